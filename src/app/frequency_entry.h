@@ -1,0 +1,19 @@
+// The dial frequency typed into the main window, in kHz.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/receiver_state.h"
+
+namespace zelvoran {
+
+struct FrequencyEntry {
+  bool accepted;     // the text was a frequency between 0 and 30000 kHz, both excluded
+  std::string text;  // what the box shows afterwards: the frequency in force, 1 decimal
+};
+
+// Takes the typed text into UsbFrequency (kHz x 10, halves to even) when it is valid.
+FrequencyEntry ApplyFrequency(ReceiverState& s, std::string_view typed);
+
+}  // namespace zelvoran

@@ -1,0 +1,184 @@
+// The main window's controls, its start-up and shutdown, and its own handlers.
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+
+#include "app/frequency_entry.h"
+#include "app/settings.h"
+
+namespace zelvoran {
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, const char* text, int left, int top, int width, int height) {
+  auto* label = new QLabel(QString::fromUtf8(text), parent);
+  label->setGeometry(left, top, width, height);
+  return label;
+}
+
+QLineEdit* MakeReadOnlyBox(QWidget* parent, const char* text, int left, int top, int width) {
+  auto* box = new QLineEdit(QString::fromUtf8(text), parent);
+  box->setGeometry(left, top, width, 24);
+  box->setReadOnly(true);
+  box->setFocusPolicy(Qt::ClickFocus);  // not a tab stop; a click hands the focus on
+  box->setCursor(Qt::ArrowCursor);
+  return box;
+}
+
+}  // namespace
+
+TForm1::TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes,
+               std::string programDir)
+    : pump_(pump),
+      boxes_(boxes),
+      receiver_(ports, pump, *this),
+      help_(programDir + "ZELVORAN.HLP") {
+  receiver_.state().ProgramDir = std::move(programDir);
+  BuildControls();
+  BuildMenu();
+  FormCreate();
+}
+
+TForm1::~TForm1() { FormDestroy(); }
+
+void TForm1::BuildControls() {
+  setWindowTitle(QStringLiteral("Chirp Beacons"));
+  resize(689, 485);
+  QFont systemFont = font();
+  systemFont.setPixelSize(13);
+  setFont(systemFont);
+  auto* client = new QWidget(this);
+  client->setAutoFillBackground(true);
+  client->setBackgroundRole(QPalette::Dark);  // the application-workspace colour
+  setCentralWidget(client);
+
+  utclabel = MakeLabel(client, "UTC", 26, 1, 30, 16);
+  utclabel->setAlignment(Qt::AlignHCenter);
+  TimeEdit = MakeReadOnlyBox(client, " NO EVM", 8, 16, 73);
+  QFont bold = systemFont;
+  bold.setBold(true);
+  TimeEdit->setFont(bold);
+  FreqLabel = MakeLabel(client, "USB Frequency kHz", 90, 0, 137, 16);
+  FreqEdit = new QLineEdit(client);
+  FreqEdit->setGeometry(118, 16, 73, 24);
+  FreqEdit->setToolTip(QStringLiteral("ENTER updates Freq"));
+  FreqEdit->setFocusPolicy(Qt::StrongFocus);
+  dBLabel = MakeLabel(client, "Level dB", 240, 0, 65, 16);
+  dBEdit = MakeReadOnlyBox(client, "00.00", 244, 16, 49);
+  Label1 = MakeLabel(client, "", 310, 17, 91, 16);
+  Label2 = MakeLabel(client, "", 434, 17, 79, 16);
+
+  TimeEdit->installEventFilter(this);
+  dBEdit->installEventFilter(this);
+  FreqEdit->installEventFilter(this);
+}
+
+void TForm1::BuildMenu() {
+  File1 = menuBar()->addMenu(QStringLiteral("&File"));
+  connect(File1, &QMenu::aboutToShow, this, &TForm1::File1Click);
+  Reboot1 = File1->addAction(QStringLiteral("&Reboot EVM"));
+  Quit1 = File1->addAction(QStringLiteral("&Quit"));
+  connect(Quit1, &QAction::triggered, this, &TForm1::Quit1Click);
+  Setup1 = menuBar()->addAction(QStringLiteral("&Setup"));
+  Window1 = menuBar()->addMenu(QStringLiteral("&Window"));
+  ChirpLog1 = Window1->addAction(QStringLiteral("&Chirp Log"));
+  Calibrate1 = Window1->addAction(QStringLiteral("C&alibrate"));
+  Waterfall1 = Window1->addAction(QStringLiteral("&Waterfall "));
+  Statmenu = Window1->addAction(QStringLiteral("&Statistics"));
+  Help1 = menuBar()->addAction(QStringLiteral("&Help"));
+  connect(Help1, &QAction::triggered, this, &TForm1::Help1Click);
+  About1 = menuBar()->addAction(QStringLiteral("&About"));
+  connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+}
+
+void TForm1::FormCreate() {
+  ReceiverState& s = receiver_.state();
+  receiver_.ResetDecoder();
+  ReadSettings(s, SettingsFile(s));
+  setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
+  s.SelectedWaterfall = -1;
+  if (!receiver_.OpenPort()) boxes_.ErrorBox("Unable to open COM port");
+  if (s.CommId >= 0) {
+    Reboot1->setEnabled(false);
+    receiver_.StartStream(this);
+  }
+  receiver_.SendSettings();
+}
+
+void TForm1::FormDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  receiver_.ClosePort();
+  WriteSettings(receiver_.state(), SettingsFile(receiver_.state()));
+}
+
+void TForm1::SetTimeText(const std::string& text) { TimeEdit->setText(QString::fromStdString(text)); }
+
+void TForm1::SetLevelText(const std::string& text) { dBEdit->setText(QString::fromStdString(text)); }
+
+void TForm1::SetPpsLevelText(const std::string& text) {
+  Label1->setText(QString::fromStdString(text));
+}
+
+void TForm1::SetPpsTimingText(const std::string& text) {
+  Label2->setText(QString::fromStdString(text));
+}
+
+void TForm1::WMCommNotify(uint16_t notification) { receiver_.WMCommNotify(notification); }
+
+void TForm1::File1Click() { Reboot1->setEnabled(receiver_.state().BootOnStart); }
+
+void TForm1::Quit1Click() { pump_.Terminate(); }
+
+void TForm1::Help1Click() {
+  help_.ShowContents();
+  if (!help_.JumpTo("contents")) boxes_.ErrorBox("There is no Help available");
+}
+
+void TForm1::About1Click() {
+  boxes_.InformationBox(
+      "Chirp sounder receiver for DSP56002EVM\r"
+      "Zelvoran, by its developers\r"
+      "December 2026\r");
+}
+
+void TForm1::SetFreqEditColour(Qt::GlobalColor colour) {
+  QPalette palette = FreqEdit->palette();
+  palette.setColor(QPalette::Text, colour);
+  FreqEdit->setPalette(palette);
+}
+
+void TForm1::FreqEditKeyPress(QKeyEvent* key, bool& handled) {
+  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+    const FrequencyEntry entry = ApplyFrequency(receiver_.state(), FreqEdit->text().toStdString());
+    if (entry.accepted) SetFreqEditColour(Qt::black);
+    FreqEdit->setText(QString::fromStdString(entry.text));
+    handled = true;
+    return;
+  }
+  if (!key->text().isEmpty()) SetFreqEditColour(Qt::red);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == TimeEdit || watched == dBEdit) && event->type() == QEvent::FocusIn) {
+    FreqEdit->setFocus();  // the read-only boxes never keep the focus
+    return false;
+  }
+  if (watched == FreqEdit && event->type() == QEvent::KeyPress) {
+    bool handled = false;
+    FreqEditKeyPress(static_cast<QKeyEvent*>(event), handled);
+    return handled;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  Quit1Click();
+  event->accept();
+}
+
+}  // namespace zelvoran

@@ -1,0 +1,87 @@
+// The main window: time, level and PPS boxes, the frequency entry and the menus. It owns the
+// receiver hub and the port for the whole run.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+
+#include "app/receiver.h"
+#include "platform/comm.h"
+#include "platform/help_viewer.h"
+#include "platform/message_boxes.h"
+#include "platform/qt_message_pump.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+
+namespace zelvoran {
+
+class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
+  Q_OBJECT
+
+ public:
+  // Builds the controls and runs FormCreate.
+  TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes, std::string programDir);
+  // Runs FormDestroy.
+  ~TForm1() override;
+
+  Receiver& receiver() { return receiver_; }
+
+  // ReceiverView
+  void SetTimeText(const std::string& text) override;
+  void SetLevelText(const std::string& text) override;
+  void SetPpsLevelText(const std::string& text) override;
+  void SetPpsTimingText(const std::string& text) override;
+
+  // CommNotifySink
+  void WMCommNotify(uint16_t notification) override;
+
+  // Menu handlers.
+  void File1Click();
+  void Quit1Click();
+  void Help1Click();
+  void About1Click();
+
+  QLineEdit* TimeEdit = nullptr;
+  QLineEdit* FreqEdit = nullptr;
+  QLineEdit* dBEdit = nullptr;
+  QLabel* utclabel = nullptr;
+  QLabel* FreqLabel = nullptr;
+  QLabel* dBLabel = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QMenu* File1 = nullptr;
+  QAction* Reboot1 = nullptr;
+  QAction* Quit1 = nullptr;
+  QAction* Setup1 = nullptr;
+  QMenu* Window1 = nullptr;
+  QAction* ChirpLog1 = nullptr;
+  QAction* Calibrate1 = nullptr;
+  QAction* Waterfall1 = nullptr;
+  QAction* Statmenu = nullptr;
+  QAction* Help1 = nullptr;
+  QAction* About1 = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildMenu();
+  void FormCreate();
+  void FormDestroy();
+  void FreqEditKeyPress(QKeyEvent* key, bool& handled);
+  void SetFreqEditColour(Qt::GlobalColor colour);
+
+  QtMessagePump& pump_;
+  MessageBoxes& boxes_;
+  Receiver receiver_;
+  HelpViewer help_;
+  bool destroyed_ = false;
+};
+
+}  // namespace zelvoran

@@ -1,0 +1,68 @@
+// The hub of the receiver: owns the state and the core objects, routes each decoded byte by
+// RxState, and speaks to the screen only through ReceiverView. The GUI and the headless
+// replay run the same hub.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "app/receiver_state.h"
+#include "app/receiver_view.h"
+#include "platform/comm.h"
+#include "platform/message_pump.h"
+#include "timing/time_base.h"
+
+namespace zelvoran {
+
+constexpr uint16_t kReceiveQueueSize = 8192;
+constexpr uint16_t kTransmitQueueSize = 256;
+constexpr int kNotifyThreshold = 16;
+constexpr uint16_t kRunBaud = 19200;
+
+class Receiver {
+ public:
+  Receiver(SerialPorts& ports, MessagePump& pump, ReceiverView& view);
+
+  ReceiverState& state() { return state_; }
+  const ReceiverState& state() const { return state_; }
+  SerialPorts& ports() { return ports_; }
+
+  // Decoder and time base back to their start: nothing decoded, no time set.
+  void ResetDecoder();
+  // Builds CommDcb, opens ComPortName and empties the transmit ring. False when the port
+  // did not open (CommId is then negative).
+  bool OpenPort();
+  // Rate and notifications for the running stream.
+  void StartStream(CommNotifySink* sink);
+  void StopNotifications();
+  // Notifications off, both queues flushed, the port closed.
+  void ClosePort();
+  // Gain, threshold and PPS polarity, as the board must be told after every start.
+  void SendSettings();
+
+  // The handler of the port's notifications.
+  void WMCommNotify(uint16_t notification);
+  // Reads everything the receive queue holds and decodes it.
+  void ReceiveBytes();
+  // Decodes bytes exactly as they came over the line.
+  void Decode(const uint8_t* bytes, size_t count);
+
+  // The decoder's handlers.
+  void RawSample(uint8_t sample) { lastTimeMs_ = timeBase_.RawSample(sample); }
+  void NmeaMessageByte(uint8_t b) { timeBase_.NmeaMessageByte(b); }
+  void PpsMessageByte(uint8_t b) { timeBase_.PpsMessageByte(b); }
+  void DetectMessageByte(uint8_t b);
+
+  // Millisecond of day of the latest raw sample (kNoTime without a time base).
+  int32_t lastTimeMs() const { return lastTimeMs_; }
+
+ private:
+  ReceiverState state_;
+  SerialPorts& ports_;
+  MessagePump& pump_;
+  ReceiverView& view_;
+  TimeBase timeBase_;
+  int32_t lastTimeMs_ = kNoTime;
+};
+
+}  // namespace zelvoran

@@ -1,0 +1,108 @@
+// Paced by the monotonic clock; when the receiver does not read, the kernel's buffer fills
+// and the board's clock waits rather than dropping bytes.
+#include "board/pty_board.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+
+namespace zelvoran::board {
+namespace {
+
+constexpr size_t kMostPending = 4096;
+
+void MakeRaw(int fd) {
+  termios t{};
+  if (tcgetattr(fd, &t) != 0) return;
+  cfmakeraw(&t);
+  cfsetispeed(&t, B19200);
+  cfsetospeed(&t, B19200);
+  tcsetattr(fd, TCSANOW, &t);
+}
+
+}  // namespace
+
+std::optional<PtyBoard> PtyBoard::Open(const SimOptions& options, const BoardSetup& setup) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (master < 0) return std::nullopt;
+  if (grantpt(master) != 0 || unlockpt(master) != 0) {
+    ::close(master);
+    return std::nullopt;
+  }
+  const char* name = ptsname(master);
+  if (name == nullptr) {
+    ::close(master);
+    return std::nullopt;
+  }
+  std::string path = name;
+  const int slave = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave < 0) {
+    ::close(master);
+    return std::nullopt;
+  }
+  MakeRaw(slave);
+  return PtyBoard(master, slave, std::move(path), options, setup);
+}
+
+PtyBoard::PtyBoard(int master, int slave, std::string path, const SimOptions& options,
+                   const BoardSetup& setup)
+    : master_(master), slave_(slave), path_(std::move(path)), options_(options), program_(setup) {}
+
+PtyBoard::PtyBoard(PtyBoard&& other) noexcept
+    : master_(other.master_),
+      slave_(other.slave_),
+      path_(std::move(other.path_)),
+      options_(other.options_),
+      program_(other.program_),
+      pending_(std::move(other.pending_)) {
+  other.master_ = -1;
+  other.slave_ = -1;
+}
+
+PtyBoard::~PtyBoard() {
+  if (slave_ >= 0) ::close(slave_);
+  if (master_ >= 0) ::close(master_);
+}
+
+void PtyBoard::Run(int64_t wallMs, const volatile bool* stop) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  double runMs = 0;
+  for (;;) {
+    if (stop != nullptr && *stop) return;
+    const double elapsed =
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (wallMs >= 0 && elapsed >= static_cast<double>(wallMs)) return;
+    const double dueMs = elapsed * options_.speed;
+    while (runMs + 1 <= dueMs && pending_.size() < kMostPending) {
+      program_.RunMillisecond(pending_);
+      runMs += 1;
+    }
+    if (runMs + 1 <= dueMs) runMs = dueMs;  // the receiver is behind: wait for it
+    WritePending();
+    pollfd fd{master_, POLLIN, 0};
+    if (::poll(&fd, 1, 2) > 0 && (fd.revents & POLLIN) != 0) ReadCommands();
+  }
+}
+
+void PtyBoard::ReadCommands() {
+  uint8_t buffer[512];
+  for (;;) {
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n <= 0) return;
+    program_.Receive(buffer, static_cast<size_t>(n));
+  }
+}
+
+void PtyBoard::WritePending() {
+  if (pending_.empty()) return;
+  const ssize_t n = ::write(master_, pending_.data(), pending_.size());
+  if (n > 0) pending_.erase(pending_.begin(), pending_.begin() + n);
+}
+
+}  // namespace zelvoran::board

@@ -1,0 +1,21 @@
+// The "sim" entry of the [ports] section: "sim", optionally followed by comma-separated
+// options, for example "sim,speed=60".
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zelvoran::board {
+
+struct SimOptions {
+  double speed = 1.0;  // board milliseconds per wall-clock millisecond
+};
+
+// True when the device text names the board stand-in.
+bool IsSimDevice(std::string_view device);
+
+// Nothing when an option is unknown or its value is not a number in range.
+std::optional<SimOptions> ParseSimOptions(std::string_view device);
+
+}  // namespace zelvoran::board

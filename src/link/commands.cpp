@@ -1,0 +1,47 @@
+// Command bodies, byte by byte, big-endian.
+#include "link/commands.h"
+
+#include <cmath>
+
+#include "link/frame_codec.h"
+#include "timing/number_text.h"
+
+namespace zelvoran {
+
+uint8_t ThresholdByte(long double thresholdDb) {
+  return static_cast<uint8_t>(static_cast<uint64_t>(Round(thresholdDb * 4)) & 0xFFu);
+}
+
+CoefficientBytes CoefficientToBytes(long double value) {
+  const long double scaled = std::trunc(value * 8388608.0L);
+  // Held to the 32-bit range first, so that a wild value cannot overflow the conversion.
+  const long double held = std::fmax(std::fmin(scaled, 2147483647.0L), -2147483648.0L);
+  const auto bits = static_cast<uint32_t>(static_cast<int32_t>(std::isnan(held) ? 0 : held));
+  return {static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 8),
+          static_cast<uint8_t>(bits)};
+}
+
+void SendGain(ReceiverState& s, SerialPorts& ports, uint8_t gain) {
+  s.CodecGain = gain;
+  const uint8_t body[] = {0x00, gain};
+  SendFrame(s, ports, body, sizeof body);
+}
+
+void SendThreshold(ReceiverState& s, SerialPorts& ports, long double thresholdDb) {
+  s.Threshold = thresholdDb;
+  const uint8_t body[] = {0x01, ThresholdByte(thresholdDb)};
+  SendFrame(s, ports, body, sizeof body);
+}
+
+void SendPpsPolarity(ReceiverState& s, SerialPorts& ports, bool inverted) {
+  const uint8_t body[] = {0x02, static_cast<uint8_t>(inverted ? 1 : 0)};
+  SendFrame(s, ports, body, sizeof body);
+}
+
+void SendCoefficient(ReceiverState& s, SerialPorts& ports, uint8_t index, long double value) {
+  const CoefficientBytes v = CoefficientToBytes(value);
+  const uint8_t body[] = {0x03, index, v.high, v.middle, v.low};
+  SendFrame(s, ports, body, sizeof body);
+}
+
+}  // namespace zelvoran

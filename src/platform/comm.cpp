@@ -1,0 +1,254 @@
+// COM ports over devices: the receive and transmit queues, error bits and notifications.
+#include "platform/comm.h"
+
+#include <QObject>
+#include <QTimer>
+#include <cctype>
+#include <string>
+
+#include "platform/byte_queue.h"
+
+namespace zelvoran {
+namespace {
+
+// Bytes that wait below the receive threshold are announced after this long, so that a
+// short message at the end of a burst is not stranded in the queue.
+constexpr int kIdleReceiveMs = 100;
+
+int ComNumber(std::string_view name) {
+  if (name.size() != 4) return -1;
+  for (size_t i = 0; i < 3; ++i) {
+    if (std::toupper(static_cast<unsigned char>(name[i])) != "COM"[i]) return -1;
+  }
+  const char digit = name[3];
+  return digit >= '1' && digit <= '9' ? digit - '0' : -1;
+}
+
+}  // namespace
+
+class SerialPorts::Port : public DeviceEvents {
+ public:
+  Port(std::unique_ptr<CommDevice> device, size_t receiveQueue, size_t transmitQueue)
+      : device_(std::move(device)), rx_(receiveQueue), tx_(transmitQueue) {
+    idle_.setSingleShot(true);
+    idle_.setInterval(kIdleReceiveMs);
+    QObject::connect(&idle_, &QTimer::timeout, &context_, [this] {
+      if (rx_.size() > 0) Post(CN_RECEIVE);
+    });
+    device_->Attach(this);
+  }
+
+  ~Port() { device_->Attach(nullptr); }
+
+  CommDevice& device() { return *device_; }
+
+  int Read(uint8_t* buffer, int size) {
+    if (size <= 0) return 0;
+    const int n = static_cast<int>(rx_.Pop(buffer, static_cast<size_t>(size)));
+    return errors_ != 0 ? -n : n;
+  }
+
+  int Write(const uint8_t* buffer, int count) {
+    if (count <= 0) return 0;
+    if (lost_) return count;  // a vanished device swallows what is sent, so no sender waits
+    const size_t n = tx_.Push(buffer, static_cast<size_t>(count));
+    Drain();
+    return static_cast<int>(n);
+  }
+
+  uint16_t TakeErrors(ComStat* status) {
+    const uint16_t errors = errors_;
+    errors_ = 0;
+    if (status != nullptr) {
+      status->cbInQue = static_cast<uint16_t>(rx_.size());
+      status->cbOutQue = static_cast<uint16_t>(tx_.size());
+    }
+    return errors;
+  }
+
+  void Flush(int queue) {
+    if (queue == kTransmitQueue) tx_.Clear();
+    if (queue == kReceiveQueue) rx_.Clear();
+  }
+
+  void EnableNotification(CommNotifySink* sink, int receiveThreshold, int transmitThreshold) {
+    sink_ = sink;
+    receiveThreshold_ = sink != nullptr ? receiveThreshold : 0;
+    transmitThreshold_ = sink != nullptr ? transmitThreshold : 0;
+    pending_ = 0;
+    if (sink_ != nullptr) CheckReceive();
+  }
+
+  // DeviceEvents
+  void DeviceReceived(const uint8_t* data, size_t count) override {
+    if (lost_) return;
+    if (rx_.Push(data, count) < count) errors_ |= CE_RXOVER;
+    CheckReceive();
+  }
+  void DeviceBreak() override { errors_ |= CE_BREAK; }
+  void DeviceLineError() override { errors_ |= CE_FRAME; }
+  void DeviceWritable() override { Drain(); }
+  void DeviceLost() override {
+    lost_ = true;
+    rx_.Clear();
+    tx_.Clear();
+    idle_.stop();
+  }
+  size_t ReceiveRoom() const override { return lost_ ? 0 : rx_.room(); }
+
+ private:
+  void Drain() {
+    uint8_t chunk[256];
+    bool moved = false;
+    while (tx_.size() > 0 && !lost_) {
+      const size_t n = tx_.Peek(chunk, sizeof chunk);
+      const size_t sent = device_->Send(chunk, n);
+      tx_.Drop(sent);
+      moved = moved || sent > 0;
+      if (sent < n) break;
+    }
+    if (moved && transmitThreshold_ > 0 && tx_.size() < static_cast<size_t>(transmitThreshold_)) {
+      Post(CN_TRANSMIT);
+    }
+  }
+
+  void CheckReceive() {
+    if (receiveThreshold_ <= 0 || rx_.size() == 0) return;
+    if (rx_.size() >= static_cast<size_t>(receiveThreshold_)) {
+      Post(CN_RECEIVE);
+    } else if (!idle_.isActive()) {
+      idle_.start();
+    }
+  }
+
+  // Notifications are queued calls on the GUI thread, several bits merged into one call.
+  void Post(uint16_t bits) {
+    const bool alreadyPosted = pending_ != 0;
+    pending_ |= bits;
+    if (alreadyPosted) return;
+    QMetaObject::invokeMethod(
+        &context_,
+        [this] {
+          const uint16_t bits = pending_;
+          pending_ = 0;
+          if (sink_ != nullptr && bits != 0) sink_->WMCommNotify(bits);
+        },
+        Qt::QueuedConnection);
+  }
+
+  std::unique_ptr<CommDevice> device_;
+  ByteQueue rx_;
+  ByteQueue tx_;
+  uint16_t errors_ = 0;
+  bool lost_ = false;
+  CommNotifySink* sink_ = nullptr;
+  int receiveThreshold_ = 0;
+  int transmitThreshold_ = 0;
+  uint16_t pending_ = 0;
+  QObject context_;  // destroyed with the port, taking queued notifications with it
+  QTimer idle_;
+};
+
+SerialPorts::SerialPorts(DeviceOpener opener) : opener_(std::move(opener)) {}
+
+SerialPorts::~SerialPorts() = default;
+
+int SerialPorts::BuildCommDCB(std::string_view definition, Dcb& dcb) {
+  // "COMn baud,parity,data,stop"
+  const size_t space = definition.find(' ');
+  if (space == std::string_view::npos) return -1;
+  std::string fields(definition.substr(space + 1));
+  uint32_t baud = 0;
+  size_t i = 0;
+  while (i < fields.size() && std::isdigit(static_cast<unsigned char>(fields[i]))) {
+    baud = baud * 10 + static_cast<uint32_t>(fields[i++] - '0');
+  }
+  if (baud == 0 || i + 6 != fields.size() || fields[i] != ',' || fields[i + 2] != ',' ||
+      fields[i + 4] != ',') {
+    return -1;
+  }
+  const char parity = static_cast<char>(std::tolower(static_cast<unsigned char>(fields[i + 1])));
+  const char data = fields[i + 3];
+  const char stop = fields[i + 5];
+  if ((parity != 'n' && parity != 'o' && parity != 'e') || data < '5' || data > '8' ||
+      (stop != '1' && stop != '2')) {
+    return -1;
+  }
+  dcb.BaudRate = baud;
+  dcb.Parity = parity == 'n' ? 0 : parity == 'o' ? 1 : 2;
+  dcb.ByteSize = static_cast<uint8_t>(data - '0');
+  dcb.StopBits = stop == '1' ? 0 : 2;
+  return 0;
+}
+
+SerialPorts::Port* SerialPorts::Find(int16_t id) const {
+  if (id < 0 || static_cast<size_t>(id) >= ports_.size()) return nullptr;
+  return ports_[static_cast<size_t>(id)].get();
+}
+
+int16_t SerialPorts::OpenComm(std::string_view name, uint16_t receiveQueue,
+                              uint16_t transmitQueue) {
+  const int number = ComNumber(name);
+  if (number < 1) return IE_BADID;
+  const auto id = static_cast<int16_t>(number - 1);
+  if (Find(id) != nullptr) return IE_OPEN;
+  std::unique_ptr<CommDevice> device = opener_ ? opener_(name) : nullptr;
+  if (!device) return IE_HARDWARE;
+  if (ports_.size() <= static_cast<size_t>(id)) ports_.resize(static_cast<size_t>(id) + 1);
+  ports_[static_cast<size_t>(id)] = std::make_unique<Port>(
+      std::move(device), receiveQueue > 0 ? receiveQueue : 1, transmitQueue > 0 ? transmitQueue : 1);
+  return id;
+}
+
+int SerialPorts::SetCommState(const Dcb& dcb) {
+  Port* port = Find(static_cast<int16_t>(dcb.Id));
+  if (port == nullptr) return IE_BADID;
+  LineState line;
+  line.baud = dcb.BaudRate;
+  line.dtr = (dcb.Flags & kDcbDtrDisable) == 0;
+  line.rts = (dcb.Flags & kDcbRtsDisable) == 0;
+  port->device().SetLine(line);
+  return 0;
+}
+
+int SerialPorts::ReadComm(int16_t id, uint8_t* buffer, int size) {
+  Port* port = Find(id);
+  return port != nullptr ? port->Read(buffer, size) : -1;
+}
+
+int SerialPorts::WriteComm(int16_t id, const uint8_t* buffer, int count) {
+  Port* port = Find(id);
+  return port != nullptr ? port->Write(buffer, count) : -1;
+}
+
+uint16_t SerialPorts::GetCommError(int16_t id, ComStat* status) {
+  Port* port = Find(id);
+  if (port == nullptr) {
+    if (status != nullptr) *status = ComStat{};
+    return CE_MODE;
+  }
+  return port->TakeErrors(status);
+}
+
+int SerialPorts::FlushComm(int16_t id, int queue) {
+  Port* port = Find(id);
+  if (port == nullptr) return IE_BADID;
+  port->Flush(queue);
+  return 0;
+}
+
+int SerialPorts::CloseComm(int16_t id) {
+  if (Find(id) == nullptr) return -1;
+  ports_[static_cast<size_t>(id)].reset();
+  return 0;
+}
+
+bool SerialPorts::EnableCommNotification(int16_t id, CommNotifySink* sink, int receiveThreshold,
+                                         int transmitThreshold) {
+  Port* port = Find(id);
+  if (port == nullptr) return false;
+  port->EnableNotification(sink, receiveThreshold, transmitThreshold);
+  return true;
+}
+
+}  // namespace zelvoran

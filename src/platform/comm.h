@@ -1,0 +1,68 @@
+// The serial layer: COM ports by id, with receive and transmit queues in front of the device
+// and notifications delivered on the GUI thread, as the receiver's link code expects.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/comm_device.h"
+#include "platform/comm_types.h"
+
+namespace zelvoran {
+
+// Receiver of WMCommNotify calls (CN_RECEIVE, CN_TRANSMIT bits).
+class CommNotifySink {
+ public:
+  virtual void WMCommNotify(uint16_t notification) = 0;
+
+ protected:
+  ~CommNotifySink() = default;
+};
+
+// Makes the device behind a COM name; nullptr when it cannot be opened.
+using DeviceOpener = std::function<std::unique_ptr<CommDevice>(std::string_view comName)>;
+
+// OpenComm results below zero.
+constexpr int16_t IE_BADID = -1;     // no such COM name (COM0 among them)
+constexpr int16_t IE_OPEN = -2;      // already open
+constexpr int16_t IE_HARDWARE = -10; // the device would not open
+
+class SerialPorts {
+ public:
+  explicit SerialPorts(DeviceOpener opener);
+  ~SerialPorts();
+  SerialPorts(const SerialPorts&) = delete;
+  SerialPorts& operator=(const SerialPorts&) = delete;
+
+  // "COM1 1200,n,8,1": fills baud rate, parity, data and stop bits. 0 on success.
+  static int BuildCommDCB(std::string_view definition, Dcb& dcb);
+
+  // COMn has id n-1.
+  int16_t OpenComm(std::string_view name, uint16_t receiveQueue, uint16_t transmitQueue);
+  int SetCommState(const Dcb& dcb);
+  // Bytes copied, 0 when empty; minus the count when an error is pending.
+  int ReadComm(int16_t id, uint8_t* buffer, int size);
+  // Bytes queued (fewer when the transmit queue is full); -1 for a bad id.
+  int WriteComm(int16_t id, const uint8_t* buffer, int count);
+  // The error bits gathered since the last call, then cleared; fills `status` when given.
+  uint16_t GetCommError(int16_t id, ComStat* status);
+  int FlushComm(int16_t id, int queue);
+  int CloseComm(int16_t id);
+  // A receive notification once `receiveThreshold` bytes wait (or some bytes have waited
+  // 100 ms), a transmit notification when fewer than `transmitThreshold` are queued.
+  // A null sink switches both off.
+  bool EnableCommNotification(int16_t id, CommNotifySink* sink, int receiveThreshold,
+                              int transmitThreshold);
+
+ private:
+  class Port;
+  Port* Find(int16_t id) const;
+
+  DeviceOpener opener_;
+  std::vector<std::unique_ptr<Port>> ports_;
+};
+
+}  // namespace zelvoran

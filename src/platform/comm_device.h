@@ -1,0 +1,40 @@
+// What the serial layer needs of a device behind a COM name: a real tty or the board stand-in.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zelvoran {
+
+struct LineState {
+  uint32_t baud = 1200;
+  bool dtr = false;
+  bool rts = false;
+};
+
+// How a device hands what it receives to the port that owns it.
+class DeviceEvents {
+ public:
+  virtual void DeviceReceived(const uint8_t* data, size_t count) = 0;
+  virtual void DeviceBreak() = 0;
+  virtual void DeviceLineError() = 0;  // a byte arrived with a framing or parity error
+  virtual void DeviceWritable() = 0;   // the device takes bytes again
+  virtual void DeviceLost() = 0;       // unplugged or hung up: nothing more will come
+  virtual size_t ReceiveRoom() const = 0;
+
+ protected:
+  ~DeviceEvents() = default;
+};
+
+class CommDevice {
+ public:
+  virtual ~CommDevice() = default;
+  // Starts delivering to `events`; nullptr stops it.
+  virtual void Attach(DeviceEvents* events) = 0;
+  // Takes up to `count` bytes for the line and returns how many it took (0 when it is busy;
+  // it calls DeviceWritable once it takes more).
+  virtual size_t Send(const uint8_t* data, size_t count) = 0;
+  virtual void SetLine(const LineState& line) = 0;
+};
+
+}  // namespace zelvoran
