@@ -31,8 +31,7 @@ QLineEdit* MakeReadOnlyBox(QWidget* parent, const char* text, int left, int top,
 
 }  // namespace
 
-TForm1::TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes,
-               std::string programDir)
+TForm1::TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes, std::string programDir)
     : pump_(pump),
       boxes_(boxes),
       receiver_(ports, pump, *this),
@@ -43,7 +42,9 @@ TForm1::TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes,
   FormCreate();
 }
 
-TForm1::~TForm1() { FormDestroy(); }
+TForm1::~TForm1() {
+  FormDestroy();
+}
 
 void TForm1::BuildControls() {
   setWindowTitle(QStringLiteral("Chirp Beacons"));
@@ -116,9 +117,13 @@ void TForm1::FormDestroy() {
   WriteSettings(receiver_.state(), SettingsFile(receiver_.state()));
 }
 
-void TForm1::SetTimeText(const std::string& text) { TimeEdit->setText(QString::fromStdString(text)); }
+void TForm1::SetTimeText(const std::string& text) {
+  TimeEdit->setText(QString::fromStdString(text));
+}
 
-void TForm1::SetLevelText(const std::string& text) { dBEdit->setText(QString::fromStdString(text)); }
+void TForm1::SetLevelText(const std::string& text) {
+  dBEdit->setText(QString::fromStdString(text));
+}
 
 void TForm1::SetPpsLevelText(const std::string& text) {
   Label1->setText(QString::fromStdString(text));
@@ -128,11 +133,17 @@ void TForm1::SetPpsTimingText(const std::string& text) {
   Label2->setText(QString::fromStdString(text));
 }
 
-void TForm1::WMCommNotify(uint16_t notification) { receiver_.WMCommNotify(notification); }
+void TForm1::WMCommNotify(uint16_t notification) {
+  receiver_.WMCommNotify(notification);
+}
 
-void TForm1::File1Click() { Reboot1->setEnabled(receiver_.state().BootOnStart); }
+void TForm1::File1Click() {
+  Reboot1->setEnabled(receiver_.state().BootOnStart);
+}
 
-void TForm1::Quit1Click() { pump_.Terminate(); }
+void TForm1::Quit1Click() {
+  pump_.Terminate();
+}
 
 void TForm1::Help1Click() {
   help_.ShowContents();

@@ -8,8 +8,8 @@
 namespace zelvoran {
 
 DeviceOpener MakeDeviceOpener(std::string settingsFile) {
-  return [settingsFile = std::move(settingsFile)](
-             std::string_view comName) -> std::unique_ptr<CommDevice> {
+  return [settingsFile =
+              std::move(settingsFile)](std::string_view comName) -> std::unique_ptr<CommDevice> {
     const std::string device = PortDevice(comName, settingsFile);
     if (board::IsSimDevice(device)) {
       const auto options = board::ParseSimOptions(device);

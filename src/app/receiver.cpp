@@ -66,7 +66,9 @@ void Receiver::ReceiveBytes() {
   }
 }
 
-void Receiver::Decode(const uint8_t* bytes, size_t count) { DecodeBytes(state_, bytes, count, *this); }
+void Receiver::Decode(const uint8_t* bytes, size_t count) {
+  DecodeBytes(state_, bytes, count, *this);
+}
 
 void Receiver::DetectMessageByte(uint8_t b) {
   (void)b;

@@ -34,7 +34,7 @@ struct ReceiverState {
   int32_t UsbFrequency = 0;      // dial frequency in 100 Hz units (= ms of sweep delay)
 
   // Settings.
-  int16_t CodecGain = 0;  // steps of 1.5 dB
+  int16_t CodecGain = 0;      // steps of 1.5 dB
   long double Threshold = 0;  // dB
   bool PpsInverted = false;
   bool BootOnStart = false;

@@ -42,7 +42,9 @@ size_t BoardDevice::Send(const uint8_t* data, size_t count) {
   return count;
 }
 
-void BoardDevice::SetLine(const LineState& line) { lineState_ = line; }
+void BoardDevice::SetLine(const LineState& line) {
+  lineState_ = line;
+}
 
 void BoardDevice::Run() {
   if (events_ == nullptr) return;

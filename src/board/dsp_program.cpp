@@ -12,9 +12,13 @@ constexpr int kNmeaLeadMs = 500;
 constexpr int kPulseWidthMs = 100;  // timing the wrong edge puts the PPS this much late
 constexpr uint8_t kPulseLevel = 200;
 
-int64_t Mod(int64_t a, int64_t m) { return ((a % m) + m) % m; }
+int64_t Mod(int64_t a, int64_t m) {
+  return ((a % m) + m) % m;
+}
 
-size_t CommandLength(uint8_t type) { return type == 3 ? 5 : 2; }
+size_t CommandLength(uint8_t type) {
+  return type == 3 ? 5 : 2;
+}
 
 }  // namespace
 
@@ -60,7 +64,8 @@ void DspProgram::SendLevelMessage(std::vector<uint8_t>& line) {
 
 void DspProgram::SendPpsMessage(std::vector<uint8_t>& line) {
   // The codec runs free of UTC: the edge falls at a fixed phase of its sample counter.
-  const double samples = static_cast<double>(Mod(nowMs_, kMsPerDay)) * 8.0 + setup_.codecPhaseSamples;
+  const double samples =
+      static_cast<double>(Mod(nowMs_, kMsPerDay)) * 8.0 + setup_.codecPhaseSamples;
   const double whole = std::floor(samples);
   const auto index = static_cast<uint32_t>(std::fmod(whole, 8000.0));
   const auto fraction = static_cast<uint8_t>((samples - whole) * 256.0);
@@ -106,16 +111,25 @@ void DspProgram::Receive(const uint8_t* data, size_t count) {
 
 void DspProgram::Obey(const std::vector<uint8_t>& command) {
   switch (command[0]) {
-    case 0: gain_ = command[1]; break;
-    case 1: threshold_ = command[1]; break;
-    case 2: ppsInverted_ = command[1] != 0; break;
+    case 0:
+      gain_ = command[1];
+      break;
+    case 1:
+      threshold_ = command[1];
+      break;
+    case 2:
+      ppsInverted_ = command[1] != 0;
+      break;
     case 3:
       if (command[1] < coefficients_.size()) {
-        const uint32_t raw = (uint32_t{command[2]} << 16) | (uint32_t{command[3]} << 8) | command[4];
+        const uint32_t raw =
+            (uint32_t{command[2]} << 16) | (uint32_t{command[3]} << 8) | command[4];
         coefficients_[command[1]] = static_cast<int32_t>(raw << 8) >> 8;  // sign of bit 23
       }
       break;
-    default: inFrame_ = false; break;  // unknown command: the board ignores the frame
+    default:
+      inFrame_ = false;
+      break;  // unknown command: the board ignores the frame
   }
 }
 

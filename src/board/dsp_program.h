@@ -10,9 +10,9 @@
 namespace zelvoran::board {
 
 struct BoardSetup {
-  int64_t startMs = 0;            // UTC millisecond of day the board starts at
+  int64_t startMs = 0;                // UTC millisecond of day the board starts at
   double codecPhaseSamples = 3217.4;  // codec sample counter at UTC midnight, in samples
-  bool gpsPulseInverted = false;  // polarity of the GPS receiver's pulse
+  bool gpsPulseInverted = false;      // polarity of the GPS receiver's pulse
   uint32_t noiseSeed = 12345;
 };
 

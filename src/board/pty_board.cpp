@@ -75,8 +75,7 @@ void PtyBoard::Run(int64_t wallMs, const volatile bool* stop) {
   double runMs = 0;
   for (;;) {
     if (stop != nullptr && *stop) return;
-    const double elapsed =
-        std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     if (wallMs >= 0 && elapsed >= static_cast<double>(wallMs)) return;
     const double dueMs = elapsed * options_.speed;
     while (runMs + 1 <= dueMs && pending_.size() < kMostPending) {

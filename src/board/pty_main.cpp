@@ -14,7 +14,9 @@ namespace {
 
 volatile bool g_stop = false;
 
-void OnSignal(int) { g_stop = true; }
+void OnSignal(int) {
+  g_stop = true;
+}
 
 int Usage(const char* message) {
   std::fprintf(stderr, "zelvoran-board: %s\nusage: zelvoran-board [--speed N] [--link PATH]\n",

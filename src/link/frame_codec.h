@@ -15,7 +15,9 @@ constexpr uint8_t kEscape = 0xDB;
 constexpr uint8_t kEscapedFrameStart = 0xDC;
 constexpr uint8_t kEscapedEscape = 0xDD;
 
-constexpr uint16_t TxNext(uint16_t i) { return static_cast<uint16_t>((i + 1) % kTxRingSize); }
+constexpr uint16_t TxNext(uint16_t i) {
+  return static_cast<uint16_t>((i + 1) % kTxRingSize);
+}
 
 void TxPut(ReceiverState& s, uint8_t byte);
 

@@ -195,8 +195,9 @@ int16_t SerialPorts::OpenComm(std::string_view name, uint16_t receiveQueue,
   std::unique_ptr<CommDevice> device = opener_ ? opener_(name) : nullptr;
   if (!device) return IE_HARDWARE;
   if (ports_.size() <= static_cast<size_t>(id)) ports_.resize(static_cast<size_t>(id) + 1);
-  ports_[static_cast<size_t>(id)] = std::make_unique<Port>(
-      std::move(device), receiveQueue > 0 ? receiveQueue : 1, transmitQueue > 0 ? transmitQueue : 1);
+  ports_[static_cast<size_t>(id)] =
+      std::make_unique<Port>(std::move(device), receiveQueue > 0 ? receiveQueue : 1,
+                             transmitQueue > 0 ? transmitQueue : 1);
   return id;
 }
 

@@ -26,9 +26,9 @@ class CommNotifySink {
 using DeviceOpener = std::function<std::unique_ptr<CommDevice>(std::string_view comName)>;
 
 // OpenComm results below zero.
-constexpr int16_t IE_BADID = -1;     // no such COM name (COM0 among them)
-constexpr int16_t IE_OPEN = -2;      // already open
-constexpr int16_t IE_HARDWARE = -10; // the device would not open
+constexpr int16_t IE_BADID = -1;      // no such COM name (COM0 among them)
+constexpr int16_t IE_OPEN = -2;       // already open
+constexpr int16_t IE_HARDWARE = -10;  // the device would not open
 
 class SerialPorts {
  public:

@@ -33,8 +33,8 @@ bool HelpViewer::JumpTo(const std::string& anchor) {
   if (!loaded_) return false;
   const QString html = browser_->toHtml();
   const QString name = QString::fromStdString(anchor);
-  const QRegularExpression named(QStringLiteral("(name|id)=\"%1\"")
-                                     .arg(QRegularExpression::escape(name)));
+  const QRegularExpression named(
+      QStringLiteral("(name|id)=\"%1\"").arg(QRegularExpression::escape(name)));
   if (!html.contains(named)) return false;
   browser_->scrollToAnchor(name);
   return true;

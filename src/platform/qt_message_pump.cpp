@@ -5,7 +5,9 @@
 
 namespace zelvoran {
 
-void QtMessagePump::ProcessMessages() { QCoreApplication::processEvents(); }
+void QtMessagePump::ProcessMessages() {
+  QCoreApplication::processEvents();
+}
 
 void QtMessagePump::Terminate() {
   terminated_ = true;

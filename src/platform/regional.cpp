@@ -8,9 +8,13 @@ namespace {
 char g_separator = '.';
 }
 
-char DecimalSeparator() { return g_separator; }
+char DecimalSeparator() {
+  return g_separator;
+}
 
-void SetDecimalSeparator(char separator) { g_separator = separator; }
+void SetDecimalSeparator(char separator) {
+  g_separator = separator;
+}
 
 void TakeRegionalSettings() {
   const std::lconv* conv = std::localeconv();

@@ -3,6 +3,7 @@
 #include "platform/tty_device.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -15,17 +16,28 @@ namespace {
 
 speed_t SpeedOf(uint32_t baud) {
   switch (baud) {
-    case 300: return B300;
-    case 600: return B600;
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return B0;
+    case 300:
+      return B300;
+    case 600:
+      return B600;
+    case 1200:
+      return B1200;
+    case 2400:
+      return B2400;
+    case 4800:
+      return B4800;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    default:
+      return B0;
   }
 }
 
@@ -33,6 +45,11 @@ speed_t SpeedOf(uint32_t baud) {
 void SetModemLine(int fd, int line, bool on) {
   int bits = line;
   (void)ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bits);
+}
+
+bool HungUp(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 }  // namespace
@@ -125,7 +142,8 @@ void TtyDevice::ReadAvailable() {
       parser_.Feed(
           buffer, static_cast<size_t>(n), [&](uint8_t b) { data.push_back(b); },
           [&] {
-            if (!data.empty() && events_ != nullptr) events_->DeviceReceived(data.data(), data.size());
+            if (!data.empty() && events_ != nullptr)
+              events_->DeviceReceived(data.data(), data.size());
             data.clear();
             if (events_ != nullptr) events_->DeviceBreak();
           },
@@ -136,7 +154,9 @@ void TtyDevice::ReadAvailable() {
       continue;
     }
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
-    // End of file or an error such as EIO: the other end has gone.
+    // A raw terminal also reads 0 when it is merely empty: only a hang-up or an error such
+    // as EIO means the other end has gone.
+    if (n == 0 && !HungUp(fd_)) return;
     Lose();
     return;
   }

@@ -21,8 +21,8 @@ struct Decimal {
 // 18 significant digits: as many as an extended real carries reliably.
 Decimal ToDecimal(long double magnitude, int significant) {
   char buf[64];
-  const auto res =
-      std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, significant - 1);
+  const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific,
+                                 significant - 1);
   const std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
   const size_t e = text.find('e');
   Decimal d;
@@ -136,9 +136,13 @@ int64_t Round(long double x) {
   return static_cast<int64_t>(result);
 }
 
-long double Trunc(long double x) { return std::trunc(x); }
+long double Trunc(long double x) {
+  return std::trunc(x);
+}
 
-long double Frac(long double x) { return x - std::trunc(x); }
+long double Frac(long double x) {
+  return x - std::trunc(x);
+}
 
 std::string FixedText(long double value, int precision, int decimals) {
   if (!std::isfinite(value)) return NonFiniteText(value);

@@ -1,0 +1,148 @@
+// The main window, offscreen: start-up with and without a port, the frequency box, focus,
+// menus and boxes.
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextBrowser>
+
+#include "app/port_devices.h"
+#include "app/settings.h"
+#include "support/temp_dir.h"
+
+using namespace zelvoran;
+
+namespace {
+
+struct RecordingBoxes : MessageBoxes {
+  void ErrorBox(const std::string& t) override { shown.push_back("error: " + t); }
+  void InformationBox(const std::string& t) override { shown.push_back("info: " + t); }
+  void PlainBox(const std::string& t) override { shown.push_back("plain: " + t); }
+  std::vector<std::string> shown;
+};
+
+// A main window over a program folder of the test's own.
+struct Window {
+  explicit Window(const std::string& settings = "") {
+    if (!settings.empty()) testing::WriteFile(dir.File("zelvoran.ini"), settings);
+    form = std::make_unique<TForm1>(ports, pump, boxes, dir.Dir());
+  }
+  testing::TempDir dir;
+  SerialPorts ports{MakeDeviceOpener(dir.File("zelvoran.ini"))};
+  QtMessagePump pump;
+  RecordingBoxes boxes;
+  std::unique_ptr<TForm1> form;
+};
+
+QColor TextColour(QLineEdit* edit) {
+  return edit->palette().color(QPalette::Text);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startsWithoutSettingsFile() {
+    Window w;
+    QCOMPARE(w.form->windowTitle(), QStringLiteral("Chirp Beacons "));
+    QCOMPARE(w.boxes.shown, std::vector<std::string>{"error: Unable to open COM port"});
+    QCOMPARE(w.form->receiver().state().ComPortName, std::string("COM0"));
+    QVERIFY(w.form->receiver().state().CommId < 0);
+    QCOMPARE(w.form->TimeEdit->text(), QStringLiteral(" NO EVM"));
+    QCOMPARE(w.form->dBEdit->text(), QStringLiteral("00.00"));
+    w.form->File1Click();
+    QVERIFY(!w.form->Reboot1->isEnabled());
+    // The three commands wait in the transmit ring: 3 frames of 3 bytes.
+    const ReceiverState& s = w.form->receiver().state();
+    QCOMPARE(static_cast<int>(s.TxHead - s.TxTail), 9);
+  }
+
+  void writesTheSettingsAtShutdown() {
+    Window w("[zelvoran]\nname=G4XYZ\n");
+    QCOMPARE(w.form->windowTitle(), QStringLiteral("Chirp Beacons G4XYZ"));
+    w.form.reset();
+    const std::string written = testing::ReadFile(w.dir.File("zelvoran.ini"));
+    QVERIFY(written.find("name=G4XYZ\nqtmboot=FALSE") == std::string::npos);
+    QVERIFY(written.find("[zelvoran]\nname=G4XYZ\ncomport=COM0\n") == 0);
+    QVERIFY(written.find("PPS=normal\n") != std::string::npos);
+  }
+
+  void frequencyBoxTakesEnterAndMarksTyping() {
+    Window w;
+    QLineEdit* f = w.form->FreqEdit;
+    QTest::keyClicks(f, "7150");
+    QCOMPARE(TextColour(f), QColor(Qt::red));
+    QTest::keyClick(f, Qt::Key_Return);
+    QCOMPARE(f->text(), QStringLiteral("7150.0"));
+    QCOMPARE(TextColour(f), QColor(Qt::black));
+    QCOMPARE(w.form->receiver().state().UsbFrequency, 71500);
+    for (const char* bad : {"0", "30000", "abc"}) {
+      f->clear();
+      QTest::keyClicks(f, bad);
+      QTest::keyClick(f, Qt::Key_Return);
+      QCOMPARE(f->text(), QStringLiteral("7150.0"));
+      QCOMPARE(TextColour(f), QColor(Qt::red));
+    }
+    f->clear();
+    QTest::keyClicks(f, "7150.25");
+    QTest::keyClick(f, Qt::Key_Enter);
+    QCOMPARE(f->text(), QStringLiteral("7150.2"));
+    QCOMPARE(w.form->receiver().state().UsbFrequency, 71502);
+  }
+
+  void readOnlyBoxesHandTheFocusOn() {
+    Window w;
+    w.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    for (QLineEdit* box : {w.form->TimeEdit, w.form->dBEdit}) {
+      QTest::mouseClick(box, Qt::LeftButton);
+      QTRY_VERIFY(w.form->FreqEdit->hasFocus());
+    }
+  }
+
+  void controlsStandWhereTheFormPutsThem() {
+    Window w;
+    QCOMPARE(w.form->size(), QSize(689, 485));
+    QCOMPARE(w.form->TimeEdit->geometry(), QRect(8, 16, 73, 24));
+    QCOMPARE(w.form->FreqEdit->geometry(), QRect(118, 16, 73, 24));
+    QCOMPARE(w.form->dBEdit->geometry(), QRect(244, 16, 49, 24));
+    QCOMPARE(w.form->FreqEdit->toolTip(), QStringLiteral("ENTER updates Freq"));
+    QCOMPARE(w.form->Waterfall1->text(), QStringLiteral("&Waterfall "));
+  }
+
+  void helpAndAbout() {
+    Window w;
+    w.boxes.shown.clear();
+    w.form->Help1Click();
+    QCOMPARE(w.boxes.shown, std::vector<std::string>{"error: There is no Help available"});
+    w.boxes.shown.clear();
+    testing::WriteFile(w.dir.File("ZELVORAN.HLP"),
+                       "<html><body><a name=\"contents\"></a>Help</body></html>");
+    w.form->Help1Click();
+    QVERIFY(w.boxes.shown.empty());
+    w.form->About1Click();
+    QCOMPARE(w.boxes.shown.size(), size_t{1});
+    QVERIFY(w.boxes.shown[0].rfind("info: Chirp sounder receiver for DSP56002EVM\r", 0) == 0);
+  }
+
+  void showsTimeLevelAndPpsFromTheBoardStandIn() {
+    Window w("[zelvoran]\ncomport=COM1\n[ports]\nCOM1=sim\n");
+    QVERIFY(w.boxes.shown.empty());
+    w.form->File1Click();
+    QVERIFY(!w.form->Reboot1->isEnabled());
+    const QRegularExpression hms(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+    QTRY_VERIFY_WITH_TIMEOUT(hms.match(w.form->TimeEdit->text()).hasMatch(), 3000);
+    QCOMPARE(w.form->dBEdit->text(), QStringLiteral("20.00"));
+    QCOMPARE(w.form->Label1->text(), QStringLiteral("PPS level=78%"));
+    QVERIFY(w.form->Label2->text().startsWith(QStringLiteral("PPS timing=")));
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,145 @@
+// The whole program: the receiver on a pseudo-terminal, and the standalone board stand-in
+// heard through the serial layer.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "app/receiver.h"
+#include "platform/tty_device.h"
+#include "support/hub_fixture.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace zelvoran {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+pid_t Spawn(const std::string& program, const std::vector<std::string>& args, int stdoutFd) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+  pid_t pid = -1;
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+// Waits for the child's end; its exit status, or -1 when it did not end in time.
+int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
+  const auto end = Clock::now() + limit;
+  while (Clock::now() < end) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
+Bytes ReadAtLeast(int fd, size_t count, std::chrono::milliseconds limit) {
+  Bytes got;
+  const auto end = Clock::now() + limit;
+  uint8_t buffer[256];
+  while (got.size() < count && Clock::now() < end) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0)
+      got.insert(got.end(), buffer, buffer + n);
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return got;
+}
+
+TEST(ProgramTest, OnAPseudoTerminalSendsTheSettingsSurvivesNoiseAndEndsOnSigterm) {
+  testing::TempDir dir;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  testing::WriteFile(dir.File("zelvoran.ini"),
+                     "[zelvoran]\ncomport=COM1\n\n[ports]\nCOM1=" + slave + "\n");
+  std::filesystem::copy_file(ZELVORAN_BINARY, dir.File("zelvoran"));
+
+  const pid_t pid = Spawn(dir.File("zelvoran"), {}, -1);
+  ASSERT_GT(pid, 0);
+  const Bytes sent = ReadAtLeast(master, 9, std::chrono::seconds(20));
+  EXPECT_EQ(sent, (Bytes{0xC0, 0x00, 0x00, 0xC0, 0x01, 0x3C, 0xC0, 0x02, 0x00}));
+
+  std::mt19937 random(2026);
+  Bytes noise(64 * 1024);
+  for (auto& b : noise) b = static_cast<uint8_t>(random());
+  for (size_t at = 0; at < noise.size();) {
+    const ssize_t n = ::write(master, noise.data() + at, std::min<size_t>(1024, noise.size() - at));
+    if (n > 0) at += static_cast<size_t>(n);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the receiver stopped on a random stream";
+
+  const auto signalled = Clock::now();
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitFor(pid, std::chrono::seconds(5)), 0);
+  const auto tookMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - signalled).count();
+  EXPECT_LT(tookMs, 1000);
+  ::close(master);
+
+  EXPECT_EQ(testing::ReadFile(dir.File("zelvoran.ini")),
+            "[zelvoran]\ncomport=COM1\nqtmboot=FALSE\ngain=0\nthreshold=15.00\nNMEAOffset=0\n"
+            "rxdelay=0.000000\nname=\ncompfile=\nperiods=300,450,480,600,720,900,1800\n"
+            "PPS=normal\n\n[ports]\nCOM1=" +
+                slave + "\n");
+}
+
+TEST(ProgramTest, StandaloneBoardStandInServesTheStreamOnItsTerminal) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = Spawn(ZELVORAN_BOARD_BINARY, {"--speed", "4"}, out[1]);
+  ASSERT_GT(pid, 0);
+  ::close(out[1]);
+  std::string path;
+  char c = 0;
+  while (::read(out[0], &c, 1) == 1 && c != '\n') path.push_back(c);
+  ::close(out[0]);
+  ASSERT_FALSE(path.empty());
+
+  testing::HubFixture hub;
+  SerialPorts ports([&](std::string_view) { return TtyDevice::Open(path); });
+  const int16_t id = ports.OpenComm("COM1", 8192, 256);
+  ASSERT_EQ(id, 0);
+  QElapsedTimer timer;
+  timer.start();
+  uint8_t buffer[256];
+  while (hub.s().PpsTime < 0 && timer.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (int n; (n = ports.ReadComm(id, buffer, sizeof buffer)) > 0;)
+      hub.receiver.Decode(buffer, n);
+  }
+  EXPECT_GE(hub.s().PpsTime, 0);
+  EXPECT_EQ(hub.view.Last("dBEdit"), "20.00");
+  EXPECT_EQ(hub.view.Last("Label1"), "PPS level=78%");
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitFor(pid, std::chrono::seconds(5)), 0);
+}
+
+}  // namespace
+}  // namespace zelvoran

@@ -1,0 +1,123 @@
+// Framing both ways: frames as they leave the ring, and the decoder's routing of bytes.
+#include "link/frame_codec.h"
+
+#include <gtest/gtest.h>
+
+#include "support/scripted_device.h"
+
+namespace zelvoran {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+TEST(SendFrameTest, EscapesTheBodyOnTheLine) {
+  testing::ScriptedPort port;
+  const struct {
+    Bytes body;
+    Bytes line;
+  } cases[] = {{{0x01, 0x3C}, {0xC0, 0x01, 0x3C}},
+               {{0x03, 0x05, 0xC0, 0x00, 0xDB}, {0xC0, 0x03, 0x05, 0xDB, 0xDC, 0x00, 0xDB, 0xDD}},
+               {{}, {0xC0}}};
+  for (const auto& c : cases) {
+    port.device->sent.clear();
+    SendFrame(port.s, port.ports, c.body.data(), static_cast<uint8_t>(c.body.size()));
+    EXPECT_EQ(port.device->sent, c.line);
+  }
+}
+
+TEST(SendFrameTest, WithoutAPortFramesWaitInTheRingAndLeaveWithTheNextPump) {
+  testing::ScriptedPort port;
+  const int16_t id = port.s.CommId;
+  port.s.CommId = -1;
+  const Bytes body = {0x02, 0x01};
+  for (int i = 0; i < 3; ++i) SendFrame(port.s, port.ports, body.data(), 2);
+  EXPECT_TRUE(port.device->sent.empty());
+  port.s.CommId = id;
+  PumpTx(port.s, port.ports);
+  EXPECT_EQ(port.device->sent, (Bytes{0xC0, 0x02, 0x01, 0xC0, 0x02, 0x01, 0xC0, 0x02, 0x01}));
+}
+
+TEST(SendFrameTest, AFrameThatDoesNotFitWholeIsNotQueued) {
+  testing::ScriptedPort port;
+  port.s.CommId = -1;
+  const Bytes body = {0x03, 0x00, 0xC0, 0xC0, 0xC0};  // 9 bytes on the line
+  int queued = 0;
+  while (SendFrame(port.s, port.ports, body.data(), 5)) ++queued;
+  EXPECT_EQ(queued, 255 / 9);
+  const Bytes small = {0x01, 0x3C};  // 3 bytes still fit into the 3 free slots
+  EXPECT_TRUE(SendFrame(port.s, port.ports, small.data(), 2));
+  EXPECT_FALSE(SendFrame(port.s, port.ports, small.data(), 2));
+}
+
+TEST(PumpTxTest, WritesOnlyWhatTheTransmitQueueHasRoomFor) {
+  testing::ScriptedPort port;
+  port.device->accept = 0;  // the line is busy: bytes stay in the port's queue
+  const Bytes body(200, 0x11);
+  SendFrame(port.s, port.ports, body.data(), 200);
+  SendFrame(port.s, port.ports, body.data(), 50);
+  ComStat status;
+  port.ports.GetCommError(port.s.CommId, &status);
+  EXPECT_EQ(status.cbOutQue, 252);  // 201 + 51 bytes: the queue holds 256
+  port.device->accept = 1000;
+  const Bytes more(10, 0x22);
+  SendFrame(port.s, port.ports, more.data(), 10);
+  port.device->Writable();
+  PumpTx(port.s, port.ports);
+  EXPECT_EQ(port.device->sent.size(), 201u + 51u + 11u);
+}
+
+// Records what the decoder hands to each handler, advancing RxState as the time base does.
+struct RecordingHandlers {
+  explicit RecordingHandlers(ReceiverState& state) : s(state) {}
+  void RawSample(uint8_t b) { calls.push_back("raw " + std::to_string(b)); }
+  void NmeaMessageByte(uint8_t b) { Message("nmea", b); }
+  void DetectMessageByte(uint8_t b) { Message("detect", b); }
+  void PpsMessageByte(uint8_t b) { Message("pps", b); }
+  void Message(const char* kind, uint8_t b) {
+    calls.push_back(std::string(kind) + " " + std::to_string(s.RxState) + " " + std::to_string(b));
+    s.RxState = (s.RxState % 10 == 3) ? kRxRaw : s.RxState + 1;
+  }
+  ReceiverState& s;
+  std::vector<std::string> calls;
+};
+
+std::vector<std::string> Decode(ReceiverState& s, const Bytes& bytes) {
+  RecordingHandlers handlers(s);
+  DecodeBytes(s, bytes.data(), bytes.size(), handlers);
+  return handlers.calls;
+}
+
+TEST(DecoderTest, RoutesBytesByState) {
+  using V = std::vector<std::string>;
+  const struct {
+    Bytes in;
+    V out;
+  } cases[] = {
+      {{0xC0, 0x02, 0x00, 0x12, 0x34, 0x56, 0x07},
+       {"pps 30 0", "pps 31 18", "pps 32 52", "pps 33 86", "raw 7"}},
+      {{0xC0, 0x07, 0x55}, {"raw 85"}},                    // 7 is no message type
+      {{0xDB, 0xDC, 0xDB, 0xDD}, {"raw 192", "raw 219"}},  // escaped samples
+      {{0xDB, 0x41}, {"raw 65"}},                          // a malformed escape passes the byte
+      {{0xC0, 0x00, 0x11, 0xC0, 0x01, 0x01, 0x02, 0x03, 0x04},
+       {"nmea 10 17", "detect 20 1", "detect 21 2", "detect 22 3", "detect 23 4"}},
+  };
+  for (const auto& c : cases) {
+    ReceiverState s;
+    EXPECT_EQ(Decode(s, c.in), c.out);
+  }
+}
+
+TEST(DecoderTest, ShiftRegisterHoldsTheBodyWithByteOneOnTop) {
+  ReceiverState s;
+  Decode(s, {0xC0, 0x02, 0x00, 0x12, 0x34, 0x56});
+  EXPECT_EQ(s.RxShift, 0x00123456u);
+}
+
+TEST(DecoderTest, EscapeBeforeAFrameStartStaysForTheTypeByte) {
+  ReceiverState s;
+  // 0xDB then 0xC0 starts a frame; the still-set escape turns 0xDC into 0xC0, no type.
+  EXPECT_EQ(Decode(s, {0xDB, 0xC0, 0xDC, 0x42}), (std::vector<std::string>{"raw 66"}));
+}
+
+}  // namespace
+}  // namespace zelvoran

@@ -1,0 +1,139 @@
+// The serial layer's queues, error bits and notifications over a scripted device.
+#include "platform/comm.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "support/run_events.h"
+#include "support/scripted_device.h"
+
+namespace zelvoran {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Notifications : CommNotifySink {
+  void WMCommNotify(uint16_t n) override { received.push_back(n); }
+  std::vector<uint16_t> received;
+};
+
+TEST(SerialPortsTest, NamesAndIds) {
+  SerialPorts ports([](std::string_view) { return std::make_unique<testing::ScriptedDevice>(); });
+  EXPECT_EQ(ports.OpenComm("COM0", 8192, 256), IE_BADID);
+  EXPECT_EQ(ports.OpenComm("LPT1", 8192, 256), IE_BADID);
+  EXPECT_EQ(ports.OpenComm("COM3", 8192, 256), 2);
+  EXPECT_EQ(ports.OpenComm("com3", 8192, 256), IE_OPEN);
+  EXPECT_EQ(ports.CloseComm(2), 0);
+  EXPECT_EQ(ports.CloseComm(2), -1);
+  SerialPorts none([](std::string_view) { return nullptr; });
+  EXPECT_EQ(none.OpenComm("COM1", 8192, 256), IE_HARDWARE);
+  EXPECT_EQ(none.ReadComm(0, nullptr, 0), -1);
+}
+
+TEST(SerialPortsTest, BuildCommDcbReadsTheLineSettings) {
+  Dcb dcb;
+  EXPECT_EQ(SerialPorts::BuildCommDCB("COM1 1200,n,8,1", dcb), 0);
+  EXPECT_EQ(dcb.BaudRate, 1200u);
+  EXPECT_EQ(dcb.Parity, 0);
+  EXPECT_EQ(dcb.ByteSize, 8);
+  EXPECT_EQ(dcb.StopBits, 0);
+  EXPECT_NE(SerialPorts::BuildCommDCB("COM1 fast", dcb), 0);
+}
+
+TEST(SerialPortsTest, ReceiveQueueOverflowsAtItsSizeAndSetsTheBit) {
+  testing::ScriptedPort port;
+  port.device->Receive(Bytes(8000, 1));
+  port.device->Receive(Bytes(500, 2));
+  ComStat status;
+  EXPECT_EQ(port.ports.GetCommError(0, &status), CE_RXOVER);
+  EXPECT_EQ(status.cbInQue, 8192);
+  EXPECT_EQ(port.ports.GetCommError(0, &status), 0);  // cleared by reading it
+  port.ports.FlushComm(0, kReceiveQueue);
+  uint8_t buffer[16];
+  EXPECT_EQ(port.ports.ReadComm(0, buffer, 16), 0);
+}
+
+TEST(SerialPortsTest, ReadIsNegativeWhileABreakIsPending) {
+  testing::ScriptedPort port;
+  port.device->Receive({1, 2, 3});
+  port.device->events->DeviceBreak();
+  uint8_t buffer[16];
+  EXPECT_EQ(port.ports.ReadComm(0, buffer, 2), -2);
+  EXPECT_EQ(port.ports.GetCommError(0, nullptr), CE_BREAK);
+  EXPECT_EQ(port.ports.ReadComm(0, buffer, 16), 1);
+}
+
+TEST(SerialPortsTest, TransmitQueueHoldsItsSize) {
+  testing::ScriptedPort port;
+  port.device->accept = 0;
+  const Bytes data(300, 7);
+  EXPECT_EQ(port.ports.WriteComm(0, data.data(), 300), 256);
+  EXPECT_EQ(port.ports.WriteComm(0, data.data(), 1), 0);
+  port.ports.FlushComm(0, kTransmitQueue);
+  EXPECT_EQ(port.ports.WriteComm(0, data.data(), 1), 1);
+}
+
+TEST(SerialPortsTest, NotificationsArriveOnTheEventLoop) {
+  testing::ScriptedPort port;
+  Notifications sink;
+  port.ports.EnableCommNotification(0, &sink, 16, 16);
+  port.device->Receive(Bytes(15, 1));
+  EXPECT_TRUE(sink.received.empty());  // never inside the device's call
+  testing::RunEventsFor(20);
+  EXPECT_TRUE(sink.received.empty());  // below the threshold
+  port.device->Receive(Bytes(1, 1));
+  testing::RunEventsFor(20);
+  EXPECT_EQ(sink.received, (std::vector<uint16_t>{CN_RECEIVE}));
+
+  sink.received.clear();
+  uint8_t buffer[64];
+  port.ports.ReadComm(0, buffer, 64);
+  port.device->Receive(Bytes(3, 1));  // a short tail is announced after a while
+  testing::RunEventsFor(160);
+  EXPECT_EQ(sink.received, (std::vector<uint16_t>{CN_RECEIVE}));
+
+  sink.received.clear();
+  const Bytes frame = {0xC0, 0x01, 0x3C};
+  port.ports.WriteComm(0, frame.data(), 3);
+  testing::RunEventsFor(20);
+  EXPECT_EQ(sink.received, (std::vector<uint16_t>{CN_TRANSMIT}));
+
+  sink.received.clear();
+  port.ports.EnableCommNotification(0, nullptr, 0, 0);
+  port.device->Receive(Bytes(100, 1));
+  testing::RunEventsFor(20);
+  EXPECT_TRUE(sink.received.empty());
+}
+
+TEST(SerialPortsTest, AVanishedDeviceReadsEmptyAndSwallowsWrites) {
+  testing::ScriptedPort port;
+  port.device->Receive(Bytes(10, 1));
+  port.device->events->DeviceLost();
+  uint8_t buffer[16];
+  EXPECT_EQ(port.ports.ReadComm(0, buffer, 16), 0);
+  port.device->Receive(Bytes(10, 1));
+  EXPECT_EQ(port.ports.ReadComm(0, buffer, 16), 0);
+  EXPECT_EQ(port.ports.WriteComm(0, buffer, 16), 16);
+  EXPECT_TRUE(port.device->sent.empty());
+  EXPECT_EQ(port.ports.CloseComm(0), 0);
+}
+
+TEST(SerialPortsTest, CommStateDrivesTheModemLinesFromTheFlagWord) {
+  testing::ScriptedPort port;
+  port.s.CommDcb.BaudRate = 57600;
+  port.s.CommDcb.Flags = kDcbBinary;
+  EXPECT_EQ(port.ports.SetCommState(port.s.CommDcb), 0);
+  port.s.CommDcb.Flags = kDcbBinary | kDcbRtsDisable | kDcbDtrDisable;
+  port.s.CommDcb.BaudRate = 1200;
+  port.ports.SetCommState(port.s.CommDcb);
+  ASSERT_EQ(port.device->lines.size(), 2u);
+  EXPECT_TRUE(port.device->lines[0].dtr && port.device->lines[0].rts);
+  EXPECT_EQ(port.device->lines[0].baud, 57600u);
+  EXPECT_FALSE(port.device->lines[1].dtr || port.device->lines[1].rts);
+  port.s.CommDcb.Id = 0xFF;  // the id of a port that never opened
+  EXPECT_LT(port.ports.SetCommState(port.s.CommDcb), 0);
+}
+
+}  // namespace
+}  // namespace zelvoran

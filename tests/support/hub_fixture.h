@@ -1,0 +1,54 @@
+// A receiver hub with no port and no screen: bytes go in, the texts it sets come out.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/receiver.h"
+#include "platform/comm.h"
+#include "platform/message_pump.h"
+
+namespace zelvoran::testing {
+
+class StillPump : public MessagePump {
+ public:
+  void ProcessMessages() override {}
+  bool Terminated() const override { return terminated; }
+  bool terminated = false;
+};
+
+// Keeps every text the receiver sets, in order, with the name of the box it went to.
+class RecordingView : public ReceiverView {
+ public:
+  void SetTimeText(const std::string& t) override { Set("TimeEdit", t); }
+  void SetLevelText(const std::string& t) override { Set("dBEdit", t); }
+  void SetPpsLevelText(const std::string& t) override { Set("Label1", t); }
+  void SetPpsTimingText(const std::string& t) override { Set("Label2", t); }
+
+  std::string Last(const std::string& name) const {
+    for (auto it = trace.rbegin(); it != trace.rend(); ++it) {
+      if (it->first == name) return it->second;
+    }
+    return "(unset)";
+  }
+
+  std::vector<std::pair<std::string, std::string>> trace;
+
+ private:
+  void Set(const char* name, const std::string& text) { trace.emplace_back(name, text); }
+};
+
+struct HubFixture {
+  HubFixture() { receiver.ResetDecoder(); }
+
+  void Feed(const std::vector<uint8_t>& bytes) { receiver.Decode(bytes.data(), bytes.size()); }
+  ReceiverState& s() { return receiver.state(); }
+
+  SerialPorts ports{nullptr};
+  StillPump pump;
+  RecordingView view;
+  Receiver receiver{ports, pump, view};
+};
+
+}  // namespace zelvoran::testing
