@@ -48,12 +48,15 @@ class Receiver {
   void Decode(const uint8_t* bytes, size_t count);
 
   // The decoder's handlers.
-  void RawSample(uint8_t sample) { lastTimeMs_ = timeBase_.RawSample(sample); }
+  void RawSample(uint8_t sample) { RawSamples(&sample, 1); }
+  void RawSamples(const uint8_t* samples, size_t count) {
+    timeBase_.RawSamples(samples, count, [this](uint8_t, int32_t timeMs) { lastTimeMs_ = timeMs; });
+  }
   void NmeaMessageByte(uint8_t b) { timeBase_.NmeaMessageByte(b); }
   void PpsMessageByte(uint8_t b) { timeBase_.PpsMessageByte(b); }
   void DetectMessageByte(uint8_t b);
 
-  // Millisecond of day of the latest raw sample (kNoTime without a time base).
+  // Millisecond of day of the latest timed raw sample.
   int32_t lastTimeMs() const { return lastTimeMs_; }
 
  private:

@@ -2,6 +2,7 @@
 // that splits the incoming stream into raw samples and message body bytes.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,7 +30,8 @@ bool SendFrame(ReceiverState& s, SerialPorts& ports, const uint8_t* body, uint8_
 void PumpTx(ReceiverState& s, SerialPorts& ports);
 
 // Decodes one received byte. `Handlers` has RawSample, NmeaMessageByte, DetectMessageByte
-// and PpsMessageByte (each taking the decoded byte); the message handlers advance RxState.
+// and PpsMessageByte (each taking the decoded byte) and RawSamples (a run of samples); the
+// message handlers advance RxState.
 template <class Handlers>
 inline void DecodeByte(ReceiverState& s, uint8_t b, Handlers& handlers) {
   if (b == kFrameStart) {
@@ -79,9 +81,26 @@ inline void DecodeByte(ReceiverState& s, uint8_t b, Handlers& handlers) {
   }
 }
 
+// Raw samples are nearly every byte of the stream: a run of them between two special bytes
+// goes to the handlers' RawSamples in one call.
 template <class Handlers>
 inline void DecodeBytes(ReceiverState& s, const uint8_t* bytes, size_t count, Handlers& handlers) {
-  for (size_t i = 0; i < count; ++i) DecodeByte(s, bytes[i], handlers);
+  size_t i = 0;
+  while (i < count) {
+    if (s.RxState == kRxRaw && !s.RxEscape) {
+      size_t end = i;
+      while (end < count && bytes[end] != kFrameStart && bytes[end] != kEscape) ++end;
+      if (end > i) {
+        for (size_t k = end - std::min<size_t>(end - i, 4); k < end; ++k) {
+          s.RxShift = (s.RxShift << 8) | bytes[k];
+        }
+        handlers.RawSamples(bytes + i, end - i);
+        i = end;
+        continue;
+      }
+    }
+    DecodeByte(s, bytes[i++], handlers);
+  }
 }
 
 }  // namespace zelvoran

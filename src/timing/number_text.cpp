@@ -124,16 +124,14 @@ std::optional<long double> ParseReal(std::string_view text, char separator) {
 
 }  // namespace
 
+// The receiver never changes the floating-point rounding mode, so rint rounds to nearest
+// with halves to even.
 int64_t Round(long double x) {
   constexpr long double kLimit = 9223372036854775807.0L;
   if (std::isnan(x)) return 0;
   if (x >= kLimit) return std::numeric_limits<int64_t>::max();
   if (x <= -kLimit) return std::numeric_limits<int64_t>::min();
-  const long double lower = std::floor(x);
-  const long double diff = x - lower;
-  long double result = lower;
-  if (diff > 0.5L || (diff == 0.5L && std::fmod(lower, 2.0L) != 0)) result = lower + 1;
-  return static_cast<int64_t>(result);
+  return static_cast<int64_t>(std::rint(x));
 }
 
 long double Trunc(long double x) {

@@ -2,7 +2,9 @@
 // PPS status, and gives every raw sample its millisecond of day on the chirp-time scale.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "app/receiver_state.h"
 #include "timing/status_texts.h"
@@ -20,38 +22,61 @@ class TimeBase {
   void NmeaMessageByte(uint8_t b);
   void PpsMessageByte(uint8_t b);
 
-  // Times one raw sample: its millisecond of day, or kNoTime without a time base (then the
-  // sample is not counted either).
-  int32_t RawSample(uint8_t sample) {
-    (void)sample;
-    if (s_.PpsTime < 0) return kNoTime;
-    int32_t timeMs = static_cast<int32_t>(static_cast<uint32_t>(PpsMs()) -
-                                          static_cast<uint32_t>(s_.UsbFrequency) +
-                                          static_cast<uint32_t>(s_.SampleCount) - 31u);
-    if (timeMs >= kMsPerDay) timeMs -= kMsPerDay;
-    if (timeMs < 0) timeMs += kMsPerDay;
-    ++s_.SampleCount;
-    return timeMs;
+  // Times raw samples: `feed(sample, timeMs)` for each, with its millisecond of day. Without
+  // a time base nothing is fed and nothing counted.
+  template <class Feed>
+  void RawSamples(const uint8_t* samples, size_t count, Feed&& feed) {
+    Retime();
+    if (!timed_) return;
+    const uint32_t base =
+        static_cast<uint32_t>(ppsMs_) - static_cast<uint32_t>(s_.UsbFrequency) - 31u;
+    uint32_t sampleCount = static_cast<uint32_t>(s_.SampleCount);
+    for (size_t i = 0; i < count; ++i) {
+      int32_t timeMs = static_cast<int32_t>(base + sampleCount);
+      if (timeMs >= kMsPerDay) timeMs -= kMsPerDay;
+      if (timeMs < 0) timeMs += kMsPerDay;
+      feed(samples[i], timeMs);
+      ++sampleCount;
+    }
+    s_.SampleCount = static_cast<int32_t>(sampleCount);
   }
 
  private:
+  // The 80 bits of an extended real, compared as integers: the per-sample check for a new
+  // PPS time or receive delay must not cost two floating-point compares.
+  struct ExtendedBits {
+    uint64_t mantissa = 0;
+    uint16_t exponent = 0;
+    bool operator==(const ExtendedBits&) const = default;
+  };
+  static ExtendedBits BitsOf(const long double& value) {
+    ExtendedBits bits;
+    std::memcpy(&bits.mantissa, &value, sizeof bits.mantissa);
+    std::memcpy(&bits.exponent, reinterpret_cast<const char*>(&value) + 8, sizeof bits.exponent);
+    return bits;
+  }
+
   // Round((PpsTime - RxDelay) x 1000) in 32 bits, worked out again only when an input
   // changed: it is the one rounding on the per-sample path.
-  int32_t PpsMs() {
-    if (s_.PpsTime != cachedPpsTime_ || s_.RxDelay != cachedRxDelay_) {
-      cachedPpsTime_ = s_.PpsTime;
-      cachedRxDelay_ = s_.RxDelay;
-      cachedPpsMs_ = RoundMs(s_.PpsTime - s_.RxDelay);
-    }
-    return cachedPpsMs_;
+  void Retime() {
+    const ExtendedBits pps = BitsOf(s_.PpsTime);
+    const ExtendedBits delay = BitsOf(s_.RxDelay);
+    if (pps == ppsBits_ && delay == delayBits_ && primed_) return;
+    primed_ = true;
+    ppsBits_ = pps;
+    delayBits_ = delay;
+    timed_ = s_.PpsTime >= 0;
+    ppsMs_ = timed_ ? RoundMs(s_.PpsTime - s_.RxDelay) : 0;
   }
   static int32_t RoundMs(long double seconds);
 
   ReceiverState& s_;
   StatusTexts& texts_;
-  long double cachedPpsTime_ = -1;
-  long double cachedRxDelay_ = 0;
-  int32_t cachedPpsMs_ = 0;
+  ExtendedBits ppsBits_;
+  ExtendedBits delayBits_;
+  bool primed_ = false;
+  bool timed_ = false;
+  int32_t ppsMs_ = 0;
 };
 
 }  // namespace zelvoran

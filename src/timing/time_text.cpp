@@ -24,9 +24,19 @@ std::string PointText(long double value, int decimals) {
   return text;
 }
 
+// A whole second of day, as the status texts show every second, needs no real arithmetic:
+// its seconds field is exactly the remainder.
+std::string WholeSecondText(int64_t t) {
+  return Field(std::to_string(t / 3600), 2) + ":" + Field(std::to_string(t / 60 % 60), 2) + ":" +
+         Field(std::to_string(t % 60) + ".0000", 7);
+}
+
 }  // namespace
 
 std::string TimeText(long double seconds) {
+  if (seconds >= 0 && seconds < 1e15L && Frac(seconds) == 0) {
+    return WholeSecondText(static_cast<int64_t>(seconds));
+  }
   const long double hours = Trunc(seconds / 3600);
   const long double minutes = std::fmod(Trunc(seconds / 60), 60.0L);
   const long double secs = Frac(seconds / 60) * 60;

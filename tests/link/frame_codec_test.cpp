@@ -70,6 +70,9 @@ TEST(PumpTxTest, WritesOnlyWhatTheTransmitQueueHasRoomFor) {
 struct RecordingHandlers {
   explicit RecordingHandlers(ReceiverState& state) : s(state) {}
   void RawSample(uint8_t b) { calls.push_back("raw " + std::to_string(b)); }
+  void RawSamples(const uint8_t* b, size_t n) {
+    for (size_t i = 0; i < n; ++i) RawSample(b[i]);
+  }
   void NmeaMessageByte(uint8_t b) { Message("nmea", b); }
   void DetectMessageByte(uint8_t b) { Message("detect", b); }
   void PpsMessageByte(uint8_t b) { Message("pps", b); }
@@ -107,10 +110,14 @@ TEST(DecoderTest, RoutesBytesByState) {
   }
 }
 
-TEST(DecoderTest, ShiftRegisterHoldsTheBodyWithByteOneOnTop) {
+TEST(DecoderTest, ShiftRegisterHoldsTheLatestFourDataBytes) {
   ReceiverState s;
   Decode(s, {0xC0, 0x02, 0x00, 0x12, 0x34, 0x56});
-  EXPECT_EQ(s.RxShift, 0x00123456u);
+  EXPECT_EQ(s.RxShift, 0x00123456u);  // body byte 1 on top
+  Decode(s, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06});
+  EXPECT_EQ(s.RxShift, 0x03040506u);
+  Decode(s, {0x07, 0xDB, 0xDC});
+  EXPECT_EQ(s.RxShift, 0x050607C0u);
 }
 
 TEST(DecoderTest, EscapeBeforeAFrameStartStaysForTheTypeByte) {
