@@ -2,6 +2,9 @@
 // menus and boxes.
 #include "app/main_window.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,6 +132,24 @@ class MainWindowTest : public QObject {
     w.form->About1Click();
     QCOMPARE(w.boxes.shown.size(), size_t{1});
     QVERIFY(w.boxes.shown[0].rfind("info: Chirp sounder receiver for DSP56002EVM\r", 0) == 0);
+  }
+
+  void messagesArrivingOnARealPortSetTheBoxes() {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(master >= 0);
+    QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
+    const std::string slave = ptsname(master);
+    Window w("[zelvoran]\ncomport=COM1\n[ports]\nCOM1=" + slave + "\n");
+    QVERIFY(w.boxes.shown.empty());
+    const unsigned char second[] = {0xC0, 0x00, 0x28, 0x01, 0x51, 0x7F,
+                                    0xC0, 0x02, 0x00, 0x10, 0x80, 0x20};
+    QCOMPARE(::write(master, second, sizeof second), static_cast<ssize_t>(sizeof second));
+    QTRY_COMPARE(w.form->TimeEdit->text(), QStringLiteral("23:59:59"));
+    QCOMPARE(w.form->dBEdit->text(), QStringLiteral("10.00"));
+    QCOMPARE(w.form->Label1->text(), QStringLiteral("PPS level=12%"));
+    QCOMPARE(w.form->Label2->text(), QString::fromUtf8("PPS timing=63\u00B5S"));
+    w.form.reset();
+    ::close(master);
   }
 
   void showsTimeLevelAndPpsFromTheBoardStandIn() {
