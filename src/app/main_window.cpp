@@ -125,12 +125,15 @@ void TForm1::SetLevelText(const std::string& text) {
   dBEdit->setText(QString::fromStdString(text));
 }
 
+// The two PPS labels size themselves to their text; the other labels are fixed.
 void TForm1::SetPpsLevelText(const std::string& text) {
   Label1->setText(QString::fromStdString(text));
+  Label1->adjustSize();
 }
 
 void TForm1::SetPpsTimingText(const std::string& text) {
   Label2->setText(QString::fromStdString(text));
+  Label2->adjustSize();
 }
 
 void TForm1::WMCommNotify(uint16_t notification) {
