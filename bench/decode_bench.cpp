@@ -37,6 +37,13 @@ class SilentView : public ReceiverView {
   void SetLevelText(const std::string&) override {}
   void SetPpsLevelText(const std::string&) override {}
   void SetPpsTimingText(const std::string&) override {}
+  void LogLineAdded(const std::string&) override {}
+  void SetLogCaption(const std::string&) override {}
+  void LogFileFailed(const std::string&) override {}
+  void SetStatCaption(const std::string&) override {}
+  void StatCellsChanged() override {}
+  bool CalibrationShowing() const override { return false; }
+  void ShowDetectedTime(long double) override {}
 };
 
 class StillPump : public MessagePump {

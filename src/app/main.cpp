@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "app/main_window.h"
+#include "display/log_window.h"
+#include "platform/qt_dialogs.h"
+#include "stats/stat_window.h"
 #include "app/port_devices.h"
 #include "app/settings.h"
 #include "platform/qt_message_boxes.h"
@@ -19,11 +22,26 @@ int main(int argc, char** argv) {
   zelvoran::SerialPorts ports(zelvoran::MakeDeviceOpener(programDir + zelvoran::kSettingsFileName));
   zelvoran::QtMessagePump pump;
   zelvoran::QtMessageBoxes boxes;
+  zelvoran::QtDialogs dialogs;
 
+  // The windows in their order of creation; the log window is visible from the start.
   auto form1 = std::make_unique<zelvoran::TForm1>(ports, pump, boxes, programDir);
+  zelvoran::Receiver& receiver = form1->receiver();
+  auto statWin = std::make_unique<zelvoran::TStatWin>(
+      receiver.stats(), dialogs, boxes,
+      zelvoran::StatReportSource{[&] { return form1->windowTitle().toStdString(); },
+                                 [&] { return receiver.state().PpsTime; },
+                                 [&] { return receiver.state().UsbFrequency; }});
+  auto logBox = std::make_unique<zelvoran::TLogBox>(receiver.log(), dialogs, boxes);
+  form1->AttachWindows(statWin.get(), logBox.get());
+  logBox->show();
+
   zelvoran::QuitSignals quitSignals([&] { form1->Quit1Click(); });
   form1->show();
   QApplication::exec();
+  form1->AttachWindows(nullptr, nullptr);
   form1.reset();
+  logBox.reset();
+  statWin.reset();
   return 0;
 }

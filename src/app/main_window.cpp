@@ -10,6 +10,8 @@
 
 #include "app/frequency_entry.h"
 #include "app/settings.h"
+#include "display/log_window.h"
+#include "stats/stat_window.h"
 
 namespace zelvoran {
 namespace {
@@ -87,9 +89,11 @@ void TForm1::BuildMenu() {
   Setup1 = menuBar()->addAction(QStringLiteral("&Setup"));
   Window1 = menuBar()->addMenu(QStringLiteral("&Window"));
   ChirpLog1 = Window1->addAction(QStringLiteral("&Chirp Log"));
+  connect(ChirpLog1, &QAction::triggered, this, &TForm1::ChirpLog1Click);
   Calibrate1 = Window1->addAction(QStringLiteral("C&alibrate"));
   Waterfall1 = Window1->addAction(QStringLiteral("&Waterfall "));
   Statmenu = Window1->addAction(QStringLiteral("&Statistics"));
+  connect(Statmenu, &QAction::triggered, this, &TForm1::StatmenuClick);
   Help1 = menuBar()->addAction(QStringLiteral("&Help"));
   connect(Help1, &QAction::triggered, this, &TForm1::Help1Click);
   About1 = menuBar()->addAction(QStringLiteral("&About"));
@@ -103,6 +107,7 @@ void TForm1::FormCreate() {
   setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
   s.SelectedWaterfall = -1;
   if (!receiver_.OpenPort()) boxes_.ErrorBox("Unable to open COM port");
+  receiver_.AllocateDetectRing();
   if (s.CommId >= 0) {
     Reboot1->setEnabled(false);
     receiver_.StartStream(this);
@@ -115,6 +120,12 @@ void TForm1::FormDestroy() {
   destroyed_ = true;
   receiver_.ClosePort();
   WriteSettings(receiver_.state(), SettingsFile(receiver_.state()));
+  receiver_.ReleaseDetectRing();
+}
+
+void TForm1::AttachWindows(TStatWin* statWin, TLogBox* logBox) {
+  statWin_ = statWin;
+  logBox_ = logBox;
 }
 
 void TForm1::SetTimeText(const std::string& text) {
@@ -136,6 +147,24 @@ void TForm1::SetPpsTimingText(const std::string& text) {
   Label2->adjustSize();
 }
 
+void TForm1::LogLineAdded(const std::string&) {
+  if (logBox_ != nullptr) logBox_->ShowLines();
+}
+
+void TForm1::SetLogCaption(const std::string& caption) {
+  if (logBox_ != nullptr) logBox_->SetCaption(caption);
+}
+
+void TForm1::LogFileFailed(const std::string& error) { boxes_.ErrorBox(error); }
+
+void TForm1::SetStatCaption(const std::string& caption) {
+  if (statWin_ != nullptr) statWin_->SetCaption(caption);
+}
+
+void TForm1::StatCellsChanged() {
+  if (statWin_ != nullptr) statWin_->ShowCells();
+}
+
 void TForm1::WMCommNotify(uint16_t notification) {
   receiver_.WMCommNotify(notification);
 }
@@ -147,6 +176,18 @@ void TForm1::File1Click() {
 void TForm1::Quit1Click() {
   pump_.Terminate();
 }
+
+// Shows a window and brings it to the front.
+static void Present(QWidget* window) {
+  if (window == nullptr) return;
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+void TForm1::ChirpLog1Click() { Present(logBox_); }
+
+void TForm1::StatmenuClick() { Present(statWin_); }
 
 void TForm1::Help1Click() {
   help_.ShowContents();

@@ -19,6 +19,9 @@ class QMenu;
 
 namespace zelvoran {
 
+class TLogBox;
+class TStatWin;
+
 class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   Q_OBJECT
 
@@ -29,12 +32,21 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   ~TForm1() override;
 
   Receiver& receiver() { return receiver_; }
+  // The windows created after the main window, which it shows and feeds.
+  void AttachWindows(TStatWin* statWin, TLogBox* logBox);
 
   // ReceiverView
   void SetTimeText(const std::string& text) override;
   void SetLevelText(const std::string& text) override;
   void SetPpsLevelText(const std::string& text) override;
   void SetPpsTimingText(const std::string& text) override;
+  void LogLineAdded(const std::string& line) override;
+  void SetLogCaption(const std::string& caption) override;
+  void LogFileFailed(const std::string& error) override;
+  void SetStatCaption(const std::string& caption) override;
+  void StatCellsChanged() override;
+  bool CalibrationShowing() const override { return false; }
+  void ShowDetectedTime(long double) override {}
 
   // CommNotifySink
   void WMCommNotify(uint16_t notification) override;
@@ -42,6 +54,8 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   // Menu handlers.
   void File1Click();
   void Quit1Click();
+  void ChirpLog1Click();
+  void StatmenuClick();
   void Help1Click();
   void About1Click();
 
@@ -81,6 +95,8 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   MessageBoxes& boxes_;
   Receiver receiver_;
   HelpViewer help_;
+  TStatWin* statWin_ = nullptr;
+  TLogBox* logBox_ = nullptr;
   bool destroyed_ = false;
 };
 

@@ -8,7 +8,13 @@
 namespace zelvoran {
 
 Receiver::Receiver(SerialPorts& ports, MessagePump& pump, ReceiverView& view)
-    : ports_(ports), pump_(pump), view_(view), timeBase_(state_, view) {}
+    : ports_(ports),
+      pump_(pump),
+      view_(view),
+      timeBase_(state_, view),
+      stats_(view),
+      periods_(state_, *this, *this),
+      detections_(state_, periods_, *this, view) {}
 
 void Receiver::ResetDecoder() {
   state_.RxState = kRxRaw;
@@ -70,10 +76,11 @@ void Receiver::Decode(const uint8_t* bytes, size_t count) {
   DecodeBytes(state_, bytes, count, *this);
 }
 
-void Receiver::DetectMessageByte(uint8_t b) {
-  (void)b;
-  // Detections are not logged yet: the body is passed over whole.
-  state_.RxState = state_.RxState == kRxDetect + 3 ? kRxRaw : state_.RxState + 1;
+void Receiver::AddLogLine(const std::string& line) {
+  const auto error = log_.AddLogLine(line);
+  view_.LogLineAdded(line);
+  if (error && !logFileFailing_) view_.LogFileFailed(*error);
+  logFileFailing_ = error.has_value();
 }
 
 }  // namespace zelvoran

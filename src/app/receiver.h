@@ -8,8 +8,12 @@
 
 #include "app/receiver_state.h"
 #include "app/receiver_view.h"
+#include "display/chirp_log.h"
 #include "platform/comm.h"
 #include "platform/message_pump.h"
+#include "stats/stat_table.h"
+#include "timing/detection.h"
+#include "timing/period_analysis.h"
 #include "timing/time_base.h"
 
 namespace zelvoran {
@@ -19,13 +23,15 @@ constexpr uint16_t kTransmitQueueSize = 256;
 constexpr int kNotifyThreshold = 16;
 constexpr uint16_t kRunBaud = 19200;
 
-class Receiver {
+class Receiver : private DetectionLog, private SounderTable {
  public:
   Receiver(SerialPorts& ports, MessagePump& pump, ReceiverView& view);
 
   ReceiverState& state() { return state_; }
   const ReceiverState& state() const { return state_; }
   SerialPorts& ports() { return ports_; }
+  StatTable& stats() { return stats_; }
+  ChirpLog& log() { return log_; }
 
   // Decoder and time base back to their start: nothing decoded, no time set.
   void ResetDecoder();
@@ -39,6 +45,9 @@ class Receiver {
   void ClosePort();
   // Gain, threshold and PPS polarity, as the board must be told after every start.
   void SendSettings();
+  // The ring of past chirp times, for the period analysis.
+  void AllocateDetectRing() { zelvoran::AllocateDetectRing(state_); }
+  void ReleaseDetectRing() { zelvoran::ReleaseDetectRing(state_); }
 
   // The handler of the port's notifications.
   void WMCommNotify(uint16_t notification);
@@ -54,17 +63,30 @@ class Receiver {
   }
   void NmeaMessageByte(uint8_t b) { timeBase_.NmeaMessageByte(b); }
   void PpsMessageByte(uint8_t b) { timeBase_.PpsMessageByte(b); }
-  void DetectMessageByte(uint8_t b);
+  void DetectMessageByte(uint8_t b) { detections_.DetectMessageByte(b); }
 
   // Millisecond of day of the latest timed raw sample.
   int32_t lastTimeMs() const { return lastTimeMs_; }
 
  private:
+  // DetectionLog and SounderTable: where detections and the period analysis deliver.
+  void AddLogLine(const std::string& line) override;
+  void SetLogCaption(const std::string& caption) override { view_.SetLogCaption(caption); }
+  void AddStat(const std::string& first, const std::string& last, uint16_t period,
+               long double phase) override {
+    stats_.AddStat(first, last, period, phase);
+  }
+
   ReceiverState state_;
   SerialPorts& ports_;
   MessagePump& pump_;
   ReceiverView& view_;
   TimeBase timeBase_;
+  StatTable stats_;
+  ChirpLog log_;
+  PeriodAnalysis periods_;
+  DetectionRecords detections_;
+  bool logFileFailing_ = false;
   int32_t lastTimeMs_ = kNoTime;
 };
 

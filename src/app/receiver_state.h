@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/comm_types.h"
@@ -12,6 +13,7 @@ namespace zelvoran {
 
 constexpr int kPeriodSlots = 10;
 constexpr int kTxRingSize = 256;
+constexpr int kDetectRingSize = 4000;
 
 // Decoder states: raw stream, type byte next, then the four body bytes of each message type.
 enum RxStates : uint8_t {
@@ -53,6 +55,11 @@ struct ReceiverState {
   uint8_t RxState = kRxRaw;
   bool RxEscape = false;
   uint32_t RxShift = 0;
+
+  // Past chirp times for the period analysis (seconds of day), allocated at start-up.
+  std::unique_ptr<long double[]> DetectRing;
+  uint16_t RingHead = 0;  // slot of the next chirp time
+  uint16_t RingTail = 0;  // oldest slot still taken into account
 
   // Windows.
   int16_t SelectedWaterfall = 0;

@@ -25,6 +25,28 @@ class RecordingView : public ReceiverView {
   void SetLevelText(const std::string& t) override { Set("dBEdit", t); }
   void SetPpsLevelText(const std::string& t) override { Set("Label1", t); }
   void SetPpsTimingText(const std::string& t) override { Set("Label2", t); }
+  void LogLineAdded(const std::string& t) override { Set("ChpLog", t); }
+  void SetLogCaption(const std::string& t) override { Set("LogBox", t); }
+  void LogFileFailed(const std::string& t) override { Set("LogFileFailed", t); }
+  void SetStatCaption(const std::string& t) override { Set("StatWin", t); }
+  void StatCellsChanged() override {}
+  bool CalibrationShowing() const override { return calibrating; }
+  void ShowDetectedTime(long double v) override {
+    detected.push_back(v);
+    Set("DetEdit", std::to_string(static_cast<double>(v)));
+  }
+
+  // The texts set to one box, in order.
+  std::vector<std::string> All(const std::string& name) const {
+    std::vector<std::string> texts;
+    for (const auto& [n, t] : trace) {
+      if (n == name) texts.push_back(t);
+    }
+    return texts;
+  }
+
+  bool calibrating = false;
+  std::vector<long double> detected;
 
   std::string Last(const std::string& name) const {
     for (auto it = trace.rbegin(); it != trace.rend(); ++it) {
@@ -40,7 +62,10 @@ class RecordingView : public ReceiverView {
 };
 
 struct HubFixture {
-  HubFixture() { receiver.ResetDecoder(); }
+  HubFixture() {
+    receiver.ResetDecoder();
+    receiver.AllocateDetectRing();
+  }
 
   void Feed(const std::vector<uint8_t>& bytes) { receiver.Decode(bytes.data(), bytes.size()); }
   ReceiverState& s() { return receiver.state(); }

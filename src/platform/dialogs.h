@@ -1,0 +1,30 @@
+// The file and input dialogs windows run, behind one small interface so that window tests can
+// answer them.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace zelvoran {
+
+struct FileDialogSpec {
+  std::string title;
+  std::string fileName;       // suggested name
+  std::string filter;         // "ChirpLog Text files (*.txt)"
+  std::string defaultSuffix;  // added when the name has none; empty for none
+};
+
+class Dialogs {
+ public:
+  // A file to write, which need not exist; nothing when cancelled.
+  virtual std::optional<std::string> ChooseFile(const FileDialogSpec& spec) = 0;
+  // The standard input dialog; nothing when cancelled.
+  virtual std::optional<std::string> InputText(const std::string& caption,
+                                               const std::string& prompt,
+                                               const std::string& value) = 0;
+
+ protected:
+  ~Dialogs() = default;
+};
+
+}  // namespace zelvoran

@@ -1,0 +1,30 @@
+// Modal Qt dialogs.
+#include "platform/qt_dialogs.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+
+namespace zelvoran {
+
+std::optional<std::string> QtDialogs::ChooseFile(const FileDialogSpec& spec) {
+  QFileDialog dialog(nullptr, QString::fromStdString(spec.title));
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(QString::fromStdString(spec.filter));
+  dialog.setDefaultSuffix(QString::fromStdString(spec.defaultSuffix));
+  dialog.selectFile(QString::fromStdString(spec.fileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front().toStdString();
+}
+
+std::optional<std::string> QtDialogs::InputText(const std::string& caption,
+                                                const std::string& prompt,
+                                                const std::string& value) {
+  bool ok = false;
+  const QString text =
+      QInputDialog::getText(nullptr, QString::fromStdString(caption), QString::fromStdString(prompt),
+                            QLineEdit::Normal, QString::fromStdString(value), &ok);
+  if (!ok) return std::nullopt;
+  return text.toStdString();
+}
+
+}  // namespace zelvoran

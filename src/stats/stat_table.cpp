@@ -1,0 +1,119 @@
+// Matching, inserting and folding rows of the sounder table. The First and Last texts live
+// only in the cells, as the window shows them.
+#include "stats/stat_table.h"
+
+#include <cmath>
+
+#include "timing/number_text.h"
+#include "timing/time_text.h"
+
+namespace zelvoran {
+
+void StatTable::FormCreate(const std::string& now) {
+  SetStatCount(0);
+  startText_ = now;
+}
+
+void StatTable::SetStatCount(uint16_t n) {
+  if (n > kStatRows) return;
+  statCount_ = n;
+  observer_.SetStatCaption(Caption());
+}
+
+void StatTable::MoveRow(uint16_t from, uint16_t to) {
+  rows_[to] = rows_[from];
+  cells_[to] = cells_[from];
+}
+
+void StatTable::SetCount(uint16_t row, uint16_t count) {
+  rows_[row].Count = count;
+  cells_[row][kColCount] = std::to_string(count);
+}
+
+void StatTable::AddStat(const std::string& first, const std::string& last, uint16_t period,
+                        long double phase) {
+  const std::string first5 = first.substr(0, 5);
+  const std::string last5 = last.substr(0, 5);
+  int match = -1;
+  uint16_t place = statCount_;
+  for (uint16_t i = 0; i < statCount_; ++i) {
+    if (match < 0 && rows_[i].Period == period &&
+        std::fabs(rows_[i].Phase - phase) < kStatMatchTolerance) {
+      match = i;
+    }
+    if (place == statCount_ && rows_[i].Phase > phase) place = i;
+  }
+
+  uint16_t target = 0;
+  if (match >= 0) {
+    target = static_cast<uint16_t>(match);
+    rows_[target].Phase = phase;
+    cells_[target][kColChirp] = FixedText(phase, 10, 6);
+    cells_[target][kColLast] = last5;
+    SetCount(target, static_cast<uint16_t>(rows_[target].Count + 1));
+  } else {
+    if (statCount_ == kStatRows) return;
+    for (uint16_t i = statCount_; i > place; --i) MoveRow(static_cast<uint16_t>(i - 1), i);
+    target = place;
+    rows_[target] = StatRow{period, 0, phase};
+    cells_[target] = {std::to_string(period), FixedText(phase, 10, 6), first5, last5, ""};
+    SetCount(target, 2);  // the chirp named in First and this one
+    SetStatCount(static_cast<uint16_t>(statCount_ + 1));
+  }
+  MergeMultiples(target);
+  observer_.StatCellsChanged();
+}
+
+void StatTable::MergeMultiples(uint16_t target) {
+  const StatRow& t = rows_[target];
+  const uint16_t period = t.Period;
+  uint16_t i = 0;
+  while (i < statCount_) {
+    const StatRow& r = rows_[i];
+    const bool multiple = i != target && r.Period > period && r.Period % period == 0;
+    const long double folded = Frac(r.Phase / period) * period;
+    if (multiple && std::fabs(folded - rows_[target].Phase) < kStatMatchTolerance) {
+      cells_[target][kColFirst] = cells_[i][kColFirst];
+      SetCount(target, static_cast<uint16_t>(r.Count + 1));
+      DeleteStatRow(i);
+      if (i < target) --target;
+      continue;  // the row that moved up into i is examined next
+    }
+    ++i;
+  }
+}
+
+void StatTable::DeleteStatRow(uint16_t k) {
+  if (k >= statCount_) return;
+  for (uint16_t i = k; i + 1 < statCount_; ++i) MoveRow(static_cast<uint16_t>(i + 1), i);
+  cells_[statCount_ - 1] = {};
+  SetStatCount(static_cast<uint16_t>(statCount_ - 1));
+  observer_.StatCellsChanged();
+}
+
+void StatTable::Clear(const std::string& now) {
+  for (auto& row : cells_) row = {};
+  SetStatCount(0);
+  startText_ = now;
+  observer_.StatCellsChanged();
+}
+
+std::vector<std::string> StatTable::Report(const std::string& mainCaption, const std::string& now,
+                                           long double ppsTime, int32_t usbFrequency) const {
+  std::vector<std::string> lines = {
+      mainCaption + " statistics",
+      "Start (computer clock): " + startText_,
+      "End (computer clock): " + now,
+      "End (gps clock): " + TimeText(ppsTime).substr(0, 8),
+      "Frequency " + FixedText(usbFrequency / 10.0L, 10, 1) + " kHz",
+  };
+  for (uint16_t i = 0; i < statCount_; ++i) {
+    std::string line = cells_[i][0];
+    for (int c = 1; c < kStatColumns; ++c) line += "  " + cells_[i][c];
+    if (line.size() > 80) line.resize(80);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace zelvoran

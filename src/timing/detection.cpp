@@ -1,0 +1,76 @@
+// The board times a detection on its codec sample counter (8000 a second, 13 bits) relative
+// to the PPS edge's sample, with a sub-sample correction in 1/256 of a sample.
+#include "timing/detection.h"
+
+#include "timing/number_text.h"
+#include "timing/time_text.h"
+
+namespace zelvoran {
+namespace {
+
+constexpr long double kDetectDelay = 0.049875L;  // 399 codec samples of processing
+constexpr long double kSamplesPerSecond = 8000;
+constexpr long double kCalibrationPpsTerm = 0.002L;
+constexpr long double kPpsSamples = 18;  // fixed delay of the PPS timing, 2.25 ms
+constexpr long double kDay = 86400;
+
+}  // namespace
+
+void DetectionRecords::DetectMessageByte(uint8_t b) {
+  switch (s_.RxState) {
+    case kRxDetect:
+      detectTime_ = s_.PpsTime - kDetectDelay - s_.RxDelay;
+      s_.RxState = kRxDetect + 1;
+      break;
+    case kRxDetect + 1:
+      detectSampleOffset_ = static_cast<int16_t>(s_.RxShift & 0x1FFFu);
+      if (!calibration_.CalibrationShowing()) {
+        detectSampleOffset_ = static_cast<int16_t>(detectSampleOffset_ - s_.PpsSampleOffset);
+        if (detectSampleOffset_ < 0) detectSampleOffset_ = static_cast<int16_t>(detectSampleOffset_ + 8000);
+      }
+      detectTime_ += detectSampleOffset_ / kSamplesPerSecond;
+      s_.RxState = kRxDetect + 2;
+      break;
+    case kRxDetect + 2:
+      detectLevel_ = b;
+      s_.RxState = kRxDetect + 3;
+      break;
+    default: {
+      const int correction = b > 127 ? b - 256 : b;
+      detectTime_ += correction / 2'048'000.0L;
+      if (calibration_.CalibrationShowing()) {
+        detectTime_ -= kCalibrationPpsTerm;
+      } else {
+        detectTime_ -= (s_.PpsFraction - kPpsSamples) / kSamplesPerSecond;
+      }
+      if (detectTime_ >= kDay) {
+        detectTime_ -= kDay;
+      } else if (detectTime_ < 0) {
+        detectTime_ += kDay;
+      }
+      if (calibration_.CalibrationShowing()) {
+        calibration_.ShowDetectedTime(Frac(detectTime_));
+      } else {
+        LogDetection(detectTime_, detectLevel_);
+      }
+      s_.RxState = kRxRaw;
+      break;
+    }
+  }
+}
+
+void DetectionRecords::LogDetection(long double detectTime, uint8_t level) {
+  if (detectTime == lastDetectTime_) return;
+  if (s_.PpsTime == -1) return;
+  lastDetectTime_ = detectTime;
+  long double chirpTime = detectTime - s_.UsbFrequency / 1000.0L;
+  if (chirpTime < 0) chirpTime += kDay;
+  std::string line = TimeText(detectTime).substr(0, 8) + "  " +
+                     ZeroPad(FixedText(chirpTime, 12, 6), 10) + "  " +
+                     ZeroPad(FixedText(level / 4.0L, 8, 2), 5);
+  if (line.size() > 30) line.resize(30);
+  line += periods_.Analyse(chirpTime);
+  log_.AddLogLine(line);
+}
+
+}  // namespace zelvoran

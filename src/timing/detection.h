@@ -1,0 +1,35 @@
+// Detection records: a detection message becomes the time the sweep passed the dial
+// frequency, then either the calibration dialog's reading or a log line with its period.
+#pragma once
+
+#include <cstdint>
+
+#include "app/receiver_state.h"
+#include "timing/detection_sinks.h"
+#include "timing/period_analysis.h"
+
+namespace zelvoran {
+
+class DetectionRecords {
+ public:
+  DetectionRecords(ReceiverState& state, PeriodAnalysis& periods, DetectionLog& log,
+                   CalibrationDisplay& calibration)
+      : s_(state), periods_(periods), log_(log), calibration_(calibration) {}
+
+  // Body bytes of a detection message (RxState 20..23).
+  void DetectMessageByte(uint8_t b);
+  // Logs one detection: drops repeats and detections without a time base.
+  void LogDetection(long double detectTime, uint8_t level);
+
+ private:
+  ReceiverState& s_;
+  PeriodAnalysis& periods_;
+  DetectionLog& log_;
+  CalibrationDisplay& calibration_;
+  long double detectTime_ = 0;
+  uint8_t detectLevel_ = 0;
+  int16_t detectSampleOffset_ = 0;
+  long double lastDetectTime_ = 0;
+};
+
+}  // namespace zelvoran

@@ -1,0 +1,86 @@
+// The backward scan over the ring stops at the first chirp beyond the two-hour horizon, so
+// in steady running it only visits the detections of the last two hours.
+#include "timing/period_analysis.h"
+
+#include <array>
+#include <cmath>
+
+#include "timing/number_text.h"
+#include "timing/time_text.h"
+
+namespace zelvoran {
+namespace {
+
+constexpr long double kHorizon = 7200;
+constexpr long double kTolerance = 0.002L;
+constexpr int64_t kLeastDistance = 60;
+constexpr long double kMidnightTest = -300;
+constexpr long double kDay = 86400;
+
+std::string HourMinute(long double seconds) {
+  return TimeText(static_cast<long double>(Round(seconds))).substr(0, 5);
+}
+
+}  // namespace
+
+void AllocateDetectRing(ReceiverState& s) {
+  s.DetectRing = std::make_unique<long double[]>(kDetectRingSize);
+  s.RingHead = 0;
+  s.RingTail = 0;
+}
+
+void ReleaseDetectRing(ReceiverState& s) { s.DetectRing.reset(); }
+
+std::string PeriodAnalysis::Analyse(long double chirpTime) {
+  long double* ring = s_.DetectRing.get();
+  ring[s_.RingHead] = chirpTime;
+
+  std::array<uint8_t, kPeriodSlots> counts{};
+  std::array<long double, kPeriodSlots> sums{};
+  uint16_t bestCount = 0;
+  int32_t bestPeriod = 0;
+  long double bestSum = 0;
+  std::string firstText;
+
+  for (uint16_t i = s_.RingHead; i != s_.RingTail;) {
+    i = RingPrev(i);
+    long double d = chirpTime - ring[i];
+    if (d < kMidnightTest) d += kDay;
+    if (d > kHorizon) s_.RingTail = i;
+    const int64_t n = Round(d);
+    const long double f = d - static_cast<long double>(n);
+    if (!(std::fabs(f) < kTolerance) || n < kLeastDistance) continue;
+    for (size_t j = 0; j < kPeriodSlots; ++j) {
+      const int32_t period = s_.Periods[j];
+      if (period <= 0 || n % period != 0) continue;
+      ++counts[j];
+      sums[j] += f;
+      if (counts[j] >= bestCount) {
+        bestCount = counts[j];
+        bestPeriod = period;
+        bestSum = sums[j];
+        long double heard = ring[i] + s_.UsbFrequency / 1000.0L;
+        if (heard > kDay) heard -= kDay;
+        firstText = HourMinute(heard);
+      }
+    }
+  }
+
+  std::string result;
+  if (bestCount > 0) {
+    const long double period = static_cast<long double>(bestPeriod);
+    const long double phase = Frac(chirpTime / period) * period;
+    const long double meanPhase = phase - bestSum / (bestCount + 1);
+    table_.AddStat(firstText, HourMinute(s_.PpsTime), static_cast<uint16_t>(bestPeriod), meanPhase);
+    result = "  " + std::to_string(bestPeriod) + " " + FixedText(phase, 10, 6);
+  }
+
+  s_.RingHead = RingNext(s_.RingHead);
+  if (s_.RingHead == s_.RingTail) s_.RingTail = RingNext(s_.RingTail);
+  int stored = s_.RingHead - s_.RingTail;
+  if (stored <= 0) stored += kDetectRingSize;
+  log_.SetLogCaption("Chirp Detect Log [" + std::to_string(stored) + "]");
+  return result;
+}
+
+}  // namespace zelvoran
