@@ -1,6 +1,8 @@
 // The one place that knows both kinds of device.
 #include "app/port_devices.h"
 
+#include <cstdio>
+
 #include "board/board_device.h"
 #include "platform/port_map.h"
 #include "platform/tty_device.h"
@@ -13,8 +15,21 @@ DeviceOpener MakeDeviceOpener(std::string settingsFile) {
     const std::string device = PortDevice(comName, settingsFile);
     if (board::IsSimDevice(device)) {
       const auto options = board::ParseSimOptions(device);
-      if (!options) return nullptr;
-      return std::make_unique<board::BoardDevice>(*options, board::BoardDevice::SetupFromClock());
+      if (!options) {
+        std::fprintf(stderr, "zelvoran: %s: bad board stand-in entry \"%s\"\n",
+                     std::string(comName).c_str(), device.c_str());
+        return nullptr;
+      }
+      board::BoardSetup setup = board::BoardDevice::SetupFromClock();
+      if (!options->scenarioFile.empty()) {
+        auto scenario = board::LoadScenario(options->scenarioFile);
+        if (const auto* problem = std::get_if<std::string>(&scenario)) {
+          std::fprintf(stderr, "zelvoran: %s\n", problem->c_str());
+          return nullptr;
+        }
+        setup.scenario = std::get<board::Scenario>(std::move(scenario));
+      }
+      return std::make_unique<board::BoardDevice>(*options, setup);
     }
     if (device.empty()) return nullptr;
     return TtyDevice::Open(device);

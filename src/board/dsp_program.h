@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "board/scenario.h"
+
 namespace zelvoran::board {
 
 struct BoardSetup {
@@ -14,6 +16,15 @@ struct BoardSetup {
   double codecPhaseSamples = 3217.4;  // codec sample counter at UTC midnight, in samples
   bool gpsPulseInverted = false;      // polarity of the GPS receiver's pulse
   uint32_t noiseSeed = 12345;
+  Scenario scenario = DefaultScenario();
+};
+
+// What the detector reports for one sweep: the fields of a detection message.
+struct DetectionReport {
+  int64_t sendMs;        // board millisecond at which the message goes out
+  uint16_t sampleIndex;  // 13-bit codec sample index
+  int8_t correction;     // 1/256 of a sample
+  uint8_t level;         // quarter dB
 };
 
 class DspProgram {
@@ -32,11 +43,21 @@ class DspProgram {
   bool ppsInverted() const { return ppsInverted_; }
   const std::array<int32_t, 16>& coefficients() const { return coefficients_; }
 
+  // The moment (seconds since the board's first midnight) sweep k of sounder i passes the
+  // dial frequency, and whether the board hears it at all.
+  double SweepAtDial(size_t i, int64_t k) const;
+  bool Heard(size_t i, int64_t k) const;
+  // The detection message that makes the receiver's formulas give back `atDial` exactly.
+  DetectionReport ReportFor(double atDial, double strength) const;
+
  private:
   void SendMessage(std::vector<uint8_t>& line, uint8_t type, const uint8_t (&body)[4]);
   void SendLevelMessage(std::vector<uint8_t>& line);
   void SendPpsMessage(std::vector<uint8_t>& line);
   uint8_t NoiseSample();
+  int SweepAmplitude();
+  void SendDetections(std::vector<uint8_t>& line);
+  int64_t FirstSweepAfter(size_t i, double seconds) const;
   void Obey(const std::vector<uint8_t>& command);
 
   BoardSetup setup_;
@@ -46,6 +67,10 @@ class DspProgram {
   uint8_t threshold_ = 60;
   bool ppsInverted_ = false;
   std::array<int32_t, 16> coefficients_{};
+  // Per sounder: the next sweep to report, and the next sweep to put into the raw stream.
+  std::vector<int64_t> nextReport_;
+  std::vector<int64_t> nextRaw_;
+  std::vector<DetectionReport> pending_;
   // Command decoder.
   std::vector<uint8_t> command_;
   bool inFrame_ = false;

@@ -41,6 +41,8 @@ std::optional<SimOptions> ParseSimOptions(std::string_view device) {
         return std::nullopt;
       }
       options.speed = speed;
+    } else if (key == "scenario" && !value.empty()) {
+      options.scenarioFile = std::string(value);
     } else {
       return std::nullopt;
     }

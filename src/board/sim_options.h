@@ -1,5 +1,5 @@
 // The "sim" entry of the [ports] section: "sim", optionally followed by comma-separated
-// options, for example "sim,speed=60".
+// options, for example "sim,speed=60,scenario=/home/me/sounders.txt".
 #pragma once
 
 #include <optional>
@@ -9,7 +9,8 @@
 namespace zelvoran::board {
 
 struct SimOptions {
-  double speed = 1.0;  // board milliseconds per wall-clock millisecond
+  double speed = 1.0;        // board milliseconds per wall-clock millisecond
+  std::string scenarioFile;  // empty: the built-in scenario
 };
 
 // True when the device text names the board stand-in.

@@ -1,0 +1,164 @@
+// Options, the text-line view and the run of zelvoran-replay.
+#include "app/replay.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "app/frequency_entry.h"
+#include "app/receiver.h"
+#include "app/settings.h"
+#include "platform/clock_text.h"
+
+namespace zelvoran {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zelvoran-replay [--settings FILE] [--frequency TEXT] [--trace] [--calibrate] "
+    "[--stats FILE] STREAM";
+
+class NoPump : public MessagePump {
+ public:
+  void ProcessMessages() override {}
+  bool Terminated() const override { return false; }
+};
+
+// Log lines alone, or with --trace every text the receiver sets, as "NAME<TAB>TEXT".
+class LineView : public ReceiverView {
+ public:
+  LineView(std::FILE* out, bool trace, bool calibrate)
+      : out_(out), trace_(trace), calibrate_(calibrate) {}
+
+  void SetTimeText(const std::string& t) override { Trace("TimeEdit", t); }
+  void SetLevelText(const std::string& t) override { Trace("dBEdit", t); }
+  void SetPpsLevelText(const std::string& t) override { Trace("Label1", t); }
+  void SetPpsTimingText(const std::string& t) override { Trace("Label2", t); }
+  void LogLineAdded(const std::string& t) override {
+    if (trace_) {
+      Trace("ChpLog", t);
+    } else {
+      Line(t);
+    }
+  }
+  void SetLogCaption(const std::string& t) override { Trace("LogBox", t); }
+  void LogFileFailed(const std::string&) override {}
+  void SetStatCaption(const std::string& t) override { Trace("StatWin", t); }
+  void StatCellsChanged() override {}
+  bool CalibrationShowing() const override { return calibrate_; }
+  void ShowDetectedTime(long double) override {}
+
+ private:
+  void Trace(const char* name, const std::string& text) {
+    if (!trace_) return;
+    std::fputs(name, out_);
+    std::fputc('\t', out_);
+    Line(text);
+  }
+  void Line(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), out_);
+    std::fputc('\n', out_);
+  }
+
+  std::FILE* out_;
+  bool trace_;
+  bool calibrate_;
+};
+
+int Fail(std::FILE* err, const std::string& message) {
+  std::fprintf(err, "zelvoran-replay: %s\n", message.c_str());
+  return 2;
+}
+
+bool Decode(Receiver& receiver, std::FILE* in) {
+  static thread_local std::vector<uint8_t> buffer(1 << 16);
+  for (;;) {
+    const size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
+    if (n > 0) receiver.Decode(buffer.data(), n);
+    if (n < buffer.size()) return std::ferror(in) == 0;
+  }
+}
+
+bool WriteReport(const std::vector<std::string>& lines, const std::string& path) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  for (const std::string& line : lines) file << line << "\r\n";
+  file.close();
+  return static_cast<bool>(file);
+}
+
+}  // namespace
+
+std::variant<ReplayOptions, std::string> ParseReplayArgs(const std::vector<std::string>& args) {
+  ReplayOptions options;
+  bool haveStream = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&](std::optional<std::string>& into) -> std::optional<std::string> {
+      if (i + 1 >= args.size()) return arg + " needs a value; " + kUsage;
+      into = args[++i];
+      return std::nullopt;
+    };
+    std::optional<std::string> problem;
+    if (arg == "--settings") {
+      problem = value(options.settingsFile);
+    } else if (arg == "--frequency") {
+      problem = value(options.frequency);
+    } else if (arg == "--stats") {
+      problem = value(options.statsFile);
+    } else if (arg == "--trace") {
+      options.trace = true;
+    } else if (arg == "--calibrate") {
+      options.calibrate = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      problem = "unknown option " + arg + "; " + kUsage;
+    } else if (haveStream) {
+      problem = "only one STREAM may be named; " + std::string(kUsage);
+    } else {
+      options.stream = arg;
+      haveStream = true;
+    }
+    if (problem) return *problem;
+  }
+  if (!haveStream) return "no STREAM named; " + std::string(kUsage);
+  return options;
+}
+
+int RunReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
+  if (options.settingsFile && !std::ifstream(*options.settingsFile)) {
+    return Fail(err, "cannot read the settings file " + *options.settingsFile);
+  }
+  std::FILE* in = options.stream == "-" ? stdin : std::fopen(options.stream.c_str(), "rb");
+  if (in == nullptr) {
+    return Fail(err, "cannot open the stream " + options.stream + ": " + std::strerror(errno));
+  }
+
+  SerialPorts ports(nullptr);
+  NoPump pump;
+  LineView view(out, options.trace, options.calibrate);
+  Receiver receiver(ports, pump, view);
+  ReceiverState& s = receiver.state();
+  receiver.ResetDecoder();
+  if (options.settingsFile) {
+    ReadSettings(s, *options.settingsFile);
+  } else {
+    ReadSettings(s, "");  // no file: every default
+  }
+  receiver.AllocateDetectRing();
+  receiver.stats().FormCreate(ComputerClockText());
+  if (options.frequency) ApplyFrequency(s, *options.frequency);
+
+  const bool read = Decode(receiver, in);
+  if (in != stdin) std::fclose(in);
+  std::fflush(out);
+  if (!read) return Fail(err, "cannot read the stream " + options.stream);
+
+  if (options.statsFile) {
+    const auto lines = receiver.stats().Report("Chirp Beacons " + s.StationName,
+                                               ComputerClockText(), s.PpsTime, s.UsbFrequency);
+    if (!WriteReport(lines, *options.statsFile)) {
+      return Fail(err, "cannot write the statistics report " + *options.statsFile);
+    }
+  }
+  return 0;
+}
+
+}  // namespace zelvoran
