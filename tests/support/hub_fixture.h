@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/receiver.h"
+#include "app/settings.h"
 #include "platform/comm.h"
 #include "platform/message_pump.h"
 
@@ -62,7 +63,9 @@ class RecordingView : public ReceiverView {
 };
 
 struct HubFixture {
+  // The receiver as it starts without a settings file.
   HubFixture() {
+    ReadSettings(s(), "");
     receiver.ResetDecoder();
     receiver.AllocateDetectRing();
   }

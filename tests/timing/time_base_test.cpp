@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/frames.h"
 #include "support/hub_fixture.h"
 
 namespace zelvoran {
@@ -10,28 +11,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A message as the board puts it on the line, 0xC0 and 0xDB escaped.
-Bytes Frame(uint8_t type, const Bytes& body) {
-  Bytes line = {0xC0, type};
-  for (uint8_t b : body) {
-    if (b == 0xC0 || b == 0xDB) {
-      line.push_back(0xDB);
-      line.push_back(b == 0xC0 ? 0xDC : 0xDD);
-    } else {
-      line.push_back(b);
-    }
-  }
-  return line;
-}
-
-Bytes Nmea(uint8_t level, uint32_t second) {
-  return Frame(0, {level, static_cast<uint8_t>((second >> 16) & 1),
-                   static_cast<uint8_t>(second >> 8), static_cast<uint8_t>(second)});
-}
-
-Bytes Pps(uint16_t index, uint8_t fraction, uint8_t level) {
-  return Frame(2, {static_cast<uint8_t>(index >> 8), static_cast<uint8_t>(index), fraction, level});
-}
+using testing::Nmea;
+using testing::Pps;
 
 class TimeBaseTest : public ::testing::Test, public testing::HubFixture {};
 

@@ -1,0 +1,106 @@
+// zelvoran-replay's options and runs over a captured stream.
+#include "app/replay.h"
+
+#include <gtest/gtest.h>
+
+#include "board/dsp_program.h"
+#include "support/temp_dir.h"
+
+namespace zelvoran {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+
+// A capture of the board stand-in from 10:01:00, `seconds` long.
+std::string Capture(const TempDir& dir, int seconds) {
+  board::BoardSetup setup;
+  setup.startMs = 36'060'000;
+  board::DspProgram board(setup);
+  std::vector<uint8_t> line;
+  for (int ms = 0; ms < seconds * 1000; ++ms) board.RunMillisecond(line);
+  const std::string path = dir.File("capture.bin");
+  testing::WriteFile(path, std::string(line.begin(), line.end()));
+  return path;
+}
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+};
+
+Outcome Replay(const std::vector<std::string>& args) {
+  Outcome run;
+  const auto parsed = ParseReplayArgs(args);
+  if (const auto* problem = std::get_if<std::string>(&parsed)) {
+    run.code = 2;
+    run.err = *problem;
+    return run;
+  }
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  run.code = RunReplay(std::get<ReplayOptions>(parsed), out, err);
+  for (auto [file, text] : {std::pair{out, &run.out}, std::pair{err, &run.err}}) {
+    std::rewind(file);
+    for (int c; (c = std::fgetc(file)) != EOF;) text->push_back(static_cast<char>(c));
+    std::fclose(file);
+  }
+  return run;
+}
+
+TEST(ReplayTest, LogLinesAloneOrTheTraceOfEveryText) {
+  TempDir dir;
+  const std::string capture = Capture(dir, 30);
+  const Outcome plain = Replay({"--frequency", "7150", capture});
+  EXPECT_EQ(plain.code, 0);
+  EXPECT_EQ(plain.out, "10:01:23  36012.357300  30.00\n");
+
+  const Outcome trace = Replay({"--trace", "--frequency", "7150", capture});
+  EXPECT_EQ(trace.code, 0);
+  EXPECT_EQ(trace.out.rfind("StatWin\tChirp Statistics [0]\nLabel1\tPPS level=78%\n"
+                            "Label2\tPPS timing=50\u00B5S\nTimeEdit\tNO NMEA\ndBEdit\t\n"
+                            "dBEdit\t20.00\n",
+                            0),
+            0u);
+  // The period analysis sets the caption before the line reaches the log.
+  EXPECT_NE(trace.out.find("LogBox\tChirp Detect Log [1]\nChpLog\t10:01:23  36012.357300  30.00\n"),
+            std::string::npos);
+}
+
+TEST(ReplayTest, SettingsCalibrationAndStatistics) {
+  TempDir dir;
+  const std::string capture = Capture(dir, 30);
+  testing::WriteFile(dir.File("z.ini"), "[zelvoran]\nname=G4XYZ\nperiods=\n");
+  const Outcome calibrating = Replay({"--calibrate", "--frequency", "7150", capture});
+  EXPECT_EQ(calibrating.out, "");  // the dialog takes every detection
+  const Outcome run =
+      Replay({"--settings", dir.File("z.ini"), "--stats", dir.File("s.txt"), capture});
+  EXPECT_EQ(run.code, 0);
+  const std::string report = ReadFile(dir.File("s.txt"));
+  EXPECT_EQ(report.rfind("Chirp Beacons G4XYZ statistics\r\nStart (computer clock): ", 0), 0u);
+  EXPECT_NE(report.find("\r\nEnd (gps clock): 10:01:29\r\nFrequency 0.0 kHz\r\n"),
+            std::string::npos);
+}
+
+TEST(ReplayTest, BadOptionsAndMissingFilesSayWhatIsWrong) {
+  TempDir dir;
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{}, "no STREAM named"},
+      {{"--bogus", "x"}, "unknown option --bogus"},
+      {{"--settings"}, "--settings needs a value"},
+      {{"a", "b"}, "only one STREAM"},
+      {{dir.File("missing.bin")}, "cannot open the stream"},
+      {{"--settings", dir.File("none.ini"), "-"}, "cannot read the settings file"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Replay(c.args);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace zelvoran

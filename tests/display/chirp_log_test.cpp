@@ -1,0 +1,80 @@
+// The chirp log: its 21 lines, the log file and the "must have" filter.
+#include "display/chirp_log.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace zelvoran {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+
+TEST(ChirpLogTest, KeepsTheLatest21Lines) {
+  ChirpLog log;
+  for (int i = 1; i <= 21; ++i) log.AddLogLine("line " + std::to_string(i));
+  EXPECT_EQ(log.lines().front(), "line 1");
+  log.AddLogLine("line 22");
+  EXPECT_EQ(log.lines().size(), 21u);
+  EXPECT_EQ(log.lines().front(), "line 2");
+  EXPECT_EQ(log.lines().back(), "line 22");
+}
+
+TEST(ChirpLogTest, FileRuleAndFilter) {
+  const struct {
+    bool ticked;
+    const char* filter;
+    const char* written;
+  } cases[] = {
+      {false, "450", "a 300\r\nb 450\r\nc 450x\r\n"},  // unticked: every line
+      {true, "450", "b 450\r\nc 450x\r\n"},
+      {true, "", ""},   // an empty filter is found nowhere
+      {true, "A", ""},  // case matters
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    ChirpLog log;
+    log.AddLogLine("before logging");
+    ASSERT_FALSE(log.OpenLogFile(dir.File("chirplog.txt")));
+    log.SetLogFilter(c.filter);
+    log.SetFilterTicked(c.ticked);
+    for (const char* line : {"a 300", "b 450", "c 450x"}) log.AddLogLine(line);
+    EXPECT_EQ(ReadFile(dir.File("chirplog.txt")), c.written) << c.filter;  // no close needed
+    EXPECT_EQ(log.lines().size(), 4u);
+  }
+}
+
+TEST(ChirpLogTest, OpeningEmptiesTheFileAndClosingStopsLogging) {
+  TempDir dir;
+  testing::WriteFile(dir.File("old.txt"), "old contents\r\n");
+  ChirpLog log;
+  ASSERT_FALSE(log.OpenLogFile(dir.File("old.txt")));
+  EXPECT_EQ(ReadFile(dir.File("old.txt")), "");
+  log.AddLogLine("one");
+  EXPECT_FALSE(log.CloseLogFile());
+  log.AddLogLine("two");
+  EXPECT_EQ(ReadFile(dir.File("old.txt")), "one\r\n");
+  EXPECT_FALSE(log.LogFileOpen());
+}
+
+TEST(ChirpLogTest, FilterIsCutTo40Characters) {
+  ChirpLog log;
+  log.SetLogFilter(std::string(45, 'x'));
+  EXPECT_EQ(log.LogFilter(), std::string(40, 'x'));
+}
+
+TEST(ChirpLogTest, FailuresAreReportedAndTheLineStillShows) {
+  ChirpLog log;
+  EXPECT_TRUE(log.OpenLogFile("/nonexistent/dir/chirplog.txt"));
+  EXPECT_FALSE(log.LogFileOpen());
+  ASSERT_FALSE(log.OpenLogFile("/dev/full"));
+  const auto error = log.AddLogLine("a line");
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("Cannot write"), std::string::npos);
+  EXPECT_EQ(log.lines().back(), "a line");
+  EXPECT_TRUE(log.LogFileOpen());
+}
+
+}  // namespace
+}  // namespace zelvoran
