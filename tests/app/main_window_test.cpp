@@ -9,24 +9,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
 
 #include "app/port_devices.h"
 #include "app/settings.h"
+#include "display/log_window.h"
+#include "stats/stat_window.h"
+#include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
 using namespace zelvoran;
 
 namespace {
-
-struct RecordingBoxes : MessageBoxes {
-  void ErrorBox(const std::string& t) override { shown.push_back("error: " + t); }
-  void InformationBox(const std::string& t) override { shown.push_back("info: " + t); }
-  void PlainBox(const std::string& t) override { shown.push_back("plain: " + t); }
-  std::vector<std::string> shown;
-};
 
 // A main window over a program folder of the test's own.
 struct Window {
@@ -37,7 +34,7 @@ struct Window {
   testing::TempDir dir;
   SerialPorts ports{MakeDeviceOpener(dir.File("zelvoran.ini"))};
   QtMessagePump pump;
-  RecordingBoxes boxes;
+  testing::RecordingBoxes boxes;
   std::unique_ptr<TForm1> form;
 };
 
@@ -117,6 +114,26 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.form->dBEdit->geometry(), QRect(244, 16, 49, 24));
     QCOMPARE(w.form->FreqEdit->toolTip(), QStringLiteral("ENTER updates Freq"));
     QCOMPARE(w.form->Waterfall1->text(), QStringLiteral("&Waterfall "));
+  }
+
+  void windowMenuShowsTheLogAndTheStatistics() {
+    Window w;
+    testing::ScriptedDialogs dialogs;
+    Receiver& r = w.form->receiver();
+    TStatWin statWin(r.stats(), dialogs, w.boxes, {});
+    TLogBox logBox(r.log(), dialogs, w.boxes);
+    w.form->AttachWindows(&statWin, &logBox);
+    w.form->ChirpLog1Click();
+    QVERIFY(logBox.isVisible());
+    w.form->StatmenuClick();
+    QVERIFY(statWin.isVisible());
+    // A detection reaches both windows through the hub.
+    r.state().PpsTime = 43200;
+    const unsigned char detection[] = {0xC0, 0x01, 0x00, 0x10, 0x50, 0x00};
+    r.Decode(detection, sizeof detection);
+    QVERIFY(logBox.ChpLog->toPlainText().startsWith(QStringLiteral("11:59:59  ")));
+    QCOMPARE(logBox.windowTitle(), QStringLiteral("Chirp Detect Log [1]"));
+    w.form->AttachWindows(nullptr, nullptr);
   }
 
   void helpAndAbout() {

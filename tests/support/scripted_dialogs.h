@@ -1,0 +1,46 @@
+// Dialogs and message boxes answered by the test.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs.h"
+#include "platform/message_boxes.h"
+
+namespace zelvoran::testing {
+
+class ScriptedDialogs : public Dialogs {
+ public:
+  std::optional<std::string> ChooseFile(const FileDialogSpec& spec) override {
+    asked.push_back(spec.title);
+    return Next(files);
+  }
+  std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
+                                       const std::string& value) override {
+    asked.push_back(caption + "|" + prompt + "|" + value);
+    return Next(texts);
+  }
+
+  std::deque<std::optional<std::string>> files;  // nullopt stands for Cancel
+  std::deque<std::optional<std::string>> texts;
+  std::vector<std::string> asked;
+
+ private:
+  static std::optional<std::string> Next(std::deque<std::optional<std::string>>& answers) {
+    if (answers.empty()) return std::nullopt;
+    auto answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+struct RecordingBoxes : MessageBoxes {
+  void ErrorBox(const std::string& t) override { shown.push_back("error: " + t); }
+  void InformationBox(const std::string& t) override { shown.push_back("info: " + t); }
+  void PlainBox(const std::string& t) override { shown.push_back("plain: " + t); }
+  std::vector<std::string> shown;
+};
+
+}  // namespace zelvoran::testing
