@@ -3,15 +3,15 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "display/log_window.h"
-#include "platform/qt_dialogs.h"
-#include "stats/stat_window.h"
 #include "app/port_devices.h"
 #include "app/settings.h"
+#include "display/log_window.h"
+#include "platform/qt_dialogs.h"
 #include "platform/qt_message_boxes.h"
 #include "platform/qt_message_pump.h"
 #include "platform/quit_signals.h"
 #include "platform/regional.h"
+#include "stats/stat_window.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -39,9 +39,10 @@ int main(int argc, char** argv) {
   zelvoran::QuitSignals quitSignals([&] { form1->Quit1Click(); });
   form1->show();
   QApplication::exec();
+  // The log and statistics windows show models the main window's hub owns: they go first.
   form1->AttachWindows(nullptr, nullptr);
-  form1.reset();
   logBox.reset();
   statWin.reset();
+  form1.reset();
   return 0;
 }

@@ -107,7 +107,6 @@ void TForm1::FormCreate() {
   setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
   s.SelectedWaterfall = -1;
   if (!receiver_.OpenPort()) boxes_.ErrorBox("Unable to open COM port");
-  receiver_.AllocateDetectRing();
   if (s.CommId >= 0) {
     Reboot1->setEnabled(false);
     receiver_.StartStream(this);
@@ -120,7 +119,6 @@ void TForm1::FormDestroy() {
   destroyed_ = true;
   receiver_.ClosePort();
   WriteSettings(receiver_.state(), SettingsFile(receiver_.state()));
-  receiver_.ReleaseDetectRing();
 }
 
 void TForm1::AttachWindows(TStatWin* statWin, TLogBox* logBox) {
@@ -155,7 +153,9 @@ void TForm1::SetLogCaption(const std::string& caption) {
   if (logBox_ != nullptr) logBox_->SetCaption(caption);
 }
 
-void TForm1::LogFileFailed(const std::string& error) { boxes_.ErrorBox(error); }
+void TForm1::LogFileFailed(const std::string& error) {
+  boxes_.ErrorBox(error);
+}
 
 void TForm1::SetStatCaption(const std::string& caption) {
   if (statWin_ != nullptr) statWin_->SetCaption(caption);
@@ -185,9 +185,13 @@ static void Present(QWidget* window) {
   window->activateWindow();
 }
 
-void TForm1::ChirpLog1Click() { Present(logBox_); }
+void TForm1::ChirpLog1Click() {
+  Present(logBox_);
+}
 
-void TForm1::StatmenuClick() { Present(statWin_); }
+void TForm1::StatmenuClick() {
+  Present(statWin_);
+}
 
 void TForm1::Help1Click() {
   help_.ShowContents();

@@ -14,7 +14,10 @@ Receiver::Receiver(SerialPorts& ports, MessagePump& pump, ReceiverView& view)
       timeBase_(state_, view),
       stats_(view),
       periods_(state_, *this, *this),
-      detections_(state_, periods_, *this, view) {}
+      detections_(state_, periods_, *this, view) {
+  // The ring lives as long as the hub, so no detection can find it missing.
+  AllocateDetectRing(state_);
+}
 
 void Receiver::ResetDecoder() {
   state_.RxState = kRxRaw;

@@ -45,9 +45,6 @@ class Receiver : private DetectionLog, private SounderTable {
   void ClosePort();
   // Gain, threshold and PPS polarity, as the board must be told after every start.
   void SendSettings();
-  // The ring of past chirp times, for the period analysis.
-  void AllocateDetectRing() { zelvoran::AllocateDetectRing(state_); }
-  void ReleaseDetectRing() { zelvoran::ReleaseDetectRing(state_); }
 
   // The handler of the port's notifications.
   void WMCommNotify(uint16_t notification);

@@ -142,7 +142,6 @@ int RunReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
   } else {
     ReadSettings(s, "");  // no file: every default
   }
-  receiver.AllocateDetectRing();
   receiver.stats().FormCreate(ComputerClockText());
   if (options.frequency) ApplyFrequency(s, *options.frequency);
 

@@ -10,11 +10,15 @@
 namespace zelvoran {
 namespace {
 
-std::string ErrorText(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string ErrorText(const std::string& what) {
+  return what + ": " + std::strerror(errno);
+}
 
 }  // namespace
 
-ChirpLog::~ChirpLog() { CloseLogFile(); }
+ChirpLog::~ChirpLog() {
+  CloseLogFile();
+}
 
 bool ChirpLog::PassesFilter(const std::string& line) const {
   if (!filter_.empty() && line.find(filter_) != std::string::npos) return true;

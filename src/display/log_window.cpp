@@ -28,7 +28,8 @@ TLogBox::TLogBox(ChirpLog& log, Dialogs& dialogs, MessageBoxes& boxes)
 
   // Fixed pitch, so the detection lines stand in columns under the header.
   const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  Label1 = new QLabel(QStringLiteral("    UTC        ChTime           Level     Period:chirp"), this);
+  Label1 =
+      new QLabel(QStringLiteral("    UTC        ChTime           Level     Period:chirp"), this);
   Label1->setFont(fixed);
   Label1->setGeometry(0, top, 359, 16);
   ChpLog = new QPlainTextEdit(this);
@@ -49,9 +50,13 @@ TLogBox::TLogBox(ChirpLog& log, Dialogs& dialogs, MessageBoxes& boxes)
   FormCreate();
 }
 
-TLogBox::~TLogBox() { FormDestroy(); }
+TLogBox::~TLogBox() {
+  FormDestroy();
+}
 
-void TLogBox::FormCreate() { log_.SetLogFilter(""); }
+void TLogBox::FormCreate() {
+  log_.SetLogFilter("");
+}
 
 void TLogBox::FormDestroy() {
   if (const auto error = log_.CloseLogFile()) boxes_.ErrorBox(*error);
@@ -67,12 +72,17 @@ void TLogBox::SetCaption(const std::string& caption) {
   setWindowTitle(QString::fromStdString(caption));
 }
 
-void TLogBox::ShowFileError(const std::string& error) { boxes_.ErrorBox(error); }
+void TLogBox::ShowFileError(const std::string& error) {
+  boxes_.ErrorBox(error);
+}
 
-void TLogBox::Close1Click() { hide(); }
+void TLogBox::Close1Click() {
+  hide();
+}
 
 void TLogBox::Filter1Click() {
-  const auto text = dialogs_.InputText("Log filter", "Enter \"must have\" string", log_.LogFilter());
+  const auto text =
+      dialogs_.InputText("Log filter", "Enter \"must have\" string", log_.LogFilter());
   if (text) log_.SetLogFilter(*text);
   filtchkbox->setText(QString::fromStdString("Filter: [" + log_.LogFilter() + "]"));
 }

@@ -20,9 +20,9 @@ std::optional<std::string> QtDialogs::InputText(const std::string& caption,
                                                 const std::string& prompt,
                                                 const std::string& value) {
   bool ok = false;
-  const QString text =
-      QInputDialog::getText(nullptr, QString::fromStdString(caption), QString::fromStdString(prompt),
-                            QLineEdit::Normal, QString::fromStdString(value), &ok);
+  const QString text = QInputDialog::getText(nullptr, QString::fromStdString(caption),
+                                             QString::fromStdString(prompt), QLineEdit::Normal,
+                                             QString::fromStdString(value), &ok);
   if (!ok) return std::nullopt;
   return text.toStdString();
 }

@@ -20,8 +20,7 @@ constexpr int kColumnWidths[kStatColumns] = {45, 90, 48, 48, 48};
 
 }  // namespace
 
-TStatWin::TStatWin(StatTable& table, Dialogs& dialogs, MessageBoxes& boxes,
-                   StatReportSource source)
+TStatWin::TStatWin(StatTable& table, Dialogs& dialogs, MessageBoxes& boxes, StatReportSource source)
     : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint |
                            Qt::WindowTitleHint),
       table_(table),
@@ -80,7 +79,9 @@ void TStatWin::SetCaption(const std::string& caption) {
   setWindowTitle(QString::fromStdString(caption));
 }
 
-void TStatWin::Close1Click() { hide(); }
+void TStatWin::Close1Click() {
+  hide();
+}
 
 void TStatWin::Clear1Click() {
   table_.Clear(ComputerClockText());
@@ -89,7 +90,8 @@ void TStatWin::Clear1Click() {
 }
 
 void TStatWin::Save1Click() {
-  const auto path = dialogs_.ChooseFile({"Save Statistics", "chstats.txt", "Text files (*.txt)", ""});
+  const auto path =
+      dialogs_.ChooseFile({"Save Statistics", "chstats.txt", "Text files (*.txt)", ""});
   if (!path) return;
   std::ofstream out(*path, std::ios::binary | std::ios::trunc);
   for (const std::string& line : table_.Report(source_.mainCaption(), ComputerClockText(),

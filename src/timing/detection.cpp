@@ -26,7 +26,8 @@ void DetectionRecords::DetectMessageByte(uint8_t b) {
       detectSampleOffset_ = static_cast<int16_t>(s_.RxShift & 0x1FFFu);
       if (!calibration_.CalibrationShowing()) {
         detectSampleOffset_ = static_cast<int16_t>(detectSampleOffset_ - s_.PpsSampleOffset);
-        if (detectSampleOffset_ < 0) detectSampleOffset_ = static_cast<int16_t>(detectSampleOffset_ + 8000);
+        if (detectSampleOffset_ < 0)
+          detectSampleOffset_ = static_cast<int16_t>(detectSampleOffset_ + 8000);
       }
       detectTime_ += detectSampleOffset_ / kSamplesPerSecond;
       s_.RxState = kRxDetect + 2;

@@ -29,8 +29,6 @@ void AllocateDetectRing(ReceiverState& s) {
   s.RingTail = 0;
 }
 
-void ReleaseDetectRing(ReceiverState& s) { s.DetectRing.reset(); }
-
 std::string PeriodAnalysis::Analyse(long double chirpTime) {
   long double* ring = s_.DetectRing.get();
   ring[s_.RingHead] = chirpTime;

@@ -10,14 +10,15 @@
 
 namespace zelvoran {
 
-constexpr uint16_t RingNext(uint16_t i) { return static_cast<uint16_t>((i + 1) % kDetectRingSize); }
+constexpr uint16_t RingNext(uint16_t i) {
+  return static_cast<uint16_t>((i + 1) % kDetectRingSize);
+}
 constexpr uint16_t RingPrev(uint16_t i) {
   return static_cast<uint16_t>((i + kDetectRingSize - 1) % kDetectRingSize);
 }
 
-// The ring of past chirp times: one block, allocated once at start-up.
+// The ring of past chirp times: one block, allocated once, empty.
 void AllocateDetectRing(ReceiverState& s);
-void ReleaseDetectRing(ReceiverState& s);
 
 class PeriodAnalysis {
  public:
@@ -25,7 +26,7 @@ class PeriodAnalysis {
       : s_(state), table_(table), log_(log) {}
 
   // Stores the chirp time (seconds of day) and returns "  PERIOD PHASE" for the log line,
-  // or an empty text when no period matched. Needs the ring allocated.
+  // or an empty text when no period matched.
   std::string Analyse(long double chirpTime);
 
  private:

@@ -67,7 +67,6 @@ struct HubFixture {
   HubFixture() {
     ReadSettings(s(), "");
     receiver.ResetDecoder();
-    receiver.AllocateDetectRing();
   }
 
   void Feed(const std::vector<uint8_t>& bytes) { receiver.Decode(bytes.data(), bytes.size()); }
