@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
 
   zelvoran::QuitSignals quitSignals([&] { form1->Quit1Click(); });
   form1->show();
+  logBox->raise();  // stays on top of the main window, also where no window manager says so
   QApplication::exec();
   // The log and statistics windows show models the main window's hub owns: they go first.
   form1->AttachWindows(nullptr, nullptr);

@@ -30,7 +30,6 @@ TLogBox::TLogBox(ChirpLog& log, Dialogs& dialogs, MessageBoxes& boxes)
   const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   Label1 =
       new QLabel(QStringLiteral("    UTC        ChTime           Level     Period:chirp"), this);
-  Label1->setFont(fixed);
   Label1->setGeometry(0, top, 359, 16);
   ChpLog = new QPlainTextEdit(this);
   ChpLog->setFont(fixed);

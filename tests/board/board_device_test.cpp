@@ -1,0 +1,69 @@
+// The in-process board stand-in behind the serial layer, run fast: two simulated hours of
+// the default scenario reach the receiver whole.
+#include "board/board_device.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "support/hub_fixture.h"
+
+namespace zelvoran::board {
+namespace {
+
+struct Notified : CommNotifySink {
+  explicit Notified(Receiver& r) : receiver(r) {}
+  void WMCommNotify(uint16_t n) override { receiver.WMCommNotify(n); }
+  Receiver& receiver;
+};
+
+TEST(BoardDeviceTest, FastStandInDeliversEveryDetectionThroughThePort) {
+  BoardSetup setup;
+  setup.startMs = 10 * 3600 * 1000;
+  const BoardDevice* device = nullptr;
+  zelvoran::testing::StillPump pump;
+  zelvoran::testing::RecordingView view;
+  SerialPorts ports([&](std::string_view) {
+    auto d = std::make_unique<BoardDevice>(SimOptions{4000, ""}, setup);
+    device = d.get();
+    return d;
+  });
+  Receiver receiver(ports, pump, view);
+  ReadSettings(receiver.state(), "");
+  receiver.ResetDecoder();
+  receiver.state().ComPortName = "COM1";
+  receiver.state().UsbFrequency = 71500;
+  ASSERT_TRUE(receiver.OpenPort());
+  Notified sink(receiver);
+  receiver.StartStream(&sink);
+  receiver.SendSettings();
+
+  const int64_t endMs = setup.startMs + 2 * 3600 * 1000;
+  QElapsedTimer wall;
+  wall.start();
+  while (device->program().nowMs() < endMs && wall.elapsed() < 60000) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  }
+  ASSERT_GE(device->program().nowMs(), endMs) << "the stand-in fell behind";
+  EXPECT_EQ(device->program().thresholdQuarterDb(), 60);  // the settings reached it
+
+  // Every sweep reported up to 10 s before the end is in the log, one line each.
+  int expected = 0;
+  for (size_t i = 0; i < setup.scenario.sounders.size(); ++i) {
+    for (int64_t k = 0; device->program().SweepAtDial(i, k) * 1000 < endMs - 10000; ++k) {
+      if (device->program().SweepAtDial(i, k) * 1000 >= setup.startMs &&
+          device->program().Heard(i, k)) {
+        ++expected;
+      }
+    }
+  }
+  const auto lines = view.All("ChpLog");
+  EXPECT_GE(static_cast<int>(lines.size()), expected);
+  EXPECT_LE(static_cast<int>(lines.size()), expected + 6);
+  EXPECT_EQ(receiver.stats().StatCount(), setup.scenario.sounders.size());
+  receiver.ClosePort();
+}
+
+}  // namespace
+}  // namespace zelvoran::board
