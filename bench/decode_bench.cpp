@@ -44,6 +44,8 @@ class SilentView : public ReceiverView {
   void StatCellsChanged() override {}
   bool CalibrationShowing() const override { return false; }
   void ShowDetectedTime(long double) override {}
+  void WaterfallPictureChanged(int) override {}
+  void WaterfallNextLabel(int, const std::string&) override {}
 };
 
 class StillPump : public MessagePump {

@@ -6,6 +6,7 @@
 #include "app/port_devices.h"
 #include "app/settings.h"
 #include "display/log_window.h"
+#include "display/waterfall_select.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_message_boxes.h"
 #include "platform/qt_message_pump.h"
@@ -23,9 +24,8 @@ int main(int argc, char** argv) {
   zelvoran::QtMessagePump pump;
   zelvoran::QtMessageBoxes boxes;
   zelvoran::QtDialogs dialogs;
-
   // The windows in their order of creation; the log window is visible from the start.
-  auto form1 = std::make_unique<zelvoran::TForm1>(ports, pump, boxes, programDir);
+  auto form1 = std::make_unique<zelvoran::TForm1>(ports, pump, boxes, dialogs, programDir);
   zelvoran::Receiver& receiver = form1->receiver();
   auto statWin = std::make_unique<zelvoran::TStatWin>(
       receiver.stats(), dialogs, boxes,
@@ -33,7 +33,10 @@ int main(int argc, char** argv) {
                                  [&] { return receiver.state().PpsTime; },
                                  [&] { return receiver.state().UsbFrequency; }});
   auto logBox = std::make_unique<zelvoran::TLogBox>(receiver.log(), dialogs, boxes);
-  form1->AttachWindows(statWin.get(), logBox.get());
+  auto wfSelect = std::make_unique<zelvoran::TWFselectDlg>(
+      [&](int i) -> const zelvoran::Waterfall& { return receiver.waterfall(i); },
+      receiver.state().SelectedWaterfall);
+  form1->AttachWindows(statWin.get(), logBox.get(), wfSelect.get());
   logBox->show();
 
   zelvoran::QuitSignals quitSignals([&] { form1->Quit1Click(); });
@@ -41,7 +44,8 @@ int main(int argc, char** argv) {
   logBox->raise();  // stays on top of the main window, also where no window manager says so
   QApplication::exec();
   // The log and statistics windows show models the main window's hub owns: they go first.
-  form1->AttachWindows(nullptr, nullptr);
+  form1->AttachWindows(nullptr, nullptr, nullptr);
+  wfSelect.reset();
   logBox.reset();
   statWin.reset();
   form1.reset();

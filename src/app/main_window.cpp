@@ -11,6 +11,8 @@
 #include "app/frequency_entry.h"
 #include "app/settings.h"
 #include "display/log_window.h"
+#include "display/waterfall_select.h"
+#include "display/waterfall_window.h"
 #include "stats/stat_window.h"
 
 namespace zelvoran {
@@ -33,9 +35,11 @@ QLineEdit* MakeReadOnlyBox(QWidget* parent, const char* text, int left, int top,
 
 }  // namespace
 
-TForm1::TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes, std::string programDir)
+TForm1::TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes, Dialogs& dialogs,
+               std::string programDir)
     : pump_(pump),
       boxes_(boxes),
+      dialogs_(dialogs),
       receiver_(ports, pump, *this),
       help_(programDir + "ZELVORAN.HLP") {
   receiver_.state().ProgramDir = std::move(programDir);
@@ -92,6 +96,7 @@ void TForm1::BuildMenu() {
   connect(ChirpLog1, &QAction::triggered, this, &TForm1::ChirpLog1Click);
   Calibrate1 = Window1->addAction(QStringLiteral("C&alibrate"));
   Waterfall1 = Window1->addAction(QStringLiteral("&Waterfall "));
+  connect(Waterfall1, &QAction::triggered, this, &TForm1::Waterfall1Click);
   Statmenu = Window1->addAction(QStringLiteral("&Statistics"));
   connect(Statmenu, &QAction::triggered, this, &TForm1::StatmenuClick);
   Help1 = menuBar()->addAction(QStringLiteral("&Help"));
@@ -105,6 +110,13 @@ void TForm1::FormCreate() {
   receiver_.ResetDecoder();
   ReadSettings(s, SettingsFile(s));
   setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
+  for (int i = 0; i < kWaterfalls; ++i) {
+    waterfalls_[static_cast<size_t>(i)] =
+        std::make_unique<TWfallBox>(receiver_.waterfall(i), dialogs_, boxes_);
+  }
+  // A cascade down and to the right of the main window, in three passes as the form did.
+  for (int i = 0; i < kWaterfalls; ++i) Waterfalls(i)->move(x() + 22 + 22 * i, Waterfalls(i)->y());
+  for (int i = 0; i < kWaterfalls; ++i) Waterfalls(i)->move(Waterfalls(i)->x(), y() + 80 + 18 * i);
   s.SelectedWaterfall = -1;
   if (!receiver_.OpenPort()) boxes_.ErrorBox("Unable to open COM port");
   if (s.CommId >= 0) {
@@ -119,11 +131,21 @@ void TForm1::FormDestroy() {
   destroyed_ = true;
   receiver_.ClosePort();
   WriteSettings(receiver_.state(), SettingsFile(receiver_.state()));
+  for (auto& waterfall : waterfalls_) waterfall.reset();
 }
 
-void TForm1::AttachWindows(TStatWin* statWin, TLogBox* logBox) {
+void TForm1::AttachWindows(TStatWin* statWin, TLogBox* logBox, TWFselectDlg* wfSelect) {
   statWin_ = statWin;
   logBox_ = logBox;
+  wfSelect_ = wfSelect;
+}
+
+void TForm1::WaterfallPictureChanged(int index) {
+  if (TWfallBox* box = Waterfalls(index)) box->PictureChanged();
+}
+
+void TForm1::WaterfallNextLabel(int index, const std::string& text) {
+  if (TWfallBox* box = Waterfalls(index)) box->NextLabelChanged(text);
 }
 
 void TForm1::SetTimeText(const std::string& text) {
@@ -191,6 +213,12 @@ void TForm1::ChirpLog1Click() {
 
 void TForm1::StatmenuClick() {
   Present(statWin_);
+}
+
+void TForm1::Waterfall1Click() {
+  if (wfSelect_ == nullptr || wfSelect_->exec() != 1) return;
+  const int16_t selected = receiver_.state().SelectedWaterfall;
+  if (selected >= 0 && selected < kWaterfalls) Present(Waterfalls(selected));
 }
 
 void TForm1::Help1Click() {

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <QMainWindow>
+#include <array>
 #include <memory>
 #include <string>
 
 #include "app/receiver.h"
 #include "platform/comm.h"
+#include "platform/dialogs.h"
 #include "platform/help_viewer.h"
 #include "platform/message_boxes.h"
 #include "platform/qt_message_pump.h"
@@ -21,19 +23,23 @@ namespace zelvoran {
 
 class TLogBox;
 class TStatWin;
+class TWFselectDlg;
+class TWfallBox;
 
 class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   Q_OBJECT
 
  public:
   // Builds the controls and runs FormCreate.
-  TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes, std::string programDir);
+  TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes, Dialogs& dialogs,
+         std::string programDir);
   // Runs FormDestroy.
   ~TForm1() override;
 
   Receiver& receiver() { return receiver_; }
   // The windows created after the main window, which it shows and feeds.
-  void AttachWindows(TStatWin* statWin, TLogBox* logBox);
+  void AttachWindows(TStatWin* statWin, TLogBox* logBox, TWFselectDlg* wfSelect);
+  TWfallBox* Waterfalls(int i) { return waterfalls_[static_cast<size_t>(i)].get(); }
 
   // ReceiverView
   void SetTimeText(const std::string& text) override;
@@ -47,6 +53,8 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void StatCellsChanged() override;
   bool CalibrationShowing() const override { return false; }
   void ShowDetectedTime(long double) override {}
+  void WaterfallPictureChanged(int index) override;
+  void WaterfallNextLabel(int index, const std::string& text) override;
 
   // CommNotifySink
   void WMCommNotify(uint16_t notification) override;
@@ -56,6 +64,7 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void Quit1Click();
   void ChirpLog1Click();
   void StatmenuClick();
+  void Waterfall1Click();
   void Help1Click();
   void About1Click();
 
@@ -93,7 +102,10 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
 
   QtMessagePump& pump_;
   MessageBoxes& boxes_;
+  Dialogs& dialogs_;
   Receiver receiver_;
+  std::array<std::unique_ptr<TWfallBox>, kWaterfalls> waterfalls_;
+  TWFselectDlg* wfSelect_ = nullptr;
   HelpViewer help_;
   TStatWin* statWin_ = nullptr;
   TLogBox* logBox_ = nullptr;

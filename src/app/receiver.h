@@ -9,6 +9,7 @@
 #include "app/receiver_state.h"
 #include "app/receiver_view.h"
 #include "display/chirp_log.h"
+#include "display/waterfall.h"
 #include "platform/comm.h"
 #include "platform/message_pump.h"
 #include "stats/stat_table.h"
@@ -32,6 +33,7 @@ class Receiver : private DetectionLog, private SounderTable {
   SerialPorts& ports() { return ports_; }
   StatTable& stats() { return stats_; }
   ChirpLog& log() { return log_; }
+  Waterfall& waterfall(int i) { return waterfalls_[static_cast<size_t>(i)]; }
 
   // Decoder and time base back to their start: nothing decoded, no time set.
   void ResetDecoder();
@@ -56,7 +58,14 @@ class Receiver : private DetectionLog, private SounderTable {
   // The decoder's handlers.
   void RawSample(uint8_t sample) { RawSamples(&sample, 1); }
   void RawSamples(const uint8_t* samples, size_t count) {
-    timeBase_.RawSamples(samples, count, [this](uint8_t, int32_t timeMs) { lastTimeMs_ = timeMs; });
+    timeBase_.RawSamples(samples, count, [this](uint8_t sample, int32_t timeMs) {
+      lastTimeMs_ = timeMs;
+      FeedWaterfalls(sample, timeMs);
+    });
+  }
+  // Every timed raw sample goes to the eight waterfalls, in index order.
+  void FeedWaterfalls(uint8_t sample, int32_t timeMs) {
+    for (Waterfall& w : waterfalls_) w.AddSample(sample, timeMs);
   }
   void NmeaMessageByte(uint8_t b) { timeBase_.NmeaMessageByte(b); }
   void PpsMessageByte(uint8_t b) { timeBase_.PpsMessageByte(b); }
@@ -83,6 +92,7 @@ class Receiver : private DetectionLog, private SounderTable {
   ChirpLog log_;
   PeriodAnalysis periods_;
   DetectionRecords detections_;
+  std::vector<Waterfall> waterfalls_;
   bool logFileFailing_ = false;
   int32_t lastTimeMs_ = kNoTime;
 };

@@ -4,13 +4,17 @@
 
 #include <string>
 
+#include "display/waterfall.h"
 #include "stats/stat_table.h"
 #include "timing/detection_sinks.h"
 #include "timing/status_texts.h"
 
 namespace zelvoran {
 
-class ReceiverView : public StatusTexts, public StatTableObserver, public CalibrationDisplay {
+class ReceiverView : public StatusTexts,
+                     public StatTableObserver,
+                     public CalibrationDisplay,
+                     public WaterfallObserver {
  public:
   // A line the log has just taken; the memo shows the log's latest lines.
   virtual void LogLineAdded(const std::string& line) = 0;

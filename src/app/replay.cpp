@@ -46,6 +46,8 @@ class LineView : public ReceiverView {
   void StatCellsChanged() override {}
   bool CalibrationShowing() const override { return calibrate_; }
   void ShowDetectedTime(long double) override {}
+  void WaterfallPictureChanged(int) override {}
+  void WaterfallNextLabel(int, const std::string&) override {}
 
  private:
   void Trace(const char* name, const std::string& text) {

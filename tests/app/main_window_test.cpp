@@ -8,15 +8,19 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include "app/port_devices.h"
 #include "app/settings.h"
 #include "display/log_window.h"
+#include "display/waterfall_select.h"
+#include "display/waterfall_window.h"
 #include "stats/stat_window.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -29,12 +33,13 @@ namespace {
 struct Window {
   explicit Window(const std::string& settings = "") {
     if (!settings.empty()) testing::WriteFile(dir.File("zelvoran.ini"), settings);
-    form = std::make_unique<TForm1>(ports, pump, boxes, dir.Dir());
+    form = std::make_unique<TForm1>(ports, pump, boxes, dialogs, dir.Dir());
   }
   testing::TempDir dir;
   SerialPorts ports{MakeDeviceOpener(dir.File("zelvoran.ini"))};
   QtMessagePump pump;
   testing::RecordingBoxes boxes;
+  testing::ScriptedDialogs dialogs;
   std::unique_ptr<TForm1> form;
 };
 
@@ -122,7 +127,7 @@ class MainWindowTest : public QObject {
     Receiver& r = w.form->receiver();
     TStatWin statWin(r.stats(), dialogs, w.boxes, {});
     TLogBox logBox(r.log(), dialogs, w.boxes);
-    w.form->AttachWindows(&statWin, &logBox);
+    w.form->AttachWindows(&statWin, &logBox, nullptr);
     w.form->ChirpLog1Click();
     QVERIFY(logBox.isVisible());
     w.form->StatmenuClick();
@@ -133,7 +138,40 @@ class MainWindowTest : public QObject {
     r.Decode(detection, sizeof detection);
     QVERIFY(logBox.ChpLog->toPlainText().startsWith(QStringLiteral("11:59:59  ")));
     QCOMPARE(logBox.windowTitle(), QStringLiteral("Chirp Detect Log [1]"));
-    w.form->AttachWindows(nullptr, nullptr);
+    w.form->AttachWindows(nullptr, nullptr, nullptr);
+  }
+
+  void waterfallsStartCascadedAndIdle() {
+    Window w;
+    QCOMPARE(w.form->receiver().state().SelectedWaterfall, int16_t{-1});
+    for (int i = 0; i < kWaterfalls; ++i) {
+      TWfallBox* box = w.form->Waterfalls(i);
+      QCOMPARE(box->pos(), QPoint(w.form->x() + 22 + 22 * i, w.form->y() + 80 + 18 * i));
+      QVERIFY(!box->isVisible());
+      QCOMPARE(box->windowTitle(), QStringLiteral("Waterfall Display"));
+      QCOMPARE(box->PeriodEdit->text(), QStringLiteral("300"));
+    }
+  }
+
+  void waterfallMenuShowsTheChosenWaterfall() {
+    Window w;
+    TWFselectDlg select([&](int i) -> const Waterfall& { return w.form->receiver().waterfall(i); },
+                        w.form->receiver().state().SelectedWaterfall);
+    w.form->AttachWindows(nullptr, nullptr, &select);
+    QTimer::singleShot(0, [&] { select.reject(); });
+    w.form->Waterfall1Click();
+    QCOMPARE(w.form->receiver().state().SelectedWaterfall, int16_t{0});  // set even on Cancel
+    for (int i = 0; i < kWaterfalls; ++i) QVERIFY(!w.form->Waterfalls(i)->isVisible());
+
+    QTimer::singleShot(0, [&] {
+      QCOMPARE(select.WFListBox->count(), kWaterfalls);
+      QCOMPARE(select.WFListBox->item(5)->text(), QStringLiteral(" idle "));
+      select.WFListBox->setCurrentRow(5);  // as a click or an arrow key would
+    });
+    w.form->Waterfall1Click();
+    QCOMPARE(w.form->receiver().state().SelectedWaterfall, int16_t{5});
+    QVERIFY(w.form->Waterfalls(5)->isVisible());
+    w.form->AttachWindows(nullptr, nullptr, nullptr);
   }
 
   void helpAndAbout() {

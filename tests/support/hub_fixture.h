@@ -37,6 +37,11 @@ class RecordingView : public ReceiverView {
     Set("DetEdit", std::to_string(static_cast<double>(v)));
   }
 
+  void WaterfallPictureChanged(int) override {}
+  void WaterfallNextLabel(int i, const std::string& t) override {
+    Set(("nextlabel" + std::to_string(i)).c_str(), t);
+  }
+
   // The texts set to one box, in order.
   std::vector<std::string> All(const std::string& name) const {
     std::vector<std::string> texts;

@@ -1,0 +1,165 @@
+// Capture and drawing of a waterfall. Lines and fills are set pixel by pixel, as the canvas
+// draws them (one pixel wide, end point left out); only the texts go through a painter.
+#include "display/waterfall.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <cmath>
+#include <cstring>
+
+#include "timing/number_text.h"
+#include "timing/time_text.h"
+
+namespace zelvoran {
+namespace {
+
+constexpr QRgb kBackground = 0xFFFFFFFF;
+constexpr QRgb kInk = 0xFF000000;
+constexpr int kAxisTop = 172;
+constexpr int kAxisBottom = 189;
+
+QFont CanvasFont() {
+  QFont font;
+  font.setPixelSize(11);
+  font.setStyleStrategy(QFont::NoAntialias);
+  return font;
+}
+
+}  // namespace
+
+Waterfall::Waterfall(const ReceiverState& state, WaterfallObserver& observer, int index)
+    : s_(state),
+      observer_(observer),
+      index_(index),
+      image_(kWaterfallWidth, kWaterfallHeight, QImage::Format_RGB32) {
+  image_.fill(kBackground);
+}
+
+void Waterfall::FormCreate() {
+  ChirpMs = kIdle;
+  Clear1Click();
+}
+
+void Waterfall::SetNextLabel(const std::string& text) {
+  nextLabel_ = text;
+  observer_.WaterfallNextLabel(index_, nextLabel_);
+}
+
+void Waterfall::Clear1Click() {
+  Fill(0, 0, kWaterfallWidth, kWaterfallHeight);
+  Line(29, 171, 318, 171);
+  Line(29, 9, 318, 9);
+  Line(29, 0, 29, 189);
+  for (int i = 0; i < 4; ++i) {
+    const QString text = QString::number(50 * i);
+    Line(29, 160 - 50 * i, 25, 160 - 50 * i);
+    Text(25 - TextWidth(text), 152 - 50 * i, text);
+  }
+  Column = 0;
+  x0_ = 0;
+  LastHour = -1;
+  Row = -1;
+  SetNextLabel("");
+  observer_.WaterfallPictureChanged(index_);
+}
+
+void Waterfall::Capture(uint8_t sample, bool trigger, int32_t period) {
+  if (trigger) Trigger(period);
+  const int y = kPlotBottom - Row;
+  const uint8_t v = 255 - sample;
+  auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+  for (int k = 0; k < ColumnWidth; ++k) {
+    const int x = x0_ + kPlotLeft + k;
+    if (x < kWaterfallWidth) line[x] = qRgb(v, v, v);
+  }
+  if (Row == kCaptureRows - 1) {
+    Row = -1;
+    Column += period / 300.0L;
+    x0_ = static_cast<int>(Column);
+    observer_.WaterfallPictureChanged(index_);
+  } else {
+    ++Row;
+  }
+}
+
+void Waterfall::Trigger(int32_t period) {
+  const auto hour = static_cast<int16_t>(Trunc(s_.PpsTime / 3600));
+  Row = 0;
+  if (LastHour == -1) LastHour = hour;
+  ColumnWidth = static_cast<uint8_t>(static_cast<int>(Column + period / 300.0L) - x0_);
+  if (x0_ + ColumnWidth > kPlotRight - kPlotLeft) {
+    const int by = x0_ + ColumnWidth - (kPlotRight - kPlotLeft);
+    Scroll(by);
+    Column -= by;
+    x0_ = kPlotRight - kPlotLeft - ColumnWidth;
+  }
+  if (hour != LastHour) {
+    LastHour = hour;
+    HourTick(x0_);
+  }
+  long double next = s_.PpsTime + period;
+  if (next > 86399) next -= 86400;
+  SetNextLabel("next: " + TimeText(static_cast<long double>(Round(next))).substr(0, 8));
+}
+
+void Waterfall::Scroll(int by) {
+  if (by <= 0) return;
+  auto shift = [&](int top, int bottomExcluded, int rightExcluded) {
+    const int width = rightExcluded - (kPlotLeft + by);
+    for (int y = top; y < bottomExcluded; ++y) {
+      auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+      if (width > 0) std::memmove(line + kPlotLeft, line + kPlotLeft + by, width * sizeof(QRgb));
+    }
+    Fill(std::max(rightExcluded - by, kPlotLeft), top, rightExcluded, bottomExcluded);
+  };
+  shift(kPlotTop, kPlotBottom + 1, kPlotRight + 1);
+  shift(kAxisTop, kAxisBottom + 1, kWaterfallWidth);
+}
+
+void Waterfall::HourTick(int x0) {
+  const int x = x0 + kPlotLeft;
+  if (LastHour % 3 != 0) {
+    Line(x, 172, x, 175);
+    return;
+  }
+  Line(x, 172, x, 178);
+  const QString text = QString::number(LastHour % 24);
+  const int half = TextWidth(text) / 2;
+  if (half < x0) Text(x - half, 176, text);
+}
+
+void Waterfall::Line(int x0, int y0, int x1, int y1) {
+  const int dx = (x1 > x0) - (x1 < x0);
+  const int dy = (y1 > y0) - (y1 < y0);
+  for (int x = x0, y = y0; x != x1 || y != y1; x += dx, y += dy) {
+    if (x >= 0 && x < kWaterfallWidth && y >= 0 && y < kWaterfallHeight)
+      image_.setPixel(x, y, kInk);
+  }
+}
+
+void Waterfall::Fill(int left, int top, int right, int bottom) {
+  for (int y = std::max(top, 0); y < std::min(bottom, kWaterfallHeight); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+    for (int x = std::max(left, 0); x < std::min(right, kWaterfallWidth); ++x)
+      line[x] = kBackground;
+  }
+}
+
+int Waterfall::TextWidth(const QString& text) const {
+  return QFontMetrics(CanvasFont()).horizontalAdvance(text);
+}
+
+void Waterfall::Text(int left, int top, const QString& text) {
+  const QFont font = CanvasFont();
+  QPainter painter(&image_);
+  painter.setFont(font);
+  painter.setPen(QColor(kInk));
+  // The text's cell is filled with the background, as the canvas writes text.
+  const QFontMetrics metrics(font);
+  painter.fillRect(left, top, metrics.horizontalAdvance(text), metrics.height(),
+                   QColor(kBackground));
+  painter.drawText(left, top + metrics.ascent(), text);
+}
+
+}  // namespace zelvoran

@@ -1,0 +1,86 @@
+// One waterfall: the received amplitude folded at a sounder period. Once a period, around
+// the chosen chirp time, 161 samples become one column of grey pixels; the columns march
+// left to right at 300 s of UTC a pixel, 24 hours wide. The picture is the only store.
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <string>
+
+#include "app/receiver_state.h"
+
+namespace zelvoran {
+
+constexpr int kWaterfallWidth = 326;
+constexpr int kWaterfallHeight = 190;
+constexpr int kPlotLeft = 30;
+constexpr int kPlotRight = 317;
+constexpr int kPlotTop = 10;
+constexpr int kPlotBottom = 170;
+constexpr int kCaptureRows = 161;  // 10 ms before the chirp time to 150 ms after it
+constexpr int32_t kIdle = -1;
+constexpr int kWaterfalls = 8;
+
+class WaterfallObserver {
+ public:
+  virtual void WaterfallPictureChanged(int index) = 0;
+  virtual void WaterfallNextLabel(int index, const std::string& text) = 0;
+
+ protected:
+  ~WaterfallObserver() = default;
+};
+
+class Waterfall {
+ public:
+  Waterfall(const ReceiverState& state, WaterfallObserver& observer, int index);
+
+  // A new window: idle, on the first period slot, with a cleared picture.
+  void FormCreate();
+  // Background, frame and millisecond scale; the capture starts again from the left.
+  void Clear1Click();
+
+  // One raw sample at its millisecond of day on the chirp-time scale.
+  void AddSample(uint8_t sample, int32_t timeMs) {
+    if (ChirpMs < 0) return;
+    const int32_t period = s_.Periods[PeriodIndex < kPeriodSlots ? PeriodIndex : 0];
+    if (period <= 0) return;  // an empty slot: as idle, no division by zero
+    const int32_t periodMs = period * 1000;
+    int32_t target = ChirpMs - 10;
+    if (target < 0) target += periodMs;
+    const bool trigger = timeMs % periodMs == target;
+    if (trigger || Row >= 0) Capture(sample, trigger, period);
+  }
+
+  // The period this window folds at (0 for an empty slot).
+  int32_t Period() const { return s_.Periods[PeriodIndex < kPeriodSlots ? PeriodIndex : 0]; }
+  const QImage& picture() const { return image_; }
+  const std::string& nextLabel() const { return nextLabel_; }
+  void SetNextLabel(const std::string& text);
+  int index() const { return index_; }
+
+  uint8_t PeriodIndex = 0;
+  int32_t ChirpMs = kIdle;
+  long double Column = 0;
+  uint8_t ColumnWidth = 0;
+  int16_t Row = -1;
+  int16_t LastHour = -1;
+
+ private:
+  void Capture(uint8_t sample, bool trigger, int32_t period);
+  void Trigger(int32_t period);
+  void Scroll(int by);
+  void HourTick(int x0);
+  void Line(int x0, int y0, int x1, int y1);  // end point not drawn
+  void Text(int left, int top, const QString& text);
+  int TextWidth(const QString& text) const;
+  void Fill(int left, int top, int right, int bottom);  // right and bottom excluded
+
+  const ReceiverState& s_;
+  WaterfallObserver& observer_;
+  int index_;
+  QImage image_;
+  int x0_ = 0;  // Column cut to whole pixels, kept with it
+  std::string nextLabel_;
+};
+
+}  // namespace zelvoran

@@ -1,0 +1,65 @@
+// The controls' rules, kept apart from the widgets so that they are tested on their own.
+#include "display/waterfall_controls.h"
+
+#include "timing/number_text.h"
+
+namespace zelvoran {
+
+ChirpEntry ApplyChirpTime(Waterfall& w, const std::string& typed) {
+  bool accepted = false;
+  if (typed.empty()) {
+    w.ChirpMs = kIdle;
+    accepted = true;
+  } else if (const auto seconds = RegionalTextToReal(typed); seconds && *seconds < w.Period()) {
+    w.ChirpMs = static_cast<int32_t>(Round(*seconds * 1000));
+    w.SetNextLabel("");
+    accepted = true;
+  }
+  std::string text = typed;
+  if (w.ChirpMs >= 0) text = FixedText(w.ChirpMs / 1000.0L, 9, 3);
+  if (w.ChirpMs < 0) w.SetNextLabel("");
+  return {accepted, text};
+}
+
+std::string WaterfallCaption(const Waterfall& w, const std::string& periodText,
+                             const std::string& chirpText, bool idleOnlyAtMinusOne) {
+  const bool idle = idleOnlyAtMinusOne ? w.ChirpMs == kIdle : w.ChirpMs < 0;
+  if (idle) return "Waterfall Display";
+  return "Waterfall Display " + periodText + ":" + chirpText;
+}
+
+bool PeriodDown(Waterfall& w) {
+  if (w.PeriodIndex == 0) return false;
+  --w.PeriodIndex;
+  return true;
+}
+
+bool PeriodUp(Waterfall& w) {
+  if (w.PeriodIndex >= kPeriodSlots - 1) return false;
+  w.PeriodIndex = static_cast<uint8_t>(w.PeriodIndex + 1);
+  if (w.Period() <= 0) {
+    --w.PeriodIndex;
+    return false;
+  }
+  return true;
+}
+
+bool ChirpBeyondPeriod(const Waterfall& w) {
+  return static_cast<long double>(w.Period()) <= w.ChirpMs / 1000.0L;
+}
+
+std::string ReadoutText(const Waterfall& w, int x, int y) {
+  if (x < kPlotLeft || x > kPlotRight || y < kPlotTop || y > kPlotBottom || w.ChirpMs < 0) {
+    return "";
+  }
+  const int g = qRed(w.picture().pixel(x, y));
+  return FixedText((w.ChirpMs + 160 - y) / 1000.0L, 10, 3) + " at " +
+         GeneralText((255 - g) / 4.0L) + " dB";
+}
+
+std::string WaterfallListText(const Waterfall& w) {
+  if (w.ChirpMs == kIdle) return " idle ";
+  return FixedText(w.ChirpMs / 1000.0L, 9, 3).substr(0, 9);
+}
+
+}  // namespace zelvoran

@@ -1,0 +1,37 @@
+// What a waterfall window's controls do to its waterfall: the chirp-time entry, the period
+// slot steps, the caption, the cursor readout and the selection list's text.
+#pragma once
+
+#include <string>
+
+#include "display/waterfall.h"
+
+namespace zelvoran {
+
+struct ChirpEntry {
+  bool accepted;     // the text became the chirp time in force (or emptied it)
+  std::string text;  // what the chirp-time box shows afterwards
+};
+
+// Enter in the chirp-time box. An empty text makes the window idle; a number below the
+// period becomes the chirp time (ms, halves to even); anything else changes nothing.
+ChirpEntry ApplyChirpTime(Waterfall& w, const std::string& typed);
+
+// "Waterfall Display", or with the period and chirp texts while not idle. `idleOnlyAtMinusOne`
+// is the spin buttons' test, which takes only -1 for idle.
+std::string WaterfallCaption(const Waterfall& w, const std::string& periodText,
+                             const std::string& chirpText, bool idleOnlyAtMinusOne);
+
+// The period slot steps; false when the step is not taken.
+bool PeriodDown(Waterfall& w);
+bool PeriodUp(Waterfall& w);
+// After a period change: true when the chirp time no longer fits the period.
+bool ChirpBeyondPeriod(const Waterfall& w);
+
+// "123.460 at 12.5 dB" for the pixel under the cursor, or "" off the plot or when idle.
+std::string ReadoutText(const Waterfall& w, int x, int y);
+
+// The selection list's text of a waterfall: " idle " or its chirp time in seconds.
+std::string WaterfallListText(const Waterfall& w);
+
+}  // namespace zelvoran

@@ -1,0 +1,63 @@
+// A waterfall window: the picture, the period slot and chirp-time controls, the cursor
+// readout, and Save, Copy, Clear and Close.
+#pragma once
+
+#include <QWidget>
+
+#include "display/waterfall.h"
+#include "platform/dialogs.h"
+#include "platform/message_boxes.h"
+
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QToolButton;
+
+namespace zelvoran {
+
+class TWfallBox : public QWidget {
+  Q_OBJECT
+
+ public:
+  TWfallBox(Waterfall& waterfall, Dialogs& dialogs, MessageBoxes& boxes);
+
+  Waterfall& waterfall() { return waterfall_; }
+  // The model drew or changed its next-capture text.
+  void PictureChanged();
+  void NextLabelChanged(const std::string& text);
+
+  void ApplyChirpTime();
+  void PeriodSpinDownClick();
+  void PeriodSpinUpClick();
+  void Image1MouseMove(int x, int y);
+  void Copy1Click();
+  void Save1Click();
+  void Clear1Click();
+  void Close1Click();
+
+  QWidget* Image1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* ReadLbl = nullptr;
+  QLabel* readout = nullptr;
+  QLabel* nextlabel = nullptr;
+  QLineEdit* PeriodEdit = nullptr;
+  QToolButton* PeriodSpinUp = nullptr;
+  QToolButton* PeriodSpinDown = nullptr;
+  QLineEdit* WFCenEdit = nullptr;
+  QMenuBar* MainMenu1 = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  void FormCreate();
+  void PeriodChange();
+  void SetChirpColour(Qt::GlobalColor colour);
+
+  Waterfall& waterfall_;
+  Dialogs& dialogs_;
+  MessageBoxes& boxes_;
+};
+
+}  // namespace zelvoran
