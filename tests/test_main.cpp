@@ -1,10 +1,12 @@
-// GoogleTest on a Qt core application, so the serial layer's notifiers and timers run.
+// GoogleTest on a Qt application, so the serial layer's notifiers and timers run and the
+// waterfall pictures have their fonts; it needs no screen.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

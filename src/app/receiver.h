@@ -58,14 +58,15 @@ class Receiver : private DetectionLog, private SounderTable {
   // The decoder's handlers.
   void RawSample(uint8_t sample) { RawSamples(&sample, 1); }
   void RawSamples(const uint8_t* samples, size_t count) {
-    timeBase_.RawSamples(samples, count, [this](uint8_t sample, int32_t timeMs) {
-      lastTimeMs_ = timeMs;
-      FeedWaterfalls(sample, timeMs);
+    timeBase_.RawSamples(samples, count, [this](const uint8_t* run, size_t n, int32_t firstMs) {
+      lastTimeMs_ = firstMs + static_cast<int32_t>(n) - 1;
+      FeedWaterfalls(run, n, firstMs);
     });
   }
-  // Every timed raw sample goes to the eight waterfalls, in index order.
-  void FeedWaterfalls(uint8_t sample, int32_t timeMs) {
-    for (Waterfall& w : waterfalls_) w.AddSample(sample, timeMs);
+  // Every timed raw sample goes to the eight waterfalls, in index order; a run of samples
+  // one millisecond apart goes in one call.
+  void FeedWaterfalls(const uint8_t* samples, size_t count, int32_t firstTimeMs) {
+    for (Waterfall& w : waterfalls_) w.AddSamples(samples, count, firstTimeMs);
   }
   void NmeaMessageByte(uint8_t b) { timeBase_.NmeaMessageByte(b); }
   void PpsMessageByte(uint8_t b) { timeBase_.PpsMessageByte(b); }

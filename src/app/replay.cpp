@@ -8,6 +8,7 @@
 #include "app/frequency_entry.h"
 #include "app/receiver.h"
 #include "app/settings.h"
+#include "display/waterfall_controls.h"
 #include "platform/clock_text.h"
 
 namespace zelvoran {
@@ -15,7 +16,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zelvoran-replay [--settings FILE] [--frequency TEXT] [--trace] [--calibrate] "
-    "[--stats FILE] STREAM";
+    "[--stats FILE] [--waterfall N:SLOT:CHIRP:FILE]... STREAM";
 
 class NoPump : public MessagePump {
  public:
@@ -87,6 +88,27 @@ bool WriteReport(const std::vector<std::string>& lines, const std::string& path)
   return static_cast<bool>(file);
 }
 
+// "N:SLOT:CHIRP:FILE", the file name taking every colon after the third.
+std::optional<WaterfallRequest> ParseWaterfall(const std::string& text) {
+  const size_t a = text.find(':');
+  const size_t b = a == std::string::npos ? a : text.find(':', a + 1);
+  const size_t c = b == std::string::npos ? b : text.find(':', b + 1);
+  if (c == std::string::npos || c + 1 >= text.size()) return std::nullopt;
+  const std::string index = text.substr(0, a);
+  const std::string slot = text.substr(a + 1, b - a - 1);
+  auto digit = [](const std::string& s, int most) {
+    return s.size() == 1 && s[0] >= '0' && s[0] - '0' <= most ? s[0] - '0' : -1;
+  };
+  WaterfallRequest request{digit(index, kWaterfalls - 1), digit(slot, kPeriodSlots - 1),
+                           text.substr(b + 1, c - b - 1), text.substr(c + 1)};
+  if (request.index < 0 || request.slot < 0) return std::nullopt;
+  return request;
+}
+
+bool SavePicture(const Waterfall& w, const std::string& path) {
+  return w.picture().save(QString::fromStdString(path), "BMP");
+}
+
 }  // namespace
 
 std::variant<ReplayOptions, std::string> ParseReplayArgs(const std::vector<std::string>& args) {
@@ -106,6 +128,16 @@ std::variant<ReplayOptions, std::string> ParseReplayArgs(const std::vector<std::
       problem = value(options.frequency);
     } else if (arg == "--stats") {
       problem = value(options.statsFile);
+    } else if (arg == "--waterfall") {
+      std::optional<std::string> text;
+      problem = value(text);
+      if (!problem) {
+        if (const auto request = ParseWaterfall(*text)) {
+          options.waterfalls.push_back(*request);
+        } else {
+          problem = "--waterfall wants N:SLOT:CHIRP:FILE with N 0..7 and SLOT 0..9, not " + *text;
+        }
+      }
     } else if (arg == "--trace") {
       options.trace = true;
     } else if (arg == "--calibrate") {
@@ -145,6 +177,12 @@ int RunReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
     ReadSettings(s, "");  // no file: every default
   }
   receiver.stats().FormCreate(ComputerClockText());
+  for (int i = 0; i < kWaterfalls; ++i) receiver.waterfall(i).FormCreate();
+  for (const WaterfallRequest& request : options.waterfalls) {
+    Waterfall& w = receiver.waterfall(request.index);
+    w.PeriodIndex = static_cast<uint8_t>(request.slot);
+    ApplyChirpTime(w, request.chirp);
+  }
   if (options.frequency) ApplyFrequency(s, *options.frequency);
 
   const bool read = Decode(receiver, in);
@@ -157,6 +195,11 @@ int RunReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
                                                ComputerClockText(), s.PpsTime, s.UsbFrequency);
     if (!WriteReport(lines, *options.statsFile)) {
       return Fail(err, "cannot write the statistics report " + *options.statsFile);
+    }
+  }
+  for (const WaterfallRequest& request : options.waterfalls) {
+    if (!SavePicture(receiver.waterfall(request.index), request.file)) {
+      return Fail(err, "cannot write the waterfall picture " + request.file);
     }
   }
   return 0;

@@ -10,12 +10,21 @@
 
 namespace zelvoran {
 
+// Waterfall `index` set to period slot `slot` with `chirp` entered, saved to `file` at the end.
+struct WaterfallRequest {
+  int index = 0;
+  int slot = 0;
+  std::string chirp;
+  std::string file;
+};
+
 struct ReplayOptions {
   std::optional<std::string> settingsFile;
   std::optional<std::string> frequency;
   bool trace = false;
   bool calibrate = false;
   std::optional<std::string> statsFile;
+  std::vector<WaterfallRequest> waterfalls;
   std::string stream;  // "-" for standard input
 };
 

@@ -1,4 +1,5 @@
 // zelvoran-replay: a captured stream through the receiver without windows.
+#include <QGuiApplication>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -7,6 +8,9 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  // The waterfall pictures are drawn with fonts, which need a GUI application, not a screen.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   const auto parsed = zelvoran::ParseReplayArgs(args);
   if (const auto* problem = std::get_if<std::string>(&parsed)) {
     std::fprintf(stderr, "zelvoran-replay: %s\n", problem->c_str());

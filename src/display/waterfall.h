@@ -40,15 +40,27 @@ class Waterfall {
   void Clear1Click();
 
   // One raw sample at its millisecond of day on the chirp-time scale.
-  void AddSample(uint8_t sample, int32_t timeMs) {
+  void AddSample(uint8_t sample, int32_t timeMs) { AddSamples(&sample, 1, timeMs); }
+
+  // Raw samples one millisecond apart, the first at `firstTimeMs`: the same as AddSample
+  // for each, but a window waiting for its trigger jumps straight to it.
+  void AddSamples(const uint8_t* samples, size_t count, int32_t firstTimeMs) {
     if (ChirpMs < 0) return;
-    const int32_t period = s_.Periods[PeriodIndex < kPeriodSlots ? PeriodIndex : 0];
+    const int32_t period = Period();
     if (period <= 0) return;  // an empty slot: as idle, no division by zero
     const int32_t periodMs = period * 1000;
     int32_t target = ChirpMs - 10;
     if (target < 0) target += periodMs;
-    const bool trigger = timeMs % periodMs == target;
-    if (trigger || Row >= 0) Capture(sample, trigger, period);
+    for (size_t i = 0; i < count;) {
+      int32_t untilTrigger = target - (firstTimeMs + static_cast<int32_t>(i)) % periodMs;
+      if (untilTrigger < 0) untilTrigger += periodMs;
+      if (Row < 0) {
+        if (static_cast<size_t>(untilTrigger) >= count - i) return;
+        i += static_cast<size_t>(untilTrigger);
+      }
+      Capture(samples[i], untilTrigger == 0 || Row < 0, period);
+      ++i;
+    }
   }
 
   // The period this window folds at (0 for an empty slot).

@@ -2,6 +2,8 @@
 // PPS status, and gives every raw sample its millisecond of day on the chirp-time scale.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,23 +24,39 @@ class TimeBase {
   void NmeaMessageByte(uint8_t b);
   void PpsMessageByte(uint8_t b);
 
-  // Times raw samples: `feed(sample, timeMs)` for each, with its millisecond of day. Without
-  // a time base nothing is fed and nothing counted.
+  // Times raw samples and hands them on in runs: `feed(samples, n, firstTimeMs)`, the run's
+  // samples being one millisecond apart from firstTimeMs on. Without a time base nothing is
+  // fed and nothing counted.
+  //
+  // Each sample's time is Round((PpsTime - RxDelay) x 1000) - UsbFrequency + SampleCount - 31
+  // in 32 bits, brought into the day by one subtraction or addition of a day; a run ends
+  // where that rule makes the time jump back.
   template <class Feed>
   void RawSamples(const uint8_t* samples, size_t count, Feed&& feed) {
     Retime();
     if (!timed_) return;
     const uint32_t base =
         static_cast<uint32_t>(ppsMs_) - static_cast<uint32_t>(s_.UsbFrequency) - 31u;
-    uint32_t sampleCount = static_cast<uint32_t>(s_.SampleCount);
-    for (size_t i = 0; i < count; ++i) {
-      int32_t timeMs = static_cast<int32_t>(base + sampleCount);
-      if (timeMs >= kMsPerDay) timeMs -= kMsPerDay;
-      if (timeMs < 0) timeMs += kMsPerDay;
-      feed(samples[i], timeMs);
-      ++sampleCount;
+    while (count > 0) {
+      const auto raw = static_cast<int32_t>(base + static_cast<uint32_t>(s_.SampleCount));
+      int32_t timeMs = raw;
+      int64_t untilJump = INT64_MAX;  // samples before the rule jumps back
+      if (raw >= kMsPerDay) {
+        timeMs -= kMsPerDay;
+      } else if (raw < 0) {
+        timeMs += kMsPerDay;
+        untilJump = -int64_t{raw};
+      } else {
+        untilJump = kMsPerDay - int64_t{raw};
+      }
+      untilJump = std::min<int64_t>(untilJump, int64_t{INT32_MAX} - raw + 1);  // 32-bit wrap
+      const auto run =
+          static_cast<size_t>(std::min<int64_t>(untilJump, static_cast<int64_t>(count)));
+      feed(samples, run, timeMs);
+      s_.SampleCount = static_cast<int32_t>(static_cast<uint32_t>(s_.SampleCount) + run);
+      samples += run;
+      count -= run;
     }
-    s_.SampleCount = static_cast<int32_t>(sampleCount);
   }
 
  private:
