@@ -57,7 +57,6 @@ void Waterfall::Clear1Click() {
     Text(25 - TextWidth(text), 152 - 50 * i, text);
   }
   Column = 0;
-  x0_ = 0;
   LastHour = -1;
   Row = -1;
   SetNextLabel("");
@@ -68,15 +67,15 @@ void Waterfall::Capture(uint8_t sample, bool trigger, int32_t period) {
   if (trigger) Trigger(period);
   const int y = kPlotBottom - Row;
   const uint8_t v = 255 - sample;
+  const int x0 = static_cast<int>(Column);
   auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
   for (int k = 0; k < ColumnWidth; ++k) {
-    const int x = x0_ + kPlotLeft + k;
+    const int x = x0 + kPlotLeft + k;
     if (x < kWaterfallWidth) line[x] = qRgb(v, v, v);
   }
   if (Row == kCaptureRows - 1) {
     Row = -1;
     Column += period / 300.0L;
-    x0_ = static_cast<int>(Column);
     observer_.WaterfallPictureChanged(index_);
   } else {
     ++Row;
@@ -87,16 +86,17 @@ void Waterfall::Trigger(int32_t period) {
   const auto hour = static_cast<int16_t>(Trunc(s_.PpsTime / 3600));
   Row = 0;
   if (LastHour == -1) LastHour = hour;
-  ColumnWidth = static_cast<uint8_t>(static_cast<int>(Column + period / 300.0L) - x0_);
-  if (x0_ + ColumnWidth > kPlotRight - kPlotLeft) {
-    const int by = x0_ + ColumnWidth - (kPlotRight - kPlotLeft);
+  int x0 = static_cast<int>(Column);
+  ColumnWidth = static_cast<uint8_t>(static_cast<int>(Column + period / 300.0L) - x0);
+  if (x0 + ColumnWidth > kPlotRight - kPlotLeft) {
+    const int by = x0 + ColumnWidth - (kPlotRight - kPlotLeft);
     Scroll(by);
     Column -= by;
-    x0_ = kPlotRight - kPlotLeft - ColumnWidth;
+    x0 = kPlotRight - kPlotLeft - ColumnWidth;
   }
   if (hour != LastHour) {
     LastHour = hour;
-    HourTick(x0_);
+    HourTick(x0);
   }
   long double next = s_.PpsTime + period;
   if (next > 86399) next -= 86400;

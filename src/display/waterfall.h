@@ -91,7 +91,6 @@ class Waterfall {
   WaterfallObserver& observer_;
   int index_;
   QImage image_;
-  int x0_ = 0;  // Column cut to whole pixels, kept with it
   std::string nextLabel_;
 };
 

@@ -1,0 +1,100 @@
+// The rules behind a waterfall window's controls.
+#include "display/waterfall_controls.h"
+
+#include <gtest/gtest.h>
+
+namespace zelvoran {
+namespace {
+
+struct Quiet : WaterfallObserver {
+  void WaterfallPictureChanged(int) override {}
+  void WaterfallNextLabel(int, const std::string&) override {}
+};
+
+class WaterfallControlsTest : public ::testing::Test {
+ protected:
+  WaterfallControlsTest() {
+    s.Periods = {300, 900, 0, 0, 0, 0, 0, 0, 0, 600};
+    w.FormCreate();
+  }
+  ReceiverState s;
+  Quiet quiet;
+  Waterfall w{s, quiet, 0};
+};
+
+TEST_F(WaterfallControlsTest, ChirpTimeEntry) {
+  const struct {
+    const char* typed;
+    bool accepted;
+    int32_t chirpMs;
+    const char* text;
+  } steps[] = {
+      {"abc", false, -1, "abc"},  // idle: the rejected text stays
+      {"123.45", true, 123450, "123.450"},
+      {"300", false, 123450, "123.450"},  // the period itself is refused
+      {"x", false, 123450, "123.450"},    // the chirp time in force comes back
+      {"0", true, 0, "0.000"},
+      {"0.0005", true, 0, "0.000"},  // 0.5 ms goes to the even 0
+      {"-5", true, -5000, "-5"},     // negative: idle
+      {"", true, -1, ""},
+  };
+  for (const auto& step : steps) {
+    const ChirpEntry e = ApplyChirpTime(w, step.typed);
+    EXPECT_EQ(e.accepted, step.accepted) << step.typed;
+    EXPECT_EQ(w.ChirpMs, step.chirpMs) << step.typed;
+    EXPECT_EQ(e.text, step.text) << step.typed;
+  }
+}
+
+TEST_F(WaterfallControlsTest, CaptionsAndTheSpinButtonsIdleTest) {
+  w.ChirpMs = 123450;
+  EXPECT_EQ(WaterfallCaption(w, "900", "123.450", false), "Waterfall Display 900:123.450");
+  w.ChirpMs = -5000;
+  EXPECT_EQ(WaterfallCaption(w, "300", "-5", false), "Waterfall Display");
+  EXPECT_EQ(WaterfallCaption(w, "300", "-5", true), "Waterfall Display 300:-5");
+  w.ChirpMs = kIdle;
+  EXPECT_EQ(WaterfallCaption(w, "300", "", true), "Waterfall Display");
+}
+
+TEST_F(WaterfallControlsTest, PeriodStepsStopAtTheEnds) {
+  EXPECT_FALSE(PeriodDown(w));
+  EXPECT_TRUE(PeriodUp(w));
+  EXPECT_EQ(w.Period(), 900);
+  EXPECT_FALSE(PeriodUp(w));  // the next slot is empty
+  EXPECT_EQ(w.PeriodIndex, 1);
+  w.PeriodIndex = 9;
+  EXPECT_FALSE(PeriodUp(w));
+  w.ChirpMs = 600'000;
+  EXPECT_TRUE(ChirpBeyondPeriod(w));  // 600 s is not below the 600 s period
+  w.PeriodIndex = 1;
+  EXPECT_FALSE(ChirpBeyondPeriod(w));
+}
+
+TEST_F(WaterfallControlsTest, ReadoutUnderTheCursor) {
+  w.ChirpMs = 123450;
+  EXPECT_EQ(ReadoutText(w, 100, 170), "123.440 at 0 dB");  // white: no signal
+  EXPECT_EQ(ReadoutText(w, 100, 10), "123.600 at 0 dB");
+  EXPECT_EQ(ReadoutText(w, 100, 160), "123.450 at 0 dB");
+  const uint8_t black = 255;
+  w.ChirpMs = 10;
+  w.AddSample(black, 0);  // row 0 of a capture at x = 30
+  EXPECT_EQ(ReadoutText(w, 30, 170), "0.000 at 63.75 dB");
+  EXPECT_EQ(ReadoutText(w, 29, 100), "");
+  EXPECT_EQ(ReadoutText(w, 318, 100), "");
+  EXPECT_EQ(ReadoutText(w, 100, 171), "");
+  w.ChirpMs = kIdle;
+  EXPECT_EQ(ReadoutText(w, 100, 100), "");
+}
+
+TEST_F(WaterfallControlsTest, SelectionListTexts) {
+  EXPECT_EQ(WaterfallListText(w), " idle ");
+  w.ChirpMs = 123450;
+  EXPECT_EQ(WaterfallListText(w), "123.450");
+  w.ChirpMs = -5000;
+  EXPECT_EQ(WaterfallListText(w), "-5.000");
+  w.ChirpMs = 1'799'999;
+  EXPECT_EQ(WaterfallListText(w), "1799.999");
+}
+
+}  // namespace
+}  // namespace zelvoran
