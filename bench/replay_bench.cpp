@@ -2,6 +2,7 @@
 // one core: bytes per second and how many times faster than the stream arrives.
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -11,6 +12,8 @@
 
 namespace zelvoran {
 namespace {
+
+constexpr int kWaterfallsInBench = 8;
 
 // Written once per run of the benchmark, beside the system's temporary files.
 const std::string& DayCapture() {
@@ -32,10 +35,7 @@ const std::string& DayCapture() {
   return path;
 }
 
-void BM_ReplayDay(benchmark::State& state) {
-  ReplayOptions options;
-  options.stream = DayCapture();
-  options.frequency = "7150";
+void ReplayDay(benchmark::State& state, const ReplayOptions& options) {
   const auto bytes = static_cast<int64_t>(std::filesystem::file_size(options.stream));
   std::FILE* sink = std::fopen("/dev/null", "w");
   for (auto _ : state) {
@@ -46,9 +46,41 @@ void BM_ReplayDay(benchmark::State& state) {
   state.counters["times_real_time"] = benchmark::Counter(
       86400.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+ReplayOptions DayOptions() {
+  ReplayOptions options;
+  options.stream = DayCapture();
+  options.frequency = "7150";
+  return options;
+}
+
+void BM_ReplayDay(benchmark::State& state) {
+  ReplayDay(state, DayOptions());
+}
 BENCHMARK(BM_ReplayDay)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// All eight waterfalls active, on the sounders and between them, pictures saved at the end.
+void BM_ReplayDayEightWaterfalls(benchmark::State& state) {
+  ReplayOptions options = DayOptions();
+  const char* chirps[kWaterfallsInBench][2] = {
+      {"0", "12.357"},  {"1", "101.509"}, {"0", "177.796"}, {"6", "1234.583"},
+      {"3", "250.271"}, {"5", "333.005"}, {"0", "100"},     {"1", "200"}};
+  for (int i = 0; i < kWaterfallsInBench; ++i) {
+    options.waterfalls.push_back(
+        {i, chirps[i][0][0] - '0', chirps[i][1],
+         (std::filesystem::temp_directory_path() / ("zelvoran-bench-" + std::to_string(i) + ".bmp"))
+             .string()});
+  }
+  ReplayDay(state, options);
+}
+BENCHMARK(BM_ReplayDayEightWaterfalls)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
 }  // namespace zelvoran
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");  // the pictures' fonts need a GUI application
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}

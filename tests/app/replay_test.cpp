@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "board/dsp_program.h"
 #include "support/temp_dir.h"
 
@@ -80,6 +82,31 @@ TEST(ReplayTest, SettingsCalibrationAndStatistics) {
   EXPECT_EQ(report.rfind("Chirp Beacons G4XYZ statistics\r\nStart (computer clock): ", 0), 0u);
   EXPECT_NE(report.find("\r\nEnd (gps clock): 10:01:29\r\nFrequency 0.0 kHz\r\n"),
             std::string::npos);
+}
+
+TEST(ReplayTest, AWaterfallOnASounderShowsItsBand) {
+  TempDir dir;
+  board::BoardSetup setup;
+  setup.startMs = 36'000'000;
+  board::DspProgram board(setup);
+  std::vector<uint8_t> line;
+  for (int ms = 0; ms < 3600 * 1000; ++ms) board.RunMillisecond(line);
+  testing::WriteFile(dir.File("hour.bin"), std::string(line.begin(), line.end()));
+  const Outcome run = Replay({"--frequency", "7150", "--waterfall",
+                              "2:0:12.357:" + dir.File("w.bmp"), dir.File("hour.bin")});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const QImage picture(QString::fromStdString(dir.File("w.bmp")), "BMP");
+  ASSERT_EQ(picture.size(), QSize(326, 190));
+  // Twelve captures of 300 s, each dark from the chirp time (y 160) to 30 ms later (y 131).
+  for (int x = 30; x < 42; ++x) {
+    EXPECT_LT(qRed(picture.pixel(x, 150)), 128) << x;
+    EXPECT_GT(qRed(picture.pixel(x, 165)), 192) << x;
+    EXPECT_GT(qRed(picture.pixel(x, 100)), 192) << x;
+  }
+  EXPECT_EQ(qRed(picture.pixel(42, 150)), 255);
+  EXPECT_EQ(Replay({"--waterfall", "8:0:1:x.bmp", "-"}).code, 2);
+  EXPECT_EQ(Replay({"--waterfall", "0:0:1:" + dir.File("no/dir/w.bmp"), dir.File("hour.bin")}).code,
+            2);
 }
 
 TEST(ReplayTest, BadOptionsAndMissingFilesSayWhatIsWrong) {
