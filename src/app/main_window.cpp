@@ -13,6 +13,7 @@
 #include "display/log_window.h"
 #include "display/waterfall_select.h"
 #include "display/waterfall_window.h"
+#include "link/compensation.h"
 #include "stats/stat_window.h"
 
 namespace zelvoran {
@@ -41,6 +42,7 @@ TForm1::TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes, Dia
       boxes_(boxes),
       dialogs_(dialogs),
       receiver_(ports, pump, *this),
+      loader_(receiver_.state(), ports, pump, ticks_),
       help_(programDir + "ZELVORAN.HLP") {
   receiver_.state().ProgramDir = std::move(programDir);
   BuildControls();
@@ -88,6 +90,7 @@ void TForm1::BuildMenu() {
   File1 = menuBar()->addMenu(QStringLiteral("&File"));
   connect(File1, &QMenu::aboutToShow, this, &TForm1::File1Click);
   Reboot1 = File1->addAction(QStringLiteral("&Reboot EVM"));
+  connect(Reboot1, &QAction::triggered, this, &TForm1::Reboot1Click);
   Quit1 = File1->addAction(QStringLiteral("&Quit"));
   connect(Quit1, &QAction::triggered, this, &TForm1::Quit1Click);
   Setup1 = menuBar()->addAction(QStringLiteral("&Setup"));
@@ -120,15 +123,49 @@ void TForm1::FormCreate() {
   s.SelectedWaterfall = -1;
   if (!receiver_.OpenPort()) boxes_.ErrorBox("Unable to open COM port");
   if (s.CommId >= 0) {
-    Reboot1->setEnabled(false);
-    receiver_.StartStream(this);
+    if (s.BootOnStart) {
+      loader_.LoadEvm(LoadFileName(), 57600, true);
+      const int16_t code = loader_.TakeLoadResult();
+      if (code > 0) boxes_.ErrorBox(LoadResultText(code) + " (zelvoran.cld)");
+    } else {
+      Reboot1->setEnabled(false);
+    }
+    receiver_.StartStream(this);  // 19200 baud whatever the download's outcome
   }
+  SendSettingsToEvm();
+}
+
+std::string TForm1::LoadFileName() const {
+  return receiver_.state().ProgramDir + "zelvoran.cld";
+}
+
+void TForm1::SendSettingsToEvm() {
   receiver_.SendSettings();
+  if (LoadCompensation(receiver_.state(), receiver_.ports()) == CompensationResult::kOpenFailed) {
+    boxes_.PlainBox("Compensation file problem");
+  }
+}
+
+void TForm1::Reboot1Click() {
+  if (receiver_.state().CommId < 0) {
+    boxes_.ErrorBox("No COM port set");
+    return;
+  }
+  receiver_.StopNotifications();
+  loader_.LoadEvm(LoadFileName(), 57600, true);
+  const int16_t code = loader_.TakeLoadResult();
+  if (code != 0) {
+    boxes_.ErrorBox(LoadResultText(code) + " (zelvoran.cld)");
+    return;  // the stream stays undecoded until a later reboot succeeds
+  }
+  receiver_.StartStream(this);
+  SendSettingsToEvm();
 }
 
 void TForm1::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
+  loader_.ResetEvm();
   receiver_.ClosePort();
   WriteSettings(receiver_.state(), SettingsFile(receiver_.state()));
   for (auto& waterfall : waterfalls_) waterfall.reset();

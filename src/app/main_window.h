@@ -8,11 +8,13 @@
 #include <string>
 
 #include "app/receiver.h"
+#include "link/evm_loader.h"
 #include "platform/comm.h"
 #include "platform/dialogs.h"
 #include "platform/help_viewer.h"
 #include "platform/message_boxes.h"
 #include "platform/qt_message_pump.h"
+#include "platform/ticks.h"
 
 class QAction;
 class QLabel;
@@ -61,6 +63,7 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
 
   // Menu handlers.
   void File1Click();
+  void Reboot1Click();
   void Quit1Click();
   void ChirpLog1Click();
   void StatmenuClick();
@@ -98,12 +101,17 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void FormCreate();
   void FormDestroy();
   void FreqEditKeyPress(QKeyEvent* key, bool& handled);
+  // Gain, threshold, PPS polarity and the compensation coefficients to the board.
+  void SendSettingsToEvm();
+  std::string LoadFileName() const;
   void SetFreqEditColour(Qt::GlobalColor colour);
 
   QtMessagePump& pump_;
   MessageBoxes& boxes_;
   Dialogs& dialogs_;
   Receiver receiver_;
+  ClockTicks ticks_;
+  EvmLoader loader_;
   std::array<std::unique_ptr<TWfallBox>, kWaterfalls> waterfalls_;
   TWFselectDlg* wfSelect_ = nullptr;
   HelpViewer help_;

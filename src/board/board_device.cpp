@@ -38,17 +38,45 @@ void BoardDevice::Attach(DeviceEvents* events) {
 }
 
 size_t BoardDevice::Send(const uint8_t* data, size_t count) {
-  program_.Receive(data, count);
+  if (boot_.mode() == BootCode::Mode::kProgram) {
+    if (boot_.Hears(lineState_.baud)) {
+      program_.Receive(data, count);
+    } else {
+      for (size_t i = 0; i < count; ++i) {
+        const uint8_t b = Garbled(data[i]);
+        program_.Receive(&b, 1);
+      }
+    }
+    return count;
+  }
+  const BootCode::Answer answer = boot_.Receive(data, count, lineState_.baud);
+  if (events_ != nullptr && answer.lineBreak) events_->DeviceBreak();
+  if (events_ != nullptr && answer.acknowledge) {
+    const uint8_t ack = boot_.Hears(lineState_.baud) ? 0x06 : Garbled(0x06);
+    events_->DeviceReceived(&ack, 1);
+  }
+  if (answer.started) {
+    // The DSP program starts now: its clock takes up the time the boot took.
+    const double dueMs = static_cast<double>(clock_.elapsed()) * options_.speed;
+    program_.SkipMs(static_cast<int64_t>(dueMs - runMs_));
+    runMs_ = dueMs;
+  }
   return count;
 }
 
 void BoardDevice::SetLine(const LineState& line) {
   lineState_ = line;
+  boot_.LineChanged(line);
 }
 
 void BoardDevice::Run() {
   if (events_ == nullptr) return;
   const double dueMs = static_cast<double>(clock_.elapsed()) * options_.speed;
+  if (boot_.mode() != BootCode::Mode::kProgram) {
+    runMs_ = dueMs;  // in its boot code the board sends nothing
+    return;
+  }
+  const bool garble = !boot_.Hears(lineState_.baud);
   while (runMs_ + 1 <= dueMs) {
     if (events_->ReceiveRoom() < line_.size() + kMostBytesPerMs) {
       runMs_ = dueMs;  // the receiver is behind: the board's clock waits for it
@@ -56,10 +84,15 @@ void BoardDevice::Run() {
     }
     program_.RunMillisecond(line_);
     runMs_ += 1;
-    if (line_.size() >= 1024) {
-      events_->DeviceReceived(line_.data(), line_.size());
-      line_.clear();
-    }
+    if (line_.size() >= 1024) Deliver(garble);
+  }
+  Deliver(garble);
+}
+
+// Bytes at 19200 baud heard by a port at another rate arrive garbled.
+void BoardDevice::Deliver(bool garble) {
+  if (garble) {
+    for (uint8_t& b : line_) b = Garbled(b);
   }
   if (!line_.empty()) {
     events_->DeviceReceived(line_.data(), line_.size());

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "board/boot_code.h"
 #include "board/dsp_program.h"
 #include "board/sim_options.h"
 #include "platform/comm_device.h"
@@ -23,15 +24,18 @@ class BoardDevice : public CommDevice {
   void SetLine(const LineState& line) override;
 
   const DspProgram& program() const { return program_; }
+  const BootCode& boot() const { return boot_; }
 
   // The board's start: the computer clock's UTC millisecond of day.
   static BoardSetup SetupFromClock();
 
  private:
   void Run();
+  void Deliver(bool garble);
 
   SimOptions options_;
   DspProgram program_;
+  BootCode boot_;
   DeviceEvents* events_ = nullptr;
   QTimer timer_;
   QElapsedTimer clock_;

@@ -51,6 +51,16 @@ DspProgram::DspProgram(const BoardSetup& setup)
   }
 }
 
+void DspProgram::SkipMs(int64_t ms) {
+  if (ms <= 0) return;
+  nowMs_ += ms;
+  const double now = static_cast<double>(nowMs_) / 1000;
+  for (size_t i = 0; i < nextReport_.size(); ++i) {
+    nextReport_[i] = FirstSweepAfter(i, now);
+    nextRaw_[i] = FirstSweepAfter(i, now - 1);
+  }
+}
+
 int64_t DspProgram::FirstSweepAfter(size_t i, double seconds) const {
   const Sounder& s = setup_.scenario.sounders[i];
   const double first = s.chirp + s.delay + setup_.scenario.dialKHz / kSweepKHzPerSecond;

@@ -34,6 +34,9 @@ class DspProgram {
   // Appends the line bytes of the next millisecond to `line`.
   void RunMillisecond(std::vector<uint8_t>& line);
 
+  // Lets `ms` milliseconds of board time pass without a byte sent.
+  void SkipMs(int64_t ms);
+
   // Bytes from the PC: framed commands.
   void Receive(const uint8_t* data, size_t count);
 

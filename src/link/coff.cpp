@@ -1,0 +1,47 @@
+// Reading the load file's blocks.
+#include "link/coff.h"
+
+#include <bit>
+#include <cstring>
+
+namespace zelvoran {
+
+static_assert(std::endian::native == std::endian::little,
+              "SwapLongs turns the file's big-endian fields into little-endian ones");
+
+void SwapLongs(uint8_t* block, size_t size) {
+  for (size_t i = 0; i + 4 <= size; i += 4) {
+    std::swap(block[i], block[i + 3]);
+    std::swap(block[i + 1], block[i + 2]);
+  }
+}
+
+uint32_t FieldAt(const uint8_t* block, size_t offset) {
+  uint32_t value = 0;
+  std::memcpy(&value, block + offset, sizeof value);
+  return value;
+}
+
+SectionHeader ParseSectionHeader(const uint8_t* block) {
+  SectionHeader h;
+  h.address = FieldAt(block, 8);
+  h.space = FieldAt(block, 12);
+  h.repeat = FieldAt(block, 16);
+  h.size = FieldAt(block, 24);
+  h.dataPosition = FieldAt(block, 28);
+  h.flags = FieldAt(block, 48);
+  return h;
+}
+
+std::optional<std::vector<uint8_t>> LoadFile::ReadBlock(size_t size) {
+  std::vector<uint8_t> block(size);
+  if (file_ == nullptr || std::fread(block.data(), 1, size, file_) != size) return std::nullopt;
+  SwapLongs(block.data(), size);
+  return block;
+}
+
+bool LoadFile::Seek(uint32_t position) {
+  return file_ != nullptr && std::fseek(file_, static_cast<long>(position), SEEK_SET) == 0;
+}
+
+}  // namespace zelvoran

@@ -1,0 +1,26 @@
+// The receive-path compensation: sixteen coefficients read from a text file and sent to the
+// board, only ever as a complete set.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "app/receiver_state.h"
+#include "platform/comm.h"
+
+namespace zelvoran {
+
+constexpr int kCoefficients = 16;
+using Coefficients = std::array<long double, kCoefficients>;
+
+// One number per line, the rest of its line skipped; lines end with CR LF or a lone CR and a
+// Ctrl-Z ends the file; numbers missing at the end are 0. Nothing when a number is bad.
+std::optional<Coefficients> ReadCompensation(std::string_view text);
+
+enum class CompensationResult { kNoFile, kOpenFailed, kBadNumber, kSent };
+
+// Reads CompFileName and sends the sixteen coefficients when the whole file reads well.
+CompensationResult LoadCompensation(ReceiverState& s, SerialPorts& ports);
+
+}  // namespace zelvoran
