@@ -21,6 +21,7 @@
 #include "display/log_window.h"
 #include "display/waterfall_select.h"
 #include "display/waterfall_window.h"
+#include "link/cld_writer.h"
 #include "stats/stat_window.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -31,8 +32,9 @@ namespace {
 
 // A main window over a program folder of the test's own.
 struct Window {
-  explicit Window(const std::string& settings = "") {
+  explicit Window(const std::string& settings = "", const std::string& loadFile = "") {
     if (!settings.empty()) testing::WriteFile(dir.File("zelvoran.ini"), settings);
+    if (!loadFile.empty()) testing::WriteFile(dir.File("zelvoran.cld"), loadFile);
     form = std::make_unique<TForm1>(ports, pump, boxes, dialogs, dir.Dir());
   }
   testing::TempDir dir;
@@ -172,6 +174,42 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.form->receiver().state().SelectedWaterfall, int16_t{5});
     QVERIFY(w.form->Waterfalls(5)->isVisible());
     w.form->AttachWindows(nullptr, nullptr, nullptr);
+  }
+
+  void bootsTheStandInAtStartAndOnReboot() {
+    testing::TempDir program;
+    const std::vector<uint8_t> cld = WriteCld(StandInProgram());
+    Window w("[zelvoran]\ncomport=COM1\nqtmboot=TRUE\n[ports]\nCOM1=sim\n",
+             std::string(cld.begin(), cld.end()));
+    QCOMPARE(w.boxes.shown, std::vector<std::string>{});
+    w.form->File1Click();
+    QVERIFY(w.form->Reboot1->isEnabled());
+    QCOMPARE(w.form->receiver().state().CommDcb.BaudRate, 19200u);
+    const QRegularExpression hms(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+    QTRY_VERIFY_WITH_TIMEOUT(hms.match(w.form->TimeEdit->text()).hasMatch(), 3000);
+    w.form->TimeEdit->setText(QStringLiteral("rebooting"));
+    w.form->Reboot1Click();
+    QCOMPARE(w.boxes.shown, std::vector<std::string>{});
+    QTRY_VERIFY_WITH_TIMEOUT(hms.match(w.form->TimeEdit->text()).hasMatch(), 3000);
+  }
+
+  void aMissingLoadFileIsReportedAndTheStartGoesOn() {
+    Window w(
+        "[zelvoran]\ncomport=COM1\nqtmboot=TRUE\ncompfile=/nonexistent/comp.txt\n"
+        "[ports]\nCOM1=sim\n");
+    QCOMPARE(w.boxes.shown, (std::vector<std::string>{"error: Can't find load file (zelvoran.cld)",
+                                                      "plain: Compensation file problem"}));
+    QCOMPARE(w.form->receiver().state().CommDcb.BaudRate, 19200u);
+    w.boxes.shown.clear();
+    w.form->Reboot1Click();
+    QCOMPARE(w.boxes.shown, std::vector<std::string>{"error: Can't find load file (zelvoran.cld)"});
+  }
+
+  void rebootWithoutAPortSaysSo() {
+    Window w;
+    w.boxes.shown.clear();
+    w.form->Reboot1Click();
+    QCOMPARE(w.boxes.shown, std::vector<std::string>{"error: No COM port set"});
   }
 
   void helpAndAbout() {

@@ -1,0 +1,70 @@
+// The compensation file: its line rules and the sixteen coefficient commands.
+#include "link/compensation.h"
+
+#include <gtest/gtest.h>
+
+#include "support/scripted_device.h"
+#include "support/temp_dir.h"
+
+namespace zelvoran {
+namespace {
+
+std::string Lines(std::initializer_list<const char*> lines, const char* end = "\r\n") {
+  std::string text;
+  for (const char* line : lines) text += std::string(line) + end;
+  return text;
+}
+
+TEST(CompensationTest, LineRules) {
+  const struct {
+    std::string text;
+    std::vector<long double> first;  // the leading coefficients; the rest must be 0
+  } cases[] = {
+      {Lines({"0.5", "0", "0"}), {0.5L}},
+      {"0.5 0.25 0.125\r\n", {0.5L, 0, 0}},  // the rest of a line is skipped
+      {Lines({"0.1", "0.2", "0.3"}), {0.1L, 0.2L, 0.3L}},
+      {Lines({"0.1", "0.2"}, "\n"), {0.1L, 0}},     // a lone LF ends no line
+      {Lines({"0.1", "0.2"}, "\r"), {0.1L, 0.2L}},  // a lone CR does
+      {"\r\n\r\n  \t-2.5e-1 comment\r\n+1E0\r\n", {-0.25L, 1}},
+      {"0.5\r\n\x1A"
+       "0.7\r\n",
+       {0.5L, 0}},  // Ctrl-Z ends the file
+      {"", {0}},
+  };
+  for (const auto& c : cases) {
+    const auto values = ReadCompensation(c.text);
+    ASSERT_TRUE(values) << c.text;
+    for (size_t i = 0; i < kCoefficients; ++i) {
+      const long double expected = i < c.first.size() ? c.first[i] : 0;
+      EXPECT_EQ((*values)[i], expected) << c.text << " #" << i;
+    }
+  }
+  for (const char* bad : {"0.5\r\n0\r\n0\r\n0\r\nabc\r\n", "0,5\r\n", "1e\r\n", "--1\r\n"}) {
+    EXPECT_FALSE(ReadCompensation(bad)) << bad;
+  }
+}
+
+TEST(CompensationTest, SendsSixteenCommandsOnlyForACompleteRead) {
+  testing::TempDir dir;
+  testing::ScriptedPort port;
+  EXPECT_EQ(LoadCompensation(port.s, port.ports), CompensationResult::kNoFile);
+  port.s.CompFileName = dir.File("missing.txt");
+  EXPECT_EQ(LoadCompensation(port.s, port.ports), CompensationResult::kOpenFailed);
+  port.s.CompFileName = dir.Dir();  // a folder opens but does not read
+  EXPECT_EQ(LoadCompensation(port.s, port.ports), CompensationResult::kOpenFailed);
+  testing::WriteFile(dir.File("bad.txt"), "0.5\r\nabc\r\n");
+  port.s.CompFileName = dir.File("bad.txt");
+  EXPECT_EQ(LoadCompensation(port.s, port.ports), CompensationResult::kBadNumber);
+  EXPECT_TRUE(port.device->sent.empty());
+
+  testing::WriteFile(dir.File("good.txt"), Lines({"0.5"}));
+  port.s.CompFileName = dir.File("good.txt");
+  EXPECT_EQ(LoadCompensation(port.s, port.ports), CompensationResult::kSent);
+  ASSERT_EQ(port.device->sent.size(), 16u * 6u);
+  EXPECT_EQ(std::vector<uint8_t>(port.device->sent.begin(), port.device->sent.begin() + 12),
+            (std::vector<uint8_t>{0xC0, 0x03, 0x00, 0x40, 0x00, 0x00, 0xC0, 0x03, 0x01, 0x00, 0x00,
+                                  0x00}));
+}
+
+}  // namespace
+}  // namespace zelvoran
