@@ -5,13 +5,16 @@
 #include "app/main_window.h"
 #include "app/port_devices.h"
 #include "app/settings.h"
+#include "app/setup_dialog.h"
 #include "display/log_window.h"
 #include "display/waterfall_select.h"
+#include "platform/port_map.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_message_boxes.h"
 #include "platform/qt_message_pump.h"
 #include "platform/quit_signals.h"
 #include "platform/regional.h"
+#include "stats/calibration_dialog.h"
 #include "stats/stat_window.h"
 
 int main(int argc, char** argv) {
@@ -27,6 +30,9 @@ int main(int argc, char** argv) {
   // The windows in their order of creation; the log window is visible from the start.
   auto form1 = std::make_unique<zelvoran::TForm1>(ports, pump, boxes, dialogs, programDir);
   zelvoran::Receiver& receiver = form1->receiver();
+  const std::string settingsFile = programDir + zelvoran::kSettingsFileName;
+  auto setupDlg = std::make_unique<zelvoran::TSetupDlg>(
+      [settingsFile](const std::string& com) { return zelvoran::PortDevice(com, settingsFile); });
   auto statWin = std::make_unique<zelvoran::TStatWin>(
       receiver.stats(), dialogs, boxes,
       zelvoran::StatReportSource{[&] { return form1->windowTitle().toStdString(); },
@@ -36,7 +42,9 @@ int main(int argc, char** argv) {
   auto wfSelect = std::make_unique<zelvoran::TWFselectDlg>(
       [&](int i) -> const zelvoran::Waterfall& { return receiver.waterfall(i); },
       receiver.state().SelectedWaterfall);
+  auto calDlg = std::make_unique<zelvoran::TCalDlg>(receiver.state());
   form1->AttachWindows(statWin.get(), logBox.get(), wfSelect.get());
+  form1->AttachDialogs(setupDlg.get(), calDlg.get());
   logBox->show();
 
   zelvoran::QuitSignals quitSignals([&] { form1->Quit1Click(); });
@@ -45,6 +53,9 @@ int main(int argc, char** argv) {
   QApplication::exec();
   // The log and statistics windows show models the main window's hub owns: they go first.
   form1->AttachWindows(nullptr, nullptr, nullptr);
+  form1->AttachDialogs(nullptr, nullptr);
+  calDlg.reset();
+  setupDlg.reset();
   wfSelect.reset();
   logBox.reset();
   statWin.reset();

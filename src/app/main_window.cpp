@@ -10,10 +10,12 @@
 
 #include "app/frequency_entry.h"
 #include "app/settings.h"
+#include "app/setup_dialog.h"
 #include "display/log_window.h"
 #include "display/waterfall_select.h"
 #include "display/waterfall_window.h"
 #include "link/compensation.h"
+#include "stats/calibration_dialog.h"
 #include "stats/stat_window.h"
 
 namespace zelvoran {
@@ -94,10 +96,12 @@ void TForm1::BuildMenu() {
   Quit1 = File1->addAction(QStringLiteral("&Quit"));
   connect(Quit1, &QAction::triggered, this, &TForm1::Quit1Click);
   Setup1 = menuBar()->addAction(QStringLiteral("&Setup"));
+  connect(Setup1, &QAction::triggered, this, &TForm1::Setup1Click);
   Window1 = menuBar()->addMenu(QStringLiteral("&Window"));
   ChirpLog1 = Window1->addAction(QStringLiteral("&Chirp Log"));
   connect(ChirpLog1, &QAction::triggered, this, &TForm1::ChirpLog1Click);
   Calibrate1 = Window1->addAction(QStringLiteral("C&alibrate"));
+  connect(Calibrate1, &QAction::triggered, this, &TForm1::Calibrate1Click);
   Waterfall1 = Window1->addAction(QStringLiteral("&Waterfall "));
   connect(Waterfall1, &QAction::triggered, this, &TForm1::Waterfall1Click);
   Statmenu = Window1->addAction(QStringLiteral("&Statistics"));
@@ -175,6 +179,36 @@ void TForm1::AttachWindows(TStatWin* statWin, TLogBox* logBox, TWFselectDlg* wfS
   statWin_ = statWin;
   logBox_ = logBox;
   wfSelect_ = wfSelect;
+}
+
+void TForm1::AttachDialogs(TSetupDlg* setupDlg, TCalDlg* calDlg) {
+  setupDlg_ = setupDlg;
+  calDlg_ = calDlg;
+}
+
+bool TForm1::CalibrationShowing() const {
+  return calDlg_ != nullptr && calDlg_->Showing();
+}
+
+void TForm1::ShowDetectedTime(long double fraction) {
+  if (calDlg_ != nullptr) calDlg_->ShowDetectedTime(fraction);
+}
+
+void TForm1::Setup1Click() {
+  if (setupDlg_ == nullptr) return;
+  ReceiverState& s = receiver_.state();
+  setupDlg_->Fill(FillSetup(s));
+  if (setupDlg_->exec() != 1) return;
+  const SetupOutcome outcome = ApplySetup(s, receiver_.ports(), setupDlg_->Values());
+  setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
+  if (outcome.compensation == CompensationResult::kOpenFailed) {
+    boxes_.PlainBox("Compensation file problem");
+  }
+  if (outcome.portChanged && !outcome.portOpened) boxes_.ErrorBox("Unable to open COM port");
+}
+
+void TForm1::Calibrate1Click() {
+  if (calDlg_ != nullptr) calDlg_->exec();
 }
 
 void TForm1::WaterfallPictureChanged(int index) {

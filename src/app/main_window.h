@@ -23,7 +23,9 @@ class QMenu;
 
 namespace zelvoran {
 
+class TCalDlg;
 class TLogBox;
+class TSetupDlg;
 class TStatWin;
 class TWFselectDlg;
 class TWfallBox;
@@ -41,6 +43,7 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   Receiver& receiver() { return receiver_; }
   // The windows created after the main window, which it shows and feeds.
   void AttachWindows(TStatWin* statWin, TLogBox* logBox, TWFselectDlg* wfSelect);
+  void AttachDialogs(TSetupDlg* setupDlg, TCalDlg* calDlg);
   TWfallBox* Waterfalls(int i) { return waterfalls_[static_cast<size_t>(i)].get(); }
 
   // ReceiverView
@@ -53,8 +56,8 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void LogFileFailed(const std::string& error) override;
   void SetStatCaption(const std::string& caption) override;
   void StatCellsChanged() override;
-  bool CalibrationShowing() const override { return false; }
-  void ShowDetectedTime(long double) override {}
+  bool CalibrationShowing() const override;
+  void ShowDetectedTime(long double fraction) override;
   void WaterfallPictureChanged(int index) override;
   void WaterfallNextLabel(int index, const std::string& text) override;
 
@@ -68,6 +71,8 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void ChirpLog1Click();
   void StatmenuClick();
   void Waterfall1Click();
+  void Setup1Click();
+  void Calibrate1Click();
   void Help1Click();
   void About1Click();
 
@@ -114,6 +119,8 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   EvmLoader loader_;
   std::array<std::unique_ptr<TWfallBox>, kWaterfalls> waterfalls_;
   TWFselectDlg* wfSelect_ = nullptr;
+  TSetupDlg* setupDlg_ = nullptr;
+  TCalDlg* calDlg_ = nullptr;
   HelpViewer help_;
   TStatWin* statWin_ = nullptr;
   TLogBox* logBox_ = nullptr;

@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "display/waterfall_controls.h"
 #include "platform/clock_text.h"
+#include "stats/calibration.h"
 
 namespace zelvoran {
 namespace {
@@ -46,7 +47,9 @@ class LineView : public ReceiverView {
   void SetStatCaption(const std::string& t) override { Trace("StatWin", t); }
   void StatCellsChanged() override {}
   bool CalibrationShowing() const override { return calibrate_; }
-  void ShowDetectedTime(long double) override {}
+  void ShowDetectedTime(long double fraction) override {
+    Trace("DetEdit", DetectedTimeText(fraction));
+  }
   void WaterfallPictureChanged(int) override {}
   void WaterfallNextLabel(int, const std::string&) override {}
 

@@ -1,0 +1,42 @@
+// The setup dialog's values: filled from the receiver state, applied on OK.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/receiver_state.h"
+#include "link/compensation.h"
+#include "platform/comm.h"
+
+namespace zelvoran {
+
+struct SetupValues {
+  int port = -1;  // 0..3 for COM1..COM4, -1 for none
+  bool boot = false;
+  int16_t gain = 0;  // steps of 1.5 dB
+  std::string threshold;
+  std::string name;
+  std::string compFile;
+  std::string nmeaOffset;
+  bool ppsInverted = false;
+};
+
+// "Input Gain 4.5dB".
+std::string GainLabelText(int16_t gain);
+// The spin steps, which only move the gain toward 0..15.
+void GainDown(int16_t& gain);
+void GainUp(int16_t& gain);
+
+SetupValues FillSetup(const ReceiverState& s);
+
+struct SetupOutcome {
+  CompensationResult compensation;
+  bool portChanged;
+  bool portOpened;  // when changed: the new port opened
+};
+
+// Stores and sends the values, reads the compensation file again and, when the port
+// changed, closes the old one and opens the new one (without rate or notifications).
+SetupOutcome ApplySetup(ReceiverState& s, SerialPorts& ports, const SetupValues& v);
+
+}  // namespace zelvoran

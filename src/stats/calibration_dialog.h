@@ -1,0 +1,50 @@
+// The receive-delay calibration dialog: the detected chirp time's fraction, and the delay
+// stepped in microseconds or typed.
+#pragma once
+
+#include <QDialog>
+
+#include "stats/calibration.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace zelvoran {
+
+class TCalDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TCalDlg(ReceiverState& state);
+
+  void ShowDetectedTime(long double fraction);
+  bool Showing() const { return isVisible(); }
+
+  void SpinButton1UpClick();
+  void SpinButton1DownClick();
+  void OKBtnClick();
+  void CancelBtnClick();
+
+  QLabel* DetTimeLbl = nullptr;
+  QLineEdit* DetEdit = nullptr;
+  QLabel* OffSetLbl = nullptr;
+  QLineEdit* OfsEdit = nullptr;
+  QToolButton* SpinUp = nullptr;
+  QToolButton* SpinDown = nullptr;
+  QPushButton* OKBtn = nullptr;
+  QPushButton* CancelBtn = nullptr;
+
+ protected:
+  bool event(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  void FormActivate();
+
+  ReceiverState& s_;
+  Calibration calibration_;
+};
+
+}  // namespace zelvoran

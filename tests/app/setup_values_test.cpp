@@ -1,0 +1,130 @@
+// The setup dialog's values: filling, the gain steps, and what OK stores and sends.
+#include "app/setup_values.h"
+
+#include <gtest/gtest.h>
+
+#include "app/settings.h"
+#include "platform/regional.h"
+#include "support/scripted_device.h"
+
+namespace zelvoran {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+TEST(SetupValuesTest, DefaultsFillTheDialog) {
+  ReceiverState s;
+  ReadSettings(s, "");
+  const SetupValues v = FillSetup(s);
+  EXPECT_EQ(v.port, -1);
+  EXPECT_FALSE(v.boot);
+  EXPECT_EQ(GainLabelText(v.gain), "Input Gain 0dB");
+  EXPECT_EQ(v.threshold, "15.00");
+  EXPECT_EQ(v.nmeaOffset, "0");
+  EXPECT_FALSE(v.ppsInverted);
+  s.ComPortName = "COM3";
+  EXPECT_EQ(FillSetup(s).port, 2);
+}
+
+TEST(SetupValuesTest, GainStepsOnlyTowardTheRange) {
+  int16_t gain = 0;
+  for (int i = 0; i < 5; ++i) GainUp(gain);
+  EXPECT_EQ(GainLabelText(gain), "Input Gain 7.5dB");
+  gain = 15;
+  GainUp(gain);
+  EXPECT_EQ(GainLabelText(gain), "Input Gain 22.5dB");
+  gain = 20;
+  GainUp(gain);
+  EXPECT_EQ(gain, 20);
+  GainDown(gain);
+  EXPECT_EQ(gain, 19);
+  gain = 0;
+  GainDown(gain);
+  EXPECT_EQ(gain, 0);
+}
+
+TEST(SetupValuesTest, OkStoresAndSendsInOrder) {
+  testing::ScriptedPort port;
+  port.s.ComPortName = "COM1";
+  port.s.Threshold = 15;
+  SetupValues v = FillSetup(port.s);
+  v.gain = 5;
+  v.ppsInverted = true;
+  v.threshold = "12.5";
+  v.nmeaOffset = "2.5";
+  v.name = "G4XYZ";
+  const SetupOutcome outcome = ApplySetup(port.s, port.ports, v);
+  EXPECT_FALSE(outcome.portChanged);
+  EXPECT_EQ(outcome.compensation, CompensationResult::kNoFile);
+  EXPECT_EQ(port.s.Threshold, 12.5L);
+  EXPECT_EQ(port.s.NmeaOffset, 2);
+  EXPECT_EQ(port.s.StationName, "G4XYZ");
+  EXPECT_EQ(port.device->sent, (Bytes{0xC0, 0x02, 0x01, 0xC0, 0x00, 0x05, 0xC0, 0x01, 0x32}));
+}
+
+TEST(SetupValuesTest, ThresholdAndOffsetRanges) {
+  const struct {
+    const char* threshold;
+    long double stored;
+  } thresholds[] = {{"8", 15}, {"24", 15}, {"8.01", 8.01L}, {"23.99", 23.99L}, {"x", 15}};
+  for (const auto& t : thresholds) {
+    testing::ScriptedPort port;
+    port.s.ComPortName = "COM1";
+    port.s.Threshold = 15;
+    SetupValues v = FillSetup(port.s);
+    v.threshold = t.threshold;
+    ApplySetup(port.s, port.ports, v);
+    EXPECT_EQ(port.s.Threshold, t.stored) << t.threshold;
+    EXPECT_EQ(port.device->sent.size(), 9u);  // the threshold is sent again in every case
+  }
+  const struct {
+    const char* offset;
+    int16_t stored;
+  } offsets[] = {{"3", 0}, {"-3", 0}, {"2.6", 3}, {"-2.5", -2}, {"1e0", 1}, {"-2.9", -3}};
+  for (const auto& o : offsets) {
+    testing::ScriptedPort port;
+    port.s.ComPortName = "COM1";
+    SetupValues v = FillSetup(port.s);
+    v.nmeaOffset = o.offset;
+    ApplySetup(port.s, port.ports, v);
+    EXPECT_EQ(port.s.NmeaOffset, o.stored) << o.offset;
+  }
+}
+
+TEST(SetupValuesTest, ARegionalCommaThresholdIsRefusedAndResent) {
+  SetDecimalSeparator(',');
+  testing::ScriptedPort port;
+  port.s.ComPortName = "COM1";
+  port.s.Threshold = 15;
+  const SetupValues v = FillSetup(port.s);
+  EXPECT_EQ(v.threshold, "15,00");
+  ApplySetup(port.s, port.ports, v);
+  EXPECT_EQ(port.s.Threshold, 15);
+  SetDecimalSeparator('.');
+}
+
+TEST(SetupValuesTest, ChangingThePortReopensIt) {
+  std::vector<std::string> opened;
+  SerialPorts ports([&](std::string_view name) {
+    opened.emplace_back(name);
+    return std::make_unique<testing::ScriptedDevice>();
+  });
+  ReceiverState s;
+  s.ComPortName = "COM1";
+  s.CommId = ports.OpenComm("COM1", 8192, 256);
+  SetupValues v = FillSetup(s);
+  v.port = 1;
+  SetupOutcome outcome = ApplySetup(s, ports, v);
+  EXPECT_TRUE(outcome.portChanged && outcome.portOpened);
+  EXPECT_EQ(s.ComPortName, "COM2");
+  EXPECT_EQ(s.CommId, 1);
+  EXPECT_EQ(opened, (std::vector<std::string>{"COM1", "COM2"}));
+  v.port = -1;
+  outcome = ApplySetup(s, ports, v);
+  EXPECT_EQ(s.ComPortName, "COM0");
+  EXPECT_FALSE(outcome.portOpened);
+  EXPECT_LT(s.CommId, 0);
+}
+
+}  // namespace
+}  // namespace zelvoran
