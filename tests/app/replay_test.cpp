@@ -75,6 +75,9 @@ TEST(ReplayTest, SettingsCalibrationAndStatistics) {
   testing::WriteFile(dir.File("z.ini"), "[zelvoran]\nname=G4XYZ\nperiods=\n");
   const Outcome calibrating = Replay({"--calibrate", "--frequency", "7150", capture});
   EXPECT_EQ(calibrating.out, "");  // the dialog takes every detection
+  const Outcome traced = Replay({"--trace", "--calibrate", capture});
+  EXPECT_NE(traced.out.find("\nDetEdit\t0."), std::string::npos);
+  EXPECT_EQ(traced.out.find("ChpLog"), std::string::npos);
   const Outcome run =
       Replay({"--settings", dir.File("z.ini"), "--stats", dir.File("s.txt"), capture});
   EXPECT_EQ(run.code, 0);
