@@ -26,7 +26,7 @@ int ComNumber(std::string_view name) {
 
 }  // namespace
 
-class SerialPorts::Port : public DeviceEvents {
+class SerialPorts::Port final : public DeviceEvents {
  public:
   Port(std::unique_ptr<CommDevice> device, size_t receiveQueue, size_t transmitQueue)
       : device_(std::move(device)), rx_(receiveQueue), tx_(transmitQueue) {
