@@ -7,7 +7,7 @@
 
 namespace zelvoran {
 
-struct FileDialogSpec {
+struct FileQuestion {
   std::string title;
   std::string fileName;       // suggested name
   std::string filter;         // "ChirpLog Text files (*.txt)"
@@ -17,7 +17,7 @@ struct FileDialogSpec {
 class Dialogs {
  public:
   // A file to write, which need not exist; nothing when cancelled.
-  virtual std::optional<std::string> ChooseFile(const FileDialogSpec& spec) = 0;
+  virtual std::optional<std::string> ChooseFile(const FileQuestion& question) = 0;
   // The standard input dialog; nothing when cancelled.
   virtual std::optional<std::string> InputText(const std::string& caption,
                                                const std::string& prompt,

@@ -6,12 +6,12 @@
 
 namespace zelvoran {
 
-std::optional<std::string> QtDialogs::ChooseFile(const FileDialogSpec& spec) {
-  QFileDialog dialog(nullptr, QString::fromStdString(spec.title));
+std::optional<std::string> QtDialogs::ChooseFile(const FileQuestion& question) {
+  QFileDialog dialog(nullptr, QString::fromStdString(question.title));
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(QString::fromStdString(spec.filter));
-  dialog.setDefaultSuffix(QString::fromStdString(spec.defaultSuffix));
-  dialog.selectFile(QString::fromStdString(spec.fileName));
+  dialog.setNameFilter(QString::fromStdString(question.filter));
+  dialog.setDefaultSuffix(QString::fromStdString(question.defaultSuffix));
+  dialog.selectFile(QString::fromStdString(question.fileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().front().toStdString();
 }

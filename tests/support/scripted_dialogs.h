@@ -13,8 +13,8 @@ namespace zelvoran::testing {
 
 class ScriptedDialogs : public Dialogs {
  public:
-  std::optional<std::string> ChooseFile(const FileDialogSpec& spec) override {
-    asked.push_back(spec.title);
+  std::optional<std::string> ChooseFile(const FileQuestion& question) override {
+    asked.push_back(question.title);
     return Next(files);
   }
   std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
