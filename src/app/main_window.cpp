@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QTimer>
 
 #include "app/frequency_entry.h"
 #include "app/settings.h"
@@ -246,8 +247,10 @@ void TForm1::SetLogCaption(const std::string& caption) {
   if (logBox_ != nullptr) logBox_->SetCaption(caption);
 }
 
+// The failure is found while a received block is being decoded: the box waits until that
+// is done, so that its message loop cannot decode newer bytes in the middle of it.
 void TForm1::LogFileFailed(const std::string& error) {
-  boxes_.ErrorBox(error);
+  QTimer::singleShot(0, this, [this, error] { boxes_.ErrorBox(error); });
 }
 
 void TForm1::SetStatCaption(const std::string& caption) {

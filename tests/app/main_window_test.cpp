@@ -212,6 +212,20 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.boxes.shown, std::vector<std::string>{"error: No COM port set"});
   }
 
+  void aFailingLogFileIsReportedAfterTheBlockIsDecoded() {
+    Window w;
+    w.boxes.shown.clear();
+    Receiver& r = w.form->receiver();
+    QVERIFY(!r.log().OpenLogFile("/dev/full"));
+    r.state().PpsTime = 43200;
+    const unsigned char detections[] = {0xC0, 0x01, 0x00, 0x10, 0x50, 0x00,
+                                        0xC0, 0x01, 0x00, 0x20, 0x50, 0x00};
+    r.Decode(detections, sizeof detections);
+    QVERIFY(w.boxes.shown.empty());                 // not inside the decoding
+    QTRY_COMPARE(w.boxes.shown.size(), size_t{1});  // one box for the run of failures
+    QVERIFY(w.boxes.shown[0].rfind("error: Cannot write the chirp log file", 0) == 0);
+  }
+
   void helpAndAbout() {
     Window w;
     w.boxes.shown.clear();

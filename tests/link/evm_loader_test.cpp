@@ -163,6 +163,9 @@ TEST(EvmLoaderTest, SilentBoardsAndFinishing) {
   const std::string file = f.Write("p.cld", WriteCld(CldImage{}));
   f.device->breakAfter = 0;  // no break: the rate step times out
   EXPECT_EQ(f.Load(file), 7);
+  f.device->ackAfter = 2;  // a byte is no break either
+  EXPECT_EQ(f.Load(file), 7);
+  f.device->ackAfter = 0;
   EXPECT_EQ(f.device->lines.back().baud, 1200u);
   f.device->breakAfter = 2;
   f.device->broke = false;
