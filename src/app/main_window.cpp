@@ -129,7 +129,7 @@ void TForm1::FormCreate() {
   if (!receiver_.OpenPort()) boxes_.ErrorBox("Unable to open COM port");
   if (s.CommId >= 0) {
     if (s.BootOnStart) {
-      loader_.LoadEvm(LoadFileName(), 57600, true);
+      Download();
       const int16_t code = loader_.TakeLoadResult();
       if (code > 0) boxes_.ErrorBox(LoadResultText(code) + " (zelvoran.cld)");
     } else {
@@ -151,13 +151,20 @@ void TForm1::SendSettingsToEvm() {
   }
 }
 
+void TForm1::Download() {
+  downloading_ = true;
+  loader_.LoadEvm(LoadFileName(), 57600, true);
+  downloading_ = false;
+}
+
 void TForm1::Reboot1Click() {
+  if (downloading_) return;
   if (receiver_.state().CommId < 0) {
     boxes_.ErrorBox("No COM port set");
     return;
   }
   receiver_.StopNotifications();
-  loader_.LoadEvm(LoadFileName(), 57600, true);
+  Download();
   const int16_t code = loader_.TakeLoadResult();
   if (code != 0) {
     boxes_.ErrorBox(LoadResultText(code) + " (zelvoran.cld)");
@@ -196,7 +203,7 @@ void TForm1::ShowDetectedTime(long double fraction) {
 }
 
 void TForm1::Setup1Click() {
-  if (setupDlg_ == nullptr) return;
+  if (setupDlg_ == nullptr || downloading_) return;
   ReceiverState& s = receiver_.state();
   setupDlg_->Fill(FillSetup(s));
   if (setupDlg_->exec() != 1) return;

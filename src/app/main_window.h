@@ -125,6 +125,8 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   TStatWin* statWin_ = nullptr;
   TLogBox* logBox_ = nullptr;
   bool destroyed_ = false;
+  bool downloading_ = false;  // the loader pumps messages: no second download, no port change
+  void Download();
 };
 
 }  // namespace zelvoran

@@ -87,8 +87,14 @@ void EvmLoader::ResetEvm() {
   Wait(2);
 }
 
+// A full transmit queue is waited out; a port that is no longer open (a negative answer)
+// takes nothing ever again, so the byte is given up as when the application terminates.
 void EvmLoader::SendByte(uint8_t b) {
-  while (ports_.WriteComm(s_.CommId, &b, 1) < 1 && !pump_.Terminated()) pump_.ProcessMessages();
+  for (;;) {
+    const int written = ports_.WriteComm(s_.CommId, &b, 1);
+    if (written >= 1 || written < 0 || pump_.Terminated()) return;
+    pump_.ProcessMessages();
+  }
 }
 
 void EvmLoader::SendWord16(uint32_t v) {

@@ -198,6 +198,13 @@ TEST(EvmLoaderTest, MalformedSectionsEndWithACode) {
   EXPECT_EQ(f.Load(f.Write("short.cld", bytes)), 9);
 }
 
+TEST(EvmLoaderTest, APortClosedDuringTheDownloadEndsIt) {
+  LoaderFixture f;
+  const std::string file = f.Write("p.cld", WriteCld(StandInProgram()));
+  f.ports.CloseComm(f.s.CommId);
+  EXPECT_EQ(f.Load(file), 7);  // nothing reaches the board, and nothing waits for ever
+}
+
 TEST(EvmLoaderTest, ClockDividers) {
   EXPECT_EQ(ClockDivider(57600), 10);
   EXPECT_EQ(ClockDivider(19200), 32);
