@@ -16,6 +16,7 @@
 #include "display/waterfall_select.h"
 #include "display/waterfall_window.h"
 #include "link/compensation.h"
+#include "platform/text_colour.h"
 #include "stats/calibration_dialog.h"
 #include "stats/stat_window.h"
 
@@ -314,21 +315,15 @@ void TForm1::About1Click() {
       "December 2026\r");
 }
 
-void TForm1::SetFreqEditColour(Qt::GlobalColor colour) {
-  QPalette palette = FreqEdit->palette();
-  palette.setColor(QPalette::Text, colour);
-  FreqEdit->setPalette(palette);
-}
-
 void TForm1::FreqEditKeyPress(QKeyEvent* key, bool& handled) {
   if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
     const FrequencyEntry entry = ApplyFrequency(receiver_.state(), FreqEdit->text().toStdString());
-    if (entry.accepted) SetFreqEditColour(Qt::black);
+    if (entry.accepted) SetTextColour(FreqEdit, Qt::black);
     FreqEdit->setText(QString::fromStdString(entry.text));
     handled = true;
     return;
   }
-  if (!key->text().isEmpty()) SetFreqEditColour(Qt::red);
+  if (!key->text().isEmpty()) SetTextColour(FreqEdit, Qt::red);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -109,7 +109,6 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   // Gain, threshold, PPS polarity and the compensation coefficients to the board.
   void SendSettingsToEvm();
   std::string LoadFileName() const;
-  void SetFreqEditColour(Qt::GlobalColor colour);
 
   QtMessagePump& pump_;
   MessageBoxes& boxes_;

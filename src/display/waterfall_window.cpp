@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "display/waterfall_controls.h"
+#include "platform/text_colour.h"
 
 namespace zelvoran {
 namespace {
@@ -113,15 +114,9 @@ void TWfallBox::NextLabelChanged(const std::string& text) {
   nextlabel->setText(QString::fromStdString(text));
 }
 
-void TWfallBox::SetChirpColour(Qt::GlobalColor colour) {
-  QPalette palette = WFCenEdit->palette();
-  palette.setColor(QPalette::Text, colour);
-  WFCenEdit->setPalette(palette);
-}
-
 void TWfallBox::ApplyChirpTime() {
   const ChirpEntry entry = zelvoran::ApplyChirpTime(waterfall_, WFCenEdit->text().toStdString());
-  if (entry.accepted && !WFCenEdit->text().isEmpty()) SetChirpColour(Qt::black);
+  if (entry.accepted && !WFCenEdit->text().isEmpty()) SetTextColour(WFCenEdit, Qt::black);
   WFCenEdit->setText(QString::fromStdString(entry.text));
   setWindowTitle(QString::fromStdString(WaterfallCaption(
       waterfall_, PeriodEdit->text().toStdString(), entry.text, /*idleOnlyAtMinusOne=*/false)));
@@ -132,7 +127,7 @@ void TWfallBox::PeriodChange() {
   setWindowTitle(QString::fromStdString(
       WaterfallCaption(waterfall_, PeriodEdit->text().toStdString(),
                        WFCenEdit->text().toStdString(), /*idleOnlyAtMinusOne=*/true)));
-  if (ChirpBeyondPeriod(waterfall_)) SetChirpColour(Qt::red);
+  if (ChirpBeyondPeriod(waterfall_)) SetTextColour(WFCenEdit, Qt::red);
   waterfall_.SetNextLabel("");
 }
 
@@ -184,7 +179,7 @@ bool TWfallBox::eventFilter(QObject* watched, QEvent* event) {
       ApplyChirpTime();
       return true;
     }
-    if (!key->text().isEmpty()) SetChirpColour(Qt::red);
+    if (!key->text().isEmpty()) SetTextColour(WFCenEdit, Qt::red);
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -53,7 +53,6 @@ class TWfallBox : public QWidget {
  private:
   void FormCreate();
   void PeriodChange();
-  void SetChirpColour(Qt::GlobalColor colour);
 
   Waterfall& waterfall_;
   Dialogs& dialogs_;
