@@ -3,10 +3,11 @@
 # formatting and runs every test headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs="${ZELVORAN_JOBS:-$(nproc)}"
 
 scripts/setup.sh
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DZELVORAN_WERROR=ON -DZELVORAN_SANITIZE=ON >/dev/null
-cmake --build build/test -j "$(nproc)"
+cmake --build build/test -j "$jobs"
 
 echo "Checking the formatting"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
@@ -14,4 +15,4 @@ git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1
-ctest --test-dir build/test --output-on-failure -j "$(nproc)"
+ctest --test-dir build/test --output-on-failure -j "$jobs"
