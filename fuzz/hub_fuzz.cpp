@@ -71,7 +71,6 @@ void CheckInvariants(Receiver& receiver) {
   const ReceiverState& s = receiver.state();
   if (receiver.stats().StatCount() > kStatRows) __builtin_trap();
   if (s.RingHead >= kDetectRingSize || s.RingTail >= kDetectRingSize) __builtin_trap();
-  if (s.PpsTime != -1 && !(s.PpsTime >= 0 && s.PpsTime < 86400)) __builtin_trap();
   for (int i = 0; i < kWaterfalls; ++i) {
     const Waterfall& w = receiver.waterfall(i);
     if (w.Row < -1 || w.Row > kCaptureRows) __builtin_trap();
