@@ -18,9 +18,10 @@ const std::string& Path() {
   return path;
 }
 
-// A text as the file can hold it: a line's value loses its outer blanks and one pair of
-// quotes around it when it is read.
+// A text as the file can hold it: written as a line's value, it loses a carriage return at
+// its end (taken for the line's end), its outer blanks and one pair of quotes around it.
 std::string Held(std::string_view text) {
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
   text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
