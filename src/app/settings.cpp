@@ -97,7 +97,9 @@ void ParsePeriods(ReceiverState& s, std::string_view text) {
 std::string FormatPeriods(const ReceiverState& s) {
   std::string text = std::to_string(s.Periods[0]);
   for (size_t i = 1; i < s.Periods.size(); ++i) {
-    if (s.Periods[i] > 0) text += "," + std::to_string(s.Periods[i]);
+    if (s.Periods[i] <= 0) continue;
+    text += ',';
+    text += std::to_string(s.Periods[i]);
   }
   return text;
 }

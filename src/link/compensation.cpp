@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kCtrlZ = 0x1A;
 constexpr int kEnd = -1;
+constexpr int kNothing = -2;
 constexpr size_t kMostNumberChars = 64;
 
 // Characters of a text held in memory.
@@ -95,9 +96,9 @@ class Reader {
 
  private:
   int Next() {
-    if (pending_) {
-      const int c = *pending_;
-      pending_.reset();
+    if (pending_ != kNothing) {
+      const int c = pending_;
+      pending_ = kNothing;
       return c;
     }
     if (ended_) return kEnd;
@@ -110,7 +111,7 @@ class Reader {
   }
 
   Source& source_;
-  std::optional<int> pending_;  // a character read one too far
+  int pending_ = kNothing;  // a character read one too far
   bool ended_ = false;
 };
 

@@ -96,8 +96,12 @@ std::string_view ValueOf(std::string_view line) {
 // A value that reading would change (outer blanks, outer quotes) is written in quotes.
 std::string Entry(std::string_view key, std::string_view value) {
   const bool quote = Trim(value).size() != value.size() || Quoted(value);
-  const std::string v = quote ? "\"" + std::string(value) + "\"" : std::string(value);
-  return std::string(key) + "=" + v;
+  std::string entry(key);
+  entry += '=';
+  if (quote) entry += '"';
+  entry += value;
+  if (quote) entry += '"';
+  return entry;
 }
 
 }  // namespace
@@ -185,7 +189,10 @@ void ProfileFile::Insert(size_t at, std::string text) {
 void ProfileFile::Set(std::string_view section, std::string_view key, std::string_view value) {
   auto span = FindSection(section);
   if (!span) {
-    Insert(lines_.size(), "[" + std::string(section) + "]");
+    std::string header(1, '[');
+    header += section;
+    header += ']';
+    Insert(lines_.size(), std::move(header));
     span = Span{lines_.size() - 1, lines_.size()};
   }
   if (const auto line = FindKey(*span, key)) {
