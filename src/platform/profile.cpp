@@ -215,7 +215,9 @@ std::optional<std::string> ProfileFile::Save(const std::string& fileName) const 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view fallback, size_t bufferSize,
                                     const std::string& fileName) {
-  return ProfileFile::Load(fileName).value_or(ProfileFile{}).String(section, key, fallback, bufferSize);
+  return ProfileFile::Load(fileName)
+      .value_or(ProfileFile{})
+      .String(section, key, fallback, bufferSize);
 }
 
 }  // namespace zelvoran

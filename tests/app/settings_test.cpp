@@ -117,10 +117,11 @@ TEST(SettingsTest, WritingKeepsOtherSectionsAndReplacesInPlace) {
   ReadSettings(s, dir.File("z.ini"));
   s.Threshold = 12.5L;
   WriteSettings(s, dir.File("z.ini"));
-  EXPECT_EQ(ReadFile(dir.File("z.ini")),
-            "; my receiver\n[zelvoran]\ncomport=COM1\nqtmboot=FALSE\ngain=0\nthreshold=12.50\n"
-            "NMEAOffset=0\nrxdelay=0.000000\nname=\ncompfile=\n"
-            "periods=300,450,480,600,720,900,1800\nPPS=normal\nfrequency=0.0\n\n[ports]\nCOM1=sim\n");
+  EXPECT_EQ(
+      ReadFile(dir.File("z.ini")),
+      "; my receiver\n[zelvoran]\ncomport=COM1\nqtmboot=FALSE\ngain=0\nthreshold=12.50\n"
+      "NMEAOffset=0\nrxdelay=0.000000\nname=\ncompfile=\n"
+      "periods=300,450,480,600,720,900,1800\nPPS=normal\nfrequency=0.0\n\n[ports]\nCOM1=sim\n");
 }
 
 TEST(SettingsTest, NamesAndTheFrequencyComeBackAsTheyWereWritten) {
