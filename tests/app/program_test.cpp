@@ -106,7 +106,7 @@ TEST(ProgramTest, OnAPseudoTerminalSendsTheSettingsSurvivesNoiseAndEndsOnSigterm
   EXPECT_EQ(testing::ReadFile(dir.File("zelvoran.ini")),
             "[zelvoran]\ncomport=COM1\nqtmboot=FALSE\ngain=0\nthreshold=15.00\nNMEAOffset=0\n"
             "rxdelay=0.000000\nname=\ncompfile=\nperiods=300,450,480,600,720,900,1800\n"
-            "PPS=normal\n\n[ports]\nCOM1=" +
+            "PPS=normal\nfrequency=0.0\n\n[ports]\nCOM1=" +
                 slave + "\n");
 }
 
