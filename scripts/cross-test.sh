@@ -7,10 +7,9 @@ cd "$(dirname "$0")/.."
 jobs="${ZELVORAN_JOBS:-$(nproc)}"
 
 scripts/setup.sh cross
-# Release: the arm64 code runs emulated. No -Werror: g++ 12 at -O2 warns falsely
-# (-Wrestrict inside std::string); the host build is the one held warning-free.
+# Release, warnings as errors: the arm64 code runs emulated, so it is built optimised.
 cmake -S . -B build/aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DZELVORAN_BENCH=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DZELVORAN_WERROR=ON -DZELVORAN_BENCH=OFF >/dev/null
 cmake --build build/aarch64 -j "$jobs" --target core_tests
 
 echo "Running the core tests for aarch64 under qemu-user"
