@@ -73,9 +73,7 @@ CompensationResult LoadCompensation(ReceiverState& s, SerialPorts& ports) {
   if (!ReadWholeFile(s.CompFileName, text)) return CompensationResult::kOpenFailed;
   const auto values = ReadCompensation(text);
   if (!values) return CompensationResult::kBadNumber;
-  for (int i = 0; i < kCoefficients; ++i) {
-    SendCoefficient(s, ports, static_cast<uint8_t>(i), (*values)[static_cast<size_t>(i)]);
-  }
+  if (!SendCoefficients(s, ports, *values)) return CompensationResult::kNoRoom;
   return CompensationResult::kSent;
 }
 

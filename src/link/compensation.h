@@ -18,7 +18,8 @@ using Coefficients = std::array<long double, kCoefficients>;
 // Ctrl-Z ends the file; numbers missing at the end are 0. Nothing when a number is bad.
 std::optional<Coefficients> ReadCompensation(std::string_view text);
 
-enum class CompensationResult { kNoFile, kOpenFailed, kBadNumber, kSent };
+// kNoRoom: the transmit ring could not take the whole set, so none of it was queued.
+enum class CompensationResult { kNoFile, kOpenFailed, kBadNumber, kNoRoom, kSent };
 
 // Reads CompFileName and sends the sixteen coefficients when the whole file reads well.
 CompensationResult LoadCompensation(ReceiverState& s, SerialPorts& ports);

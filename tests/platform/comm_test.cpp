@@ -109,7 +109,7 @@ TEST(SerialPortsTest, NotificationsArriveOnTheEventLoop) {
 TEST(SerialPortsTest, AVanishedDeviceReadsEmptyAndSwallowsWrites) {
   testing::ScriptedPort port;
   port.device->Receive(Bytes(10, 1));
-  port.device->events->DeviceLost();
+  port.device->events->DeviceLost(EIO);
   uint8_t buffer[16];
   EXPECT_EQ(port.ports.ReadComm(0, buffer, 16), 0);
   port.device->Receive(Bytes(10, 1));
