@@ -101,7 +101,6 @@ class Receiver : private DetectionLog, private SounderTable {
   PeriodAnalysis periods_;
   DetectionRecords detections_;
   std::vector<Waterfall> waterfalls_;
-  bool logFileFailing_ = false;
   int32_t lastTimeMs_ = kNoTime;
   uint64_t receivedBytes_ = 0;
 };
