@@ -66,7 +66,10 @@ void LinkWatch::Retry(int64_t nowMs) {
 
 std::string OpenFailureText(const std::string& device, int error) {
   std::string text = "Unable to open COM port";
-  if (error != 0 && !device.empty()) text += "\n" + DeviceProblemText(device, error);
+  if (error != 0 && !device.empty()) {
+    text += '\n';
+    text += DeviceProblemText(device, error);
+  }
   return text;
 }
 

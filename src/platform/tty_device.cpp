@@ -17,7 +17,7 @@ namespace zelvoran {
 namespace {
 
 // The stream needs no lower latency than this; a longer wait would only fill the kernel.
-constexpr int kGatherMs = 20;
+constexpr int kGatherMs = 40;
 
 speed_t SpeedOf(uint32_t baud) {
   switch (baud) {
@@ -97,7 +97,6 @@ TtyDevice::TtyDevice(int fd, const termios& saved) : fd_(fd), saved_(saved) {
   readNotifier_->setEnabled(false);
   writeNotifier_->setEnabled(false);
   delivered_.reserve(kReadChunk);
-  gather_.setSingleShot(true);
   gather_.setInterval(kGatherMs);
   QObject::connect(&gather_, &QTimer::timeout, [this] { GatherTick(); });
   const auto overruns = DriverOverruns(fd_);
@@ -164,23 +163,18 @@ size_t TtyDevice::Pending() const {
 void TtyDevice::Readable() {
   readNotifier_->setEnabled(false);
   ReadAvailable();
-  if (!lost_ && events_ != nullptr) gather_.start();
+  if (!lost_ && events_ != nullptr && !gather_.isActive()) gather_.start();
 }
 
 void TtyDevice::GatherTick() {
   if (lost_ || events_ == nullptr) return;
   if (events_->ReceiveRoom() == 0) {
     // The port's queue is full: the kernel keeps the bytes meanwhile.
-    if (HungUp(fd_)) {
-      Lose(EIO);
-    } else {
-      gather_.start();
-    }
+    if (HungUp(fd_)) Lose(EIO);
     return;
   }
-  if (ReadAvailable()) {
-    if (!lost_) gather_.start();
-  } else if (!lost_) {
+  if (!ReadAvailable() && !lost_) {
+    gather_.stop();
     readNotifier_->setEnabled(true);  // quiet: wait for the next byte
   }
 }

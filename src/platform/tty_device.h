@@ -1,7 +1,7 @@
 // A real serial port (or pseudo-terminal) through termios: raw 8N1, breaks marked in the
 // stream, DTR and RTS driven by the line state. Reads are gathered: after a read the device
-// waits a few tens of milliseconds before it looks again, so a running stream wakes the
-// receiver at most about fifty times a second.
+// waits some tens of milliseconds before it looks again, so a running stream wakes the
+// receiver about twenty-five times a second.
 #pragma once
 
 #include <termios.h>

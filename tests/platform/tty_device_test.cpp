@@ -167,7 +167,7 @@ TEST_F(PtyTest, ReadsOfATrickleAreGathered) {
   testing::RunEventsFor(60);
   device->Attach(nullptr);
   EXPECT_EQ(events.bytes, sent);
-  EXPECT_LE(events.deliveries, 40);  // about one a 20 ms; ungathered it would be ~250
+  EXPECT_LE(events.deliveries, 40);  // about one in 40 ms; ungathered it would be ~250
 }
 
 TEST(TtyDeviceTest, APathThatIsNoTerminalDoesNotOpen) {
