@@ -1,5 +1,4 @@
-// The link's watch. It runs from a timer, so it may find itself inside a modal box's loop:
-// it decides and records first and shows its box last.
+// The link's watch. Its box is modal: the retries go on in the box's loop.
 #include "app/link_watch.h"
 
 #include "platform/comm_errors.h"
@@ -48,9 +47,12 @@ void LinkWatch::Lost(int error, int64_t nowMs) {
   silenceShown_ = true;
   receiver_.ShowNoEvm();
   const std::string device = hooks_.deviceOf ? hooks_.deviceOf(s.ComPortName) : "";
-  boxes_.ErrorBox("The COM port " + s.ComPortName + " stopped working.\n" +
-                  DeviceProblemText(device, error) +
-                  "\nIt is opened again every two seconds until it answers.");
+  std::string text = "The COM port " + s.ComPortName + " stopped working.\n";
+  text += DeviceProblemText(device, error);
+  text += "\nIt is opened again every two seconds until it answers.";
+  // Shown from an event of its own: a timer does not fire again inside its own handler, so
+  // a box opened here would stop the retries for as long as it is open.
+  QTimer::singleShot(0, &timer_, [this, text] { boxes_.ErrorBox(text); });
 }
 
 void LinkWatch::Retry(int64_t nowMs) {

@@ -8,6 +8,7 @@
 
 #include "link/frame_codec.h"
 #include "support/hub_fixture.h"
+#include "support/run_events.h"
 #include "support/scripted_device.h"
 #include "support/scripted_dialogs.h"
 
@@ -83,6 +84,8 @@ TEST(LinkWatchTest, ALostDeviceIsReportedOnceRetriedAndResumed) {
   w.device->events->DeviceLost(EIO);
   w.plugged = false;
   w.watch.Check(500);
+  EXPECT_TRUE(w.boxes.shown.empty());  // the box comes from its own event
+  testing::RunEventsFor(0);
   ASSERT_EQ(w.boxes.shown.size(), 1u);
   EXPECT_EQ(w.boxes.shown[0],
             "error: The COM port COM1 stopped working.\n/dev/by-name/COM1: Input/output error\n"
@@ -92,6 +95,7 @@ TEST(LinkWatchTest, ALostDeviceIsReportedOnceRetriedAndResumed) {
   EXPECT_TRUE(w.watch.retrying());
 
   for (int64_t t = 1000; t <= 6000; t += 500) w.watch.Check(t);  // tried at 2500, 4500
+  testing::RunEventsFor(0);
   EXPECT_EQ(w.resumed, 0);
   EXPECT_EQ(w.boxes.shown.size(), 1u);  // said once, however long it is away
   w.plugged = true;

@@ -60,6 +60,8 @@ TEST(SerialPortsTest, ReceiveQueueOverflowsAtItsSizeAndSetsTheBit) {
   EXPECT_EQ(port.ports.GetCommError(0, &status), CE_RXOVER);
   EXPECT_EQ(status.cbInQue, 8192);
   EXPECT_EQ(port.ports.GetCommError(0, &status), 0);  // cleared by reading it
+  port.device->events->DeviceOverrun();               // bytes the driver could not keep
+  EXPECT_EQ(port.ports.GetCommError(0, &status), CE_RXOVER);
   port.ports.FlushComm(0, kReceiveQueue);
   uint8_t buffer[16];
   EXPECT_EQ(port.ports.ReadComm(0, buffer, 16), 0);
