@@ -42,9 +42,9 @@ ChirpCorrelator::ChirpCorrelator(int inputRate) : rate_(inputRate) {
   output_ = reinterpret_cast<std::complex<float>*>(fftwf_alloc_complex(outSize_));
   forward_ = fftwf_plan_dft_r2c_1d(static_cast<int>(fftSize_), input_,
                                    reinterpret_cast<fftwf_complex*>(spectrum_), FFTW_ESTIMATE);
-  inverse_ = fftwf_plan_dft_1d(static_cast<int>(outSize_), reinterpret_cast<fftwf_complex*>(product_),
-                               reinterpret_cast<fftwf_complex*>(output_), FFTW_BACKWARD,
-                               FFTW_ESTIMATE);
+  inverse_ =
+      fftwf_plan_dft_1d(static_cast<int>(outSize_), reinterpret_cast<fftwf_complex*>(product_),
+                        reinterpret_cast<fftwf_complex*>(output_), FFTW_BACKWARD, FFTW_ESTIMATE);
   std::fill(product_, product_ + outSize_, std::complex<float>{});
   MakeTemplate();
   MakeWeights();
@@ -74,10 +74,9 @@ void ChirpCorrelator::MakeTemplate() {
     chirp[n] = std::polar(w, M_PI * kSweepHzPerSecond * t * t);
   }
   std::vector<std::complex<double>> spectrum(fftSize_);
-  fftw_plan plan = fftw_plan_dft_1d(static_cast<int>(fftSize_),
-                                    reinterpret_cast<fftw_complex*>(chirp.data()),
-                                    reinterpret_cast<fftw_complex*>(spectrum.data()),
-                                    FFTW_FORWARD, FFTW_ESTIMATE);
+  fftw_plan plan = fftw_plan_dft_1d(
+      static_cast<int>(fftSize_), reinterpret_cast<fftw_complex*>(chirp.data()),
+      reinterpret_cast<fftw_complex*>(spectrum.data()), FFTW_FORWARD, FFTW_ESTIMATE);
   fftw_execute(plan);
   fftw_destroy_plan(plan);
   // Normalised so that the noise floor's level does not depend on the rate.
@@ -105,7 +104,8 @@ void ChirpCorrelator::MakeWeights() {
   for (size_t k = firstBin_; k < endBin_; ++k) {
     std::complex<double> response;
     for (size_t i = 0; i < taps_.size(); ++i) {
-      response += std::polar(taps_[i], -2 * M_PI * binHz * static_cast<double>(k * i) / kOutputRate);
+      response +=
+          std::polar(taps_[i], -2 * M_PI * binHz * static_cast<double>(k * i) / kOutputRate);
     }
     weights_[k] = chirpSpectrum_[k] * std::complex<float>(response);
   }

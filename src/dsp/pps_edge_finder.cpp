@@ -23,7 +23,8 @@ size_t PpsEdgeFinder::Scan(const float* samples, size_t stride, size_t count, Pp
     const float before = recent_[static_cast<size_t>((frame_ + kKeep - 1) % kKeep)];
     recent_[static_cast<size_t>(frame_ % kKeep)] = x;
     if (triggered_ < 0) {
-      if (frame_ >= quietUntil_ && frame_ >= static_cast<int64_t>(kKeep) && sign_ * (x - before) > threshold_) {
+      if (frame_ >= quietUntil_ && frame_ >= static_cast<int64_t>(kKeep) &&
+          sign_ * (x - before) > threshold_) {
         triggered_ = frame_;
       }
       continue;

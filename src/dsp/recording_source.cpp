@@ -20,7 +20,8 @@ std::unique_ptr<RecordingSource> RecordingSource::Open(const std::string& path,
     error = "the recording " + path + " must have one or two channels at 8000 Hz or more";
     return nullptr;
   }
-  return std::unique_ptr<RecordingSource>(new RecordingSource(file, info.samplerate, info.channels));
+  return std::unique_ptr<RecordingSource>(
+      new RecordingSource(file, info.samplerate, info.channels));
 }
 
 RecordingSource::~RecordingSource() {

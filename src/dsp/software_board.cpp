@@ -117,6 +117,10 @@ bool SoftwareBoard::Step(std::vector<uint8_t>& out) {
   return engine_->Step(out);
 }
 
+double SoftwareBoard::InputSeconds() const {
+  return static_cast<double>(engine_->frames) / engine_->rate;
+}
+
 void SoftwareBoard::Receive(const uint8_t* data, size_t count) {
   board::CommandReader::Command command;
   for (size_t i = 0; i < count; ++i) {
@@ -140,7 +144,8 @@ void SoftwareBoard::Engine::Obey(const board::CommandReader::Command& command) {
     case 3:
       if (body[1] < compensation.size()) {
         const uint32_t raw = (uint32_t{body[2]} << 16) | (uint32_t{body[3]} << 8) | body[4];
-        compensation[body[1]] = static_cast<double>(static_cast<int32_t>(raw << 8) >> 8) / 8388608.0;
+        compensation[body[1]] =
+            static_cast<double>(static_cast<int32_t>(raw << 8) >> 8) / 8388608.0;
         // The receiver sends the sixteen in order: the set changes only when it is complete.
         if (body[1] == compensation.size() - 1) correlator.SetCompensation(compensation);
       }
@@ -216,7 +221,8 @@ void SoftwareBoard::Engine::FindEdges(size_t n) {
 
 void SoftwareBoard::Engine::Analyse(size_t n) {
   for (size_t i = 0; i < n; ++i) {
-    const float x = gain * block[i * static_cast<size_t>(channels) + static_cast<size_t>(audioChannel)];
+    const float x =
+        gain * block[i * static_cast<size_t>(channels) + static_cast<size_t>(audioChannel)];
     const float clipped = std::clamp(x, -1.f, 1.f);
     levelClipped |= clipped != x || std::abs(x) >= 1.f;
     levelPower += static_cast<double>(clipped) * clipped;
@@ -242,8 +248,8 @@ void SoftwareBoard::Engine::Analyse(size_t n) {
 void SoftwareBoard::Engine::TakePeaks(size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const double frame = peaks[i].sample * rate / ChirpCorrelator::kOutputRate;
-    const board::DetectionReport report = board::EncodeDetection(
-        map.ToUtc(frame), codecPhase, peaks[i].levelDb, kReportLatencyMs);
+    const board::DetectionReport report =
+        board::EncodeDetection(map.ToUtc(frame), codecPhase, peaks[i].levelDb, kReportLatencyMs);
     if (report.level < threshold || pendingCount == kMostPending) continue;
     pending[pendingCount++] = report;
   }

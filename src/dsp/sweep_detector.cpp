@@ -9,13 +9,13 @@
 namespace zelvoran::dsp {
 namespace {
 
-constexpr int64_t kWindow = 160;     // 20 ms gathered after the first crossing
-constexpr int64_t kQuiet = 800;      // 100 ms of output not looked at after a report
-constexpr int64_t kWarmUp = 4000;    // 0.5 s for the floor to settle first
+constexpr int64_t kWindow = 160;           // 20 ms gathered after the first crossing
+constexpr int64_t kQuiet = 800;            // 100 ms of output not looked at after a report
+constexpr int64_t kWarmUp = 4000;          // 0.5 s for the floor to settle first
 constexpr double kFloorStep = 1.0 / 1500;  // per millisecond: about 1.5 s to follow
-constexpr double kFloorClip = 3;     // a millisecond counts at most 3x the floor
-constexpr double kCentreHz = 1650;   // middle of the passband, taken out before interpolating
-constexpr int kHalfTaps = 12;        // of the interpolating kernel
+constexpr double kFloorClip = 3;           // a millisecond counts at most 3x the floor
+constexpr double kCentreHz = 1650;         // middle of the passband, taken out before interpolating
+constexpr int kHalfTaps = 12;              // of the interpolating kernel
 constexpr double kPi = 3.14159265358979323846;
 
 double Sinc(double x) {
@@ -86,8 +86,7 @@ SweepPeak SweepDetector::Interpolate(int64_t at) const {
   const double step = -2 * kPi * kCentreHz / 8000;
   for (int i = -kHalfTaps; i <= kHalfTaps; ++i) {
     const std::complex<float> z = history_[static_cast<size_t>((at + i) % kHistory)];
-    base[static_cast<size_t>(i + kHalfTaps)] =
-        std::complex<double>(z) * std::polar(1.0, step * i);
+    base[static_cast<size_t>(i + kHalfTaps)] = std::complex<double>(z) * std::polar(1.0, step * i);
   }
   const auto power = [&](double u) {
     std::complex<double> sum;

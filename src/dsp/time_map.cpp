@@ -73,8 +73,8 @@ double TimeMap::ToUtc(double frame) const {
   const Edge& e = Nth(i);
   if (i + 1 < count_ && frame >= e.frame) {
     const Edge& f = Nth(i + 1);
-    return static_cast<double>(e.second) + (frame - e.frame) / (f.frame - e.frame) *
-                                               static_cast<double>(f.second - e.second);
+    return static_cast<double>(e.second) +
+           (frame - e.frame) / (f.frame - e.frame) * static_cast<double>(f.second - e.second);
   }
   return static_cast<double>(e.second) + (frame - e.frame) / rate_;
 }
@@ -86,8 +86,8 @@ double TimeMap::ToFrame(double utc) const {
   const Edge& e = Nth(i);
   if (i + 1 < count_ && utc >= static_cast<double>(e.second)) {
     const Edge& f = Nth(i + 1);
-    return e.frame + (utc - static_cast<double>(e.second)) / static_cast<double>(f.second - e.second) *
-                         (f.frame - e.frame);
+    return e.frame + (utc - static_cast<double>(e.second)) /
+                         static_cast<double>(f.second - e.second) * (f.frame - e.frame);
   }
   return e.frame + (utc - static_cast<double>(e.second)) * rate_;
 }
