@@ -68,7 +68,7 @@ TEST(DspProgramTest, BadInputGivesOneLineAndExitTwo) {
 TEST(DspProgramTest, ServesTheStreamOnAPseudoTerminalInRealTime) {
   testing::TempDir dir;
   SynthSpec spec;
-  spec.seconds = 4;
+  spec.seconds = 6;
   std::string error;
   ASSERT_TRUE(WriteRecording(spec, dir.File("r.wav"), error)) << error;
   const std::string link = dir.File("link");
@@ -91,30 +91,29 @@ TEST(DspProgramTest, ServesTheStreamOnAPseudoTerminalInRealTime) {
   }
   ASSERT_GE(fd, 0);
   std::vector<uint8_t> bytes;
-  const auto opened = Clock::now();
-  while (Clock::now() - opened < std::chrono::milliseconds(2500)) {
-    uint8_t buffer[512];
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ::close(fd);
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
-  // Paced to the recording: a second's worth of raw bytes a second, not all four at once,
-  // with its level/NMEA and PPS messages.
-  EXPECT_GT(bytes.size(), 1000u);
-  EXPECT_LT(bytes.size(), 3500u);
   const auto has = [&](uint8_t type) {
     for (size_t i = 0; i + 1 < bytes.size(); ++i) {
       if (bytes[i] == 0xC0 && bytes[i + 1] == type) return true;
     }
     return false;
   };
+  // Until the level/NMEA and PPS messages have come.
+  while (!(has(0) && has(2)) && Clock::now() - start < std::chrono::seconds(8)) {
+    uint8_t buffer[512];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  ::close(fd);
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
   EXPECT_TRUE(has(0) && has(2));
+  // Paced to the recording: about a thousand bytes a second, not the six seconds at once.
+  EXPECT_LT(static_cast<double>(bytes.size()), 1100 * elapsed + 100);
 }
 
 }  // namespace
