@@ -37,7 +37,7 @@ Outcome RunDsp(const std::string& args) {
   return outcome;
 }
 
-TEST(DspProgramTest, BadInputGivesOneLineAndExitTwo) {
+TEST(DspMainTest, BadInputGivesOneLineAndExitTwo) {
   testing::TempDir dir;
   SynthSpec mono;
   mono.stereo = false;
@@ -65,7 +65,7 @@ TEST(DspProgramTest, BadInputGivesOneLineAndExitTwo) {
   EXPECT_EQ(good.err, "");
 }
 
-TEST(DspProgramTest, ServesTheStreamOnAPseudoTerminalInRealTime) {
+TEST(DspMainTest, ServesTheStreamOnAPseudoTerminalInRealTime) {
   testing::TempDir dir;
   SynthSpec spec;
   spec.seconds = 6;
