@@ -341,6 +341,8 @@ class MainWindowTest : public QObject {
     first->Write(kOneSecond);
     QTRY_COMPARE(w.form->TimeEdit->text(), QStringLiteral("23:59:59"));
 
+    // Its node goes with it (else a terminal of another program could take its number).
+    std::filesystem::remove(link);
     first->Close();
     QTRY_COMPARE(w.boxes.shown.size(), size_t{1});
     QCOMPARE(w.boxes.shown[0], "error: The COM port COM1 stopped working.\n" + link +
@@ -350,7 +352,6 @@ class MainWindowTest : public QObject {
     QTest::qWait(2500);  // tried while it is away: nothing more to say
 
     FarEnd second;
-    std::filesystem::remove(link);
     std::filesystem::create_symlink(second.path, link);
     QCOMPARE(second.Read(kSettings.size()), kSettings);
     second.Write(kOneSecond);

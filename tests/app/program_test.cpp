@@ -218,11 +218,11 @@ TEST(ProgramTest, ALostPortIsTakenUpAgainWhenItIsBack) {
   const pid_t pid = Spawn(dir.File("zelvoran"), {}, -1);
   ASSERT_GT(pid, 0);
   EXPECT_EQ(ReadAtLeast(master, 9, std::chrono::seconds(20)), settings);
+  std::filesystem::remove(link);  // the node goes with the adapter
   ::close(master);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   master = OpenFarEnd(slave);
   ASSERT_GE(master, 0);
-  std::filesystem::remove(link);
   std::filesystem::create_symlink(slave, link);
   EXPECT_EQ(ReadAtLeast(master, 9, std::chrono::seconds(5)), settings);
 
