@@ -9,3 +9,5 @@ set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64)
 # moc and the other code generators are the build machine's own.
 set(QT_HOST_PATH /usr)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+# pkg-config finds the arm64 .pc files, never the build machine's.
+set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
