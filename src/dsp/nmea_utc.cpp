@@ -1,0 +1,140 @@
+// The reader thread owns the tty device and its notifiers; the engine only asks for labels.
+#include "dsp/nmea_utc.h"
+
+#include <QThread>
+#include <cerrno>
+#include <cstring>
+#include <future>
+#include <mutex>
+
+#include "dsp/edge_labels.h"
+#include "dsp/host_clock.h"
+#include "dsp/nmea_lines.h"
+#include "dsp/nmea_sentence.h"
+#include "platform/tty_device.h"
+
+namespace zelvoran::dsp {
+namespace {
+
+// ZDA carries no fix status: it names an edge only while RMC said "valid" this recently.
+constexpr double kFixHeldSeconds = 2.5;
+
+}  // namespace
+
+struct NmeaUtc::Reader final : QThread, DeviceEvents {
+  Reader(std::string path, int baud) : path_(std::move(path)), baud_(baud) {}
+
+  // Opens the device on the reader thread; empty when it opened.
+  std::string Start() {
+    std::future<std::string> opened = opening_.get_future();
+    start();
+    std::string error = opened.get();
+    if (!error.empty()) wait();
+    return error;
+  }
+
+  void Stop() {
+    quit();
+    wait();
+  }
+
+  int32_t SecondOfEdge(double hostSeconds) {
+    const std::scoped_lock lock(mutex_);
+    return labels_.SecondOfEdge(hostSeconds);
+  }
+
+ private:
+  void run() override {
+    std::unique_ptr<TtyDevice> device = TtyDevice::Open(path_);
+    if (!device) {
+      opening_.set_value("cannot open " + path_ + " as a serial port: " + std::strerror(errno));
+      return;
+    }
+    LineState line;
+    line.baud = static_cast<uint32_t>(baud_);
+    line.dtr = true;  // some GPS adapters send only while DTR is up
+    line.rts = true;
+    device->SetLine(line);
+    device->Attach(this);
+    opening_.set_value({});
+    exec();
+    device->Attach(nullptr);
+  }
+
+  void DeviceReceived(const uint8_t* data, size_t count) override {
+    lines_.Feed(data, count, RealtimeSeconds(), [this](std::string_view sentence, double start) {
+      if (const auto time = ParseNmeaTime(sentence)) Take(*time, start);
+    });
+  }
+
+  void Take(const NmeaTime& time, double arrival) {
+    const std::scoped_lock lock(mutex_);
+    if (time.kind == NmeaTime::Kind::Rmc) {
+      if (!time.fixValid) {
+        fixUntil_ = 0;
+        labels_.Lost();
+        return;
+      }
+      fixUntil_ = arrival + kFixHeldSeconds;
+    } else if (arrival > fixUntil_) {
+      return;
+    }
+    labels_.Heard(arrival, time.secondOfDay);
+  }
+
+  void DeviceBreak() override {}
+  void DeviceLineError() override {}
+  void DeviceWritable() override {}
+  void DeviceLost() override {
+    const std::scoped_lock lock(mutex_);
+    fixUntil_ = 0;
+    labels_.Lost();
+  }
+  size_t ReceiveRoom() const override { return 1 << 16; }
+
+  const std::string path_;
+  const int baud_;
+  std::promise<std::string> opening_;
+  NmeaLines lines_;  // reader thread only
+  std::mutex mutex_;
+  EdgeLabels labels_;
+  double fixUntil_ = 0;
+};
+
+bool NmeaUtc::IsGpsBaud(int baud) {
+  switch (baud) {
+    case 4800:
+    case 9600:
+    case 19200:
+    case 38400:
+    case 57600:
+    case 115200:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::unique_ptr<NmeaUtc> NmeaUtc::Open(const std::string& device, int baud, std::string& error) {
+  if (!IsGpsBaud(baud)) {
+    error = "NMEA baud rate " + std::to_string(baud) + " is not one of 4800, 9600, 19200, 38400, " +
+            "57600, 115200";
+    return nullptr;
+  }
+  auto reader = std::make_unique<Reader>(device, baud);
+  error = reader->Start();
+  if (!error.empty()) return nullptr;
+  return std::unique_ptr<NmeaUtc>(new NmeaUtc(std::move(reader)));
+}
+
+NmeaUtc::NmeaUtc(std::unique_ptr<Reader> reader) : reader_(std::move(reader)) {}
+
+NmeaUtc::~NmeaUtc() {
+  reader_->Stop();
+}
+
+int32_t NmeaUtc::SecondOfEdge(double hostSeconds) {
+  return reader_->SecondOfEdge(hostSeconds);
+}
+
+}  // namespace zelvoran::dsp
