@@ -2,12 +2,15 @@
 // stream's own clock; its distance from the callback's "now" moves it to CLOCK_REALTIME.
 #include "dsp/capture_device.h"
 
+#include <fcntl.h>
 #include <portaudio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "dsp/host_clock.h"
@@ -21,18 +24,32 @@ constexpr double kStallSeconds = 3;
 constexpr double kCommonRates[] = {48000, 44100, 96000, 32000, 22050, 16000, 88200, 192000};
 
 // PortAudio counts its users: every Open and List pairs an initialise with a terminate.
+// While it looks for devices, ALSA and JACK write their complaints about devices this
+// computer does not have to standard error; they would bury the program's own messages.
 class PortAudioUse {
  public:
-  PortAudioUse() : error_(Pa_Initialize()) {}
+  PortAudioUse() {
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    error_ = Pa_Initialize();
+    if (saved >= 0 && null >= 0) ::dup2(saved, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+    if (saved >= 0) ::close(saved);
+  }
   ~PortAudioUse() {
-    if (error_ == paNoError) Pa_Terminate();
+    if (error_ == paNoError && !kept_) Pa_Terminate();
   }
   PortAudioUse(const PortAudioUse&) = delete;
   PortAudioUse& operator=(const PortAudioUse&) = delete;
   PaError error() const { return error_; }
+  // The stream now holds PortAudio; its owner terminates it.
+  void Keep() { kept_ = true; }
 
  private:
-  PaError error_;
+  PaError error_ = paNotInitialized;
+  bool kept_ = false;
 };
 
 std::string Lower(std::string s) {
@@ -118,9 +135,9 @@ void CaptureDevice::List(std::ostream& out) {
 }
 
 std::unique_ptr<CaptureDevice> CaptureDevice::Open(const std::string& name, std::string& error) {
-  auto pa = std::make_unique<PortAudioUse>();
-  if (pa->error() != paNoError) {
-    error = std::string("PortAudio does not start: ") + Pa_GetErrorText(pa->error());
+  PortAudioUse pa;
+  if (pa.error() != paNoError) {
+    error = std::string("PortAudio does not start: ") + Pa_GetErrorText(pa.error());
     return nullptr;
   }
   const PaDeviceIndex index = FindDevice(name, error);
@@ -140,6 +157,7 @@ std::unique_ptr<CaptureDevice> CaptureDevice::Open(const std::string& name, std:
                             paClipOff | paDitherOff, &CaptureCallback::OnInput, device.get());
   if (e == paNoError) {
     device->stream_ = stream;
+    pa.Keep();  // from here the device closes the stream and terminates PortAudio
     e = Pa_StartStream(stream);
   }
   if (e != paNoError) {
@@ -147,7 +165,6 @@ std::unique_ptr<CaptureDevice> CaptureDevice::Open(const std::string& name, std:
         std::string("capture device \"") + info->name + "\" does not start: " + Pa_GetErrorText(e);
     return nullptr;
   }
-  pa.release();  // the device's destructor terminates PortAudio
   return device;
 }
 

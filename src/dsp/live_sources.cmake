@@ -15,3 +15,11 @@ add_library(zelvoran_dsp_live STATIC
 )
 target_link_libraries(zelvoran_dsp_live PUBLIC zelvoran_core PkgConfig::PORTAUDIO PkgConfig::LIBGPS
   Threads::Threads)
+target_link_libraries(zelvoran_dsp PUBLIC zelvoran_dsp_live)
+
+# The software board in-process, as the serial layer's device "dsp".
+add_library(zelvoran_dsp_device STATIC
+  dsp/dsp_device_options.cpp
+  dsp/dsp_device.cpp
+)
+target_link_libraries(zelvoran_dsp_device PUBLIC zelvoran_dsp)

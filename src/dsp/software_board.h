@@ -36,6 +36,8 @@ class SoftwareBoard {
   bool Step(std::vector<uint8_t>& out);
   // Framed commands from the PC.
   void Receive(const uint8_t* data, size_t count);
+  // Seconds of input taken so far, at the nominal rate: what paces a recording served live.
+  double InputSeconds() const;
 
  private:
   struct Engine;

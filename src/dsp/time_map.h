@@ -1,0 +1,56 @@
+// Input frame positions to UTC and back. Between PPS edges the map is linear from edge to
+// edge; after the last one it runs on at the card's rate measured over the recent edges, so a
+// card off by tens of ppm, or drifting, costs nothing. Until an edge is seen (or without PPS)
+// it is the provisional line through an anchor at the nominal rate.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace zelvoran::dsp {
+
+class TimeMap {
+ public:
+  explicit TimeMap(double nominalRate) : nominalRate_(nominalRate), rate_(nominalRate) {}
+
+  // The provisional line: `frame` is at `utc` seconds.
+  void SetAnchor(double frame, double utc);
+  // Moves the provisional line a share of the way towards `frame` at `utc` (the computer's
+  // clock read at a block of live input).
+  void PullAnchor(double frame, double utc, double share);
+
+  // An edge at `frame`. Its second is the nearest to where the map puts it, or `named` when
+  // that is given (>= 0; a second of day, placed in the day nearest). False when the edge is
+  // not one second or a few whole seconds after the last (a glitch), which is then ignored;
+  // several glitches in a row are taken for a new pulse train and start the map over.
+  bool AddEdge(double frame, int64_t named);
+
+  double ToUtc(double frame) const;
+  double ToFrame(double utc) const;
+  bool HasEdges() const { return count_ > 0; }
+  // Whether an edge was taken at UTC second `second`.
+  bool EdgeAt(int64_t second) const;
+  double rate() const { return rate_; }
+
+ private:
+  struct Edge {
+    double frame;
+    int64_t second;
+  };
+  static constexpr size_t kKept = 32;
+  const Edge& Nth(size_t i) const { return edges_[(first_ + i) % kKept]; }  // 0: oldest
+  void Push(const Edge& e);
+  void MeasureRate();
+
+  double nominalRate_;
+  double rate_;
+  double anchorFrame_ = 0;
+  double anchorUtc_ = 0;
+  std::array<Edge, kKept> edges_{};
+  size_t first_ = 0;
+  size_t count_ = 0;
+  int rejected_ = 0;
+};
+
+}  // namespace zelvoran::dsp

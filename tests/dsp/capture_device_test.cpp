@@ -1,0 +1,97 @@
+// Live capture through PortAudio from an ALSA device that plays a file: ALSA's "file"
+// plugin with an input file, on the "null" device, set up in a configuration of the
+// test's own.
+#include "dsp/capture_device.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "dsp/host_clock.h"
+#include "dsp/live_sources.h"
+#include "support/temp_dir.h"
+
+namespace zelvoran::dsp {
+namespace {
+
+constexpr int kFrames = 48000;
+
+// Left: a ramp that names each frame; right: a pulse train.
+float Left(int i) { return static_cast<float>(i % 20000) / 20000.0f - 0.5f; }
+float Right(int i) { return i % 4800 < 48 ? 0.8f : -0.1f; }
+
+class AlsaFileDevice : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new testing::TempDir;
+    std::vector<float> frames;
+    for (int i = 0; i < kFrames; ++i) {
+      frames.push_back(Left(i));
+      frames.push_back(Right(i));
+    }
+    std::ofstream(dir_->File("in.raw"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(frames.data()),
+               static_cast<std::streamsize>(frames.size() * sizeof(float)));
+    testing::WriteFile(dir_->File("asound.conf"),
+                       "pcm.zelvoran_test_file {\n type file\n slave.pcm null\n file \"/dev/null\"\n"
+                       " infile \"" + dir_->File("in.raw") + "\"\n format raw\n}\n");
+    // ALSA reads its configuration once per process, so this holds for the whole suite.
+    setenv("ALSA_CONFIG_PATH", ("/usr/share/alsa/alsa.conf:" + dir_->File("asound.conf")).c_str(),
+           1);
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static testing::TempDir* dir_;
+};
+testing::TempDir* AlsaFileDevice::dir_ = nullptr;
+
+TEST_F(AlsaFileDevice, ListsTheDevice) {
+  std::ostringstream out;
+  ListCaptureDevices(out);
+  EXPECT_NE(out.str().find("zelvoran_test_file"), std::string::npos) << out.str();
+}
+
+TEST_F(AlsaFileDevice, CapturesTheFileInStereoWithTheComputersTime) {
+  std::string error;
+  const double before = RealtimeSeconds();
+  auto device = CaptureDevice::Open("ZELVORAN_test", error);  // a part of the name, any case
+  ASSERT_NE(device, nullptr) << error;
+  EXPECT_EQ(device->Channels(), 2);
+  EXPECT_EQ(device->SampleRate(), 48000);
+
+  std::vector<float> got;
+  std::vector<float> block(2 * 1000);
+  double firstHost = 0;
+  while (got.size() < 2 * 24000) {
+    double host = 0;
+    const size_t n = device->Read(block.data(), 1000, host);
+    ASSERT_GT(n, 0u) << device->Problem();
+    if (got.empty()) firstHost = host;
+    got.insert(got.end(), block.begin(), block.begin() + static_cast<long>(2 * n));
+  }
+  EXPECT_GT(firstHost, before - 1);
+  EXPECT_LT(firstHost, RealtimeSeconds());
+  // The file's frames in order, none lost or doubled at the start of the capture.
+  for (int i = 0; i < 24000; ++i) {
+    ASSERT_FLOAT_EQ(got[2 * static_cast<size_t>(i)], Left(i)) << i;
+    ASSERT_FLOAT_EQ(got[2 * static_cast<size_t>(i) + 1], Right(i)) << i;
+  }
+  device->Stop();
+  double host = 0;
+  EXPECT_EQ(device->Read(block.data(), 1000, host), 0u);
+}
+
+TEST_F(AlsaFileDevice, NamesThatFitNoneOrSeveralDevicesSayWhy) {
+  std::string error;
+  EXPECT_EQ(CaptureDevice::Open("no such card anywhere", error), nullptr);
+  EXPECT_NE(error.find("--device list"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace zelvoran::dsp
