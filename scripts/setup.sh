@@ -3,7 +3,9 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev clang-format)
+  libgtest-dev libgmock-dev libbenchmark-dev clang-format
+  libfftw3-dev libsndfile1-dev
+  portaudio19-dev libgps-dev gpsd)
 
 missing=()
 for p in "${packages[@]}"; do
