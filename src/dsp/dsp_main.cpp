@@ -39,7 +39,7 @@ int Capture(zelvoran::dsp::SoftwareBoard& board, const std::string& path) {
   while (more && g_stop == 0) {
     bytes.clear();
     more = board.Step(bytes);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
       if (!toStdout) std::fclose(out);
       return Fail("cannot write " + path + ": " + std::strerror(errno));
     }

@@ -133,6 +133,7 @@ void SoftwareBoard::Engine::Obey(const board::CommandReader::Command& command) {
   switch (body[0]) {
     case 0:
       gain = static_cast<float>(std::pow(10.0, 1.5 * body[1] / 20));
+      detector.Restart();
       break;
     case 1:
       threshold = body[1];
@@ -147,7 +148,10 @@ void SoftwareBoard::Engine::Obey(const board::CommandReader::Command& command) {
         compensation[body[1]] =
             static_cast<double>(static_cast<int32_t>(raw << 8) >> 8) / 8388608.0;
         // The receiver sends the sixteen in order: the set changes only when it is complete.
-        if (body[1] == compensation.size() - 1) correlator.SetCompensation(compensation);
+        if (body[1] == compensation.size() - 1) {
+          correlator.SetCompensation(compensation);
+          detector.Restart();
+        }
       }
       break;
     default:

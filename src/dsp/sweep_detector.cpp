@@ -1,6 +1,9 @@
 // The filter output's power is exponentially distributed over noise: 15 dB over its mean is
-// crossed by noise alone about once in 10^13 samples, and a sweep's main lobe is a few samples
-// wide, so the strongest sample within a short window stands for the sweep and its echoes.
+// crossed by noise alone about once in 10^13 samples. A sweep's main lobe is a few samples wide
+// and its sidelobes reach no further than its 27 ms, so the strongest sample within 40 ms of
+// the first crossing stands for the sweep and its echoes. A sweep is decided only 120 ms after
+// that crossing: a rise that lasts 100 ms is a louder input (unmuted, turned up), not a sweep,
+// and the floor jumps to it instead.
 #include "dsp/sweep_detector.h"
 
 #include <algorithm>
@@ -9,9 +12,10 @@
 namespace zelvoran::dsp {
 namespace {
 
-constexpr int64_t kWindow = 160;           // 20 ms gathered after the first crossing
-constexpr int64_t kQuiet = 800;            // 100 ms of output not looked at after a report
-constexpr int64_t kWarmUp = 4000;          // 0.5 s for the floor to settle first
+constexpr int64_t kWindow = 320;  // 40 ms gathered after the first crossing
+constexpr int64_t kDecide = 960;  // 120 ms after it
+constexpr int64_t kQuiet = 320;   // 40 ms after the peak not looked at: its sidelobes
+constexpr int kLoudMs = 100;
 constexpr double kFloorStep = 1.0 / 1500;  // per millisecond: about 1.5 s to follow
 constexpr double kFloorClip = 3;           // a millisecond counts at most 3x the floor
 constexpr double kCentreHz = 1650;         // middle of the passband, taken out before interpolating
@@ -28,6 +32,13 @@ void SweepDetector::SetThresholdDb(double db) {
   thresholdRatio_ = std::pow(10.0, db / 10);
 }
 
+void SweepDetector::Restart() {
+  floor_ = 0;
+  candidate_ = -1;
+  loudMs_ = 0;
+  warmUntil_ = next_ + kWarmUp;
+}
+
 size_t SweepDetector::Feed(const std::complex<float>* samples, size_t count, SweepPeak* peaks,
                            size_t room) {
   size_t found = 0;
@@ -40,16 +51,17 @@ size_t SweepDetector::Feed(const std::complex<float>* samples, size_t count, Swe
     if (candidate_ >= 0 && next_ < candidateEnd_ && power > candidatePower_) {
       candidate_ = next_;
       candidatePower_ = power;
-    } else if (candidate_ < 0 && next_ >= quietUntil_ && next_ >= kWarmUp &&
+    } else if (candidate_ < 0 && next_ >= quietUntil_ && next_ >= warmUntil_ &&
                power > thresholdRatio_ * floor_) {
       candidate_ = next_;
       candidatePower_ = power;
       candidateEnd_ = next_ + kWindow;
+      decideAt_ = next_ + kDecide;
     }
-    if (candidate_ >= 0 && next_ >= candidateEnd_ && next_ >= candidate_ + kHalfTaps) {
+    if (candidate_ >= 0 && next_ >= decideAt_) {
       if (found < room) peaks[found++] = Interpolate(candidate_);
+      quietUntil_ = candidate_ + kQuiet;
       candidate_ = -1;
-      quietUntil_ = next_ + kQuiet;
     }
     if ((next_ + 1) % kSamplesPerMs == 0) EndMillisecond();
   }
@@ -59,8 +71,11 @@ size_t SweepDetector::Feed(const std::complex<float>* samples, size_t count, Swe
 void SweepDetector::EndMillisecond() {
   const double mean = msPowerSum_ / kSamplesPerMs;
   const int64_t ms = next_ / kSamplesPerMs;
-  if (floor_ <= 0) {
+  loudMs_ = floor_ > 0 && mean > kFloorClip * floor_ ? loudMs_ + 1 : 0;
+  if (floor_ <= 0 || loudMs_ >= kLoudMs) {
     floor_ = mean;
+    candidate_ = -1;
+    loudMs_ = 0;
   } else if (candidate_ < 0) {
     floor_ += kFloorStep * (std::min(mean, kFloorClip * floor_) - floor_);
   }

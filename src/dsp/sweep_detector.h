@@ -21,6 +21,8 @@ class SweepDetector {
 
   // Threshold in dB over the floor at which a peak counts.
   void SetThresholdDb(double db);
+  // Learns the floor anew, as after a change of gain or compensation.
+  void Restart();
   // Feeds the next `count` output samples; found peaks go to `peaks` (up to `room` of them),
   // and the count found is returned.
   size_t Feed(const std::complex<float>* samples, size_t count, SweepPeak* peaks, size_t room);
@@ -38,6 +40,7 @@ class SweepDetector {
   SweepPeak Interpolate(int64_t at) const;
 
   static constexpr int64_t kHistory = 1024;  // output samples kept for interpolation
+  static constexpr int64_t kWarmUp = 4000;   // 0.5 s for the floor to settle first
   std::array<std::complex<float>, kHistory> history_{};
   std::array<uint8_t, kEnvelopeMs> envelope_{};
   std::array<int64_t, kEnvelopeMs> envelopeMs_{};
@@ -46,11 +49,14 @@ class SweepDetector {
   double msPowerMax_ = 0;
   double floor_ = 0;
   double thresholdRatio_ = 31.62;
-  // The peak being gathered: its sample, power and the last sample of its window.
+  // The peak being gathered: its sample, power, the end of its window and when it is decided.
   int64_t candidate_ = -1;
   double candidatePower_ = 0;
   int64_t candidateEnd_ = 0;
+  int64_t decideAt_ = 0;
   int64_t quietUntil_ = 0;
+  int64_t warmUntil_ = kWarmUp;
+  int loudMs_ = 0;  // milliseconds in a row over the floor's clip
 };
 
 }  // namespace zelvoran::dsp

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <random>
 
 #include "dsp/recording_source.h"
 #include "dsp/synthetic_recording.h"
@@ -44,22 +45,26 @@ struct Heard {
   std::vector<std::string> levelTexts;  // the input level box
 };
 
-// The recording through the board and the stream through the receiver.
-Heard Hear(const std::string& path, PpsChannel pps, const std::vector<uint8_t>& commands = {}) {
-  std::string error;
-  auto source = RecordingSource::Open(path, error);
-  EXPECT_TRUE(source) << error;
+// The audio through the board and the stream through the receiver; `later` commands go to the
+// board 5 s into the input.
+Heard Hear(AudioSource& source, PpsChannel pps, const std::vector<uint8_t>& commands,
+           const std::vector<uint8_t>& later = {}) {
   SoftwareBoardSetup setup;
   setup.pps = pps;
   setup.startSecondOfDay = kStart;
-  SoftwareBoard board(*source, setup);
+  SoftwareBoard board(source, setup);
   board.Receive(commands.data(), commands.size());
   testing::HubFixture hub;
   hub.s().UsbFrequency = 71500;
   std::vector<uint8_t> bytes;
+  bool sent = false;
   while (board.Step(bytes)) {
     hub.Feed(bytes);
     bytes.clear();
+    if (!sent && board.InputSeconds() >= 5) {
+      board.Receive(later.data(), later.size());
+      sent = true;
+    }
   }
   hub.Feed(bytes);
   Heard heard;
@@ -69,6 +74,13 @@ Heard Hear(const std::string& path, PpsChannel pps, const std::vector<uint8_t>& 
   }
   heard.levelTexts = hub.view.All("dBEdit");
   return heard;
+}
+
+Heard Hear(const std::string& path, PpsChannel pps, const std::vector<uint8_t>& commands = {}) {
+  std::string error;
+  auto source = RecordingSource::Open(path, error);
+  EXPECT_TRUE(source) << error;
+  return Hear(*source, pps, commands);
 }
 
 std::string Write(const testing::TempDir& dir, const SynthSpec& spec, const std::string& name) {
@@ -177,6 +189,43 @@ TEST(SoftwareBoardTest, InputLevelFollowsTheGainAndShowsOverload) {
     } else {
       EXPECT_NEAR(std::stod(level), std::stod(text), 0.5) << int{gain};
     }
+  }
+}
+
+// Mono white noise at 8 kHz that turns `stepDb` louder after 5 s.
+class SteppedNoise : public AudioSource {
+ public:
+  explicit SteppedNoise(double stepDb) : step_(std::pow(10.0, stepDb / 20)) {}
+  int SampleRate() const override { return 8000; }
+  int Channels() const override { return 1; }
+  size_t Read(float* out, size_t maxFrames, double& hostSeconds) override {
+    hostSeconds = std::nan("");
+    const size_t n = std::min<size_t>(maxFrames, 12 * 8000 - frame_);
+    for (size_t i = 0; i < n; ++i, ++frame_) {
+      out[i] = static_cast<float>(gauss_(random_) * 0.003 * (frame_ >= 5 * 8000 ? step_ : 1));
+    }
+    return n;
+  }
+
+ private:
+  double step_;
+  size_t frame_ = 0;
+  std::mt19937 random_{3};
+  std::normal_distribution<double> gauss_;
+};
+
+TEST(SoftwareBoardTest, ALouderInputIsNoSweep) {
+  const struct {
+    const char* name;
+    double stepDb;
+    std::vector<uint8_t> later;
+  } cases[] = {
+      {"input 30 dB louder", 30, {}},
+      {"gain turned up 30 dB", 0, {0xC0, 0x00, 20}},
+  };
+  for (const auto& c : cases) {
+    SteppedNoise noise(c.stepDb);
+    EXPECT_TRUE(Hear(noise, PpsChannel::None, {}, c.later).atDial.empty()) << c.name;
   }
 }
 
