@@ -1,6 +1,6 @@
-// capture_cpu DEVICE [SECONDS]: captures from a sound card through the live source for a
-// while, as the software board does, and prints the CPU time that took per second of audio.
-// The target is under 1 % of one core.
+// capture_cpu DEVICE [SECONDS]: captures from a sound card through the live source, as the
+// software board does, and prints the CPU time the steady state takes (after a few seconds
+// in which the sound system starts up). The target is under 1 % of one core.
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -12,6 +12,8 @@
 #include "dsp/host_clock.h"
 
 namespace {
+
+constexpr double kWarmUpSeconds = 4;
 
 double CpuSeconds() {
   rusage u{};
@@ -35,17 +37,25 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<float> block(static_cast<size_t>(device->Channels()) * 4096);
+  uint64_t frames = 0;
+  auto captureFor = [&](double s) {
+    const double until = zelvoran::dsp::RealtimeSeconds() + s;
+    while (zelvoran::dsp::RealtimeSeconds() < until) {
+      double host = 0;
+      const size_t n = device->Read(block.data(), 4096, host);
+      if (n == 0) return false;
+      frames += n;
+    }
+    return true;
+  };
+  bool ok = captureFor(kWarmUpSeconds);
+  frames = 0;
   const double cpu0 = CpuSeconds();
   const double wall0 = zelvoran::dsp::RealtimeSeconds();
-  uint64_t frames = 0;
-  while (zelvoran::dsp::RealtimeSeconds() - wall0 < seconds) {
-    double host = 0;
-    const size_t n = device->Read(block.data(), 4096, host);
-    if (n == 0) {
-      std::fprintf(stderr, "capture_cpu: %s\n", device->Problem().c_str());
-      return 1;
-    }
-    frames += n;
+  ok = ok && captureFor(seconds);
+  if (!ok) {
+    std::fprintf(stderr, "capture_cpu: %s\n", device->Problem().c_str());
+    return 1;
   }
   const double wall = zelvoran::dsp::RealtimeSeconds() - wall0;
   const double cpu = CpuSeconds() - cpu0;

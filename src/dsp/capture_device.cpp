@@ -21,6 +21,10 @@ namespace {
 constexpr int kRingSeconds = 4;
 constexpr size_t kRingBlocks = 4096;
 constexpr double kStallSeconds = 3;
+// Blocks of 40 ms, taken from a buffer of 200 ms: few wake-ups, so little CPU, and no
+// effect on timing, which comes from the ADC times of the blocks.
+constexpr double kLatencySeconds = 0.2;
+constexpr double kBlockSeconds = 0.04;
 constexpr double kCommonRates[] = {48000, 44100, 96000, 32000, 22050, 16000, 88200, 192000};
 
 // PortAudio counts its users: every Open and List pairs an initialise with a terminate.
@@ -147,13 +151,14 @@ std::unique_ptr<CaptureDevice> CaptureDevice::Open(const std::string& name, std:
   input.device = index;
   input.channelCount = std::min(info->maxInputChannels, 2);
   input.sampleFormat = paFloat32;
-  input.suggestedLatency = info->defaultHighInputLatency;  // few wake-ups, little CPU
+  input.suggestedLatency = std::max(info->defaultHighInputLatency, kLatencySeconds);
   const double rate = ChooseRate(input, info->defaultSampleRate);
 
   std::unique_ptr<CaptureDevice> device(
       new CaptureDevice(static_cast<int>(rate), input.channelCount, info->name));
   PaStream* stream = nullptr;
-  PaError e = Pa_OpenStream(&stream, &input, nullptr, rate, paFramesPerBufferUnspecified,
+  PaError e = Pa_OpenStream(&stream, &input, nullptr, rate,
+                            static_cast<unsigned long>(rate * kBlockSeconds),
                             paClipOff | paDitherOff, &CaptureCallback::OnInput, device.get());
   if (e == paNoError) {
     device->stream_ = stream;

@@ -21,8 +21,12 @@ namespace {
 constexpr int kFrames = 48000;
 
 // Left: a ramp that names each frame; right: a pulse train.
-float Left(int i) { return static_cast<float>(i % 20000) / 20000.0f - 0.5f; }
-float Right(int i) { return i % 4800 < 48 ? 0.8f : -0.1f; }
+float Left(int i) {
+  return static_cast<float>(i % 20000) / 20000.0f - 0.5f;
+}
+float Right(int i) {
+  return i % 4800 < 48 ? 0.8f : -0.1f;
+}
 
 class AlsaFileDevice : public ::testing::Test {
  protected:
@@ -36,12 +40,14 @@ class AlsaFileDevice : public ::testing::Test {
     std::ofstream(dir_->File("in.raw"), std::ios::binary)
         .write(reinterpret_cast<const char*>(frames.data()),
                static_cast<std::streamsize>(frames.size() * sizeof(float)));
+    // This configuration alone, so the machine's own devices and sound-server plugins stay
+    // out of the test. ALSA reads it once per process: it holds for the whole suite.
     testing::WriteFile(dir_->File("asound.conf"),
-                       "pcm.zelvoran_test_file {\n type file\n slave.pcm null\n file \"/dev/null\"\n"
-                       " infile \"" + dir_->File("in.raw") + "\"\n format raw\n}\n");
-    // ALSA reads its configuration once per process, so this holds for the whole suite.
-    setenv("ALSA_CONFIG_PATH", ("/usr/share/alsa/alsa.conf:" + dir_->File("asound.conf")).c_str(),
-           1);
+                       "pcm.null { type null }\npcm.default null\n"
+                       "pcm.zelvoran_test_file {\n type file\n slave.pcm null\n"
+                       " file \"/dev/null\"\n infile \"" +
+                           dir_->File("in.raw") + "\"\n format raw\n}\n");
+    setenv("ALSA_CONFIG_PATH", dir_->File("asound.conf").c_str(), 1);
   }
   static void TearDownTestSuite() {
     delete dir_;
