@@ -99,10 +99,11 @@ struct Notified : CommNotifySink {
 // thread and takes effect there.
 TEST(DspDeviceTest, ARecordingReachesTheReceiverThroughThePortAndCommandsReachTheEngine) {
   zelvoran::testing::TempDir dir;
-  const std::string recording = testing::WriteTwoSounders(dir);
+  std::string error;
+  const std::string recording = testing::WriteTwoSounders(dir, error);
+  ASSERT_FALSE(recording.empty()) << error;
   for (const long double thresholdDb : {15.0L, 60.0L}) {
     SCOPED_TRACE(static_cast<double>(thresholdDb));
-    std::string error;
     const auto options =
         ParseDspDevice("dsp,input=" + recording + ",start=12:01:00,speed=200", error);
     ASSERT_TRUE(options.has_value()) << error;
