@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -42,11 +44,14 @@ class AlsaFileDevice : public ::testing::Test {
                static_cast<std::streamsize>(frames.size() * sizeof(float)));
     // This configuration alone, so the machine's own devices and sound-server plugins stay
     // out of the test. ALSA reads it once per process: it holds for the whole suite.
-    testing::WriteFile(dir_->File("asound.conf"),
-                       "pcm.null { type null }\npcm.default null\n"
-                       "pcm.zelvoran_test_file {\n type file\n slave.pcm null\n"
-                       " file \"/dev/null\"\n infile \"" +
-                           dir_->File("in.raw") + "\"\n format raw\n}\n");
+    testing::WriteFile(
+        dir_->File("asound.conf"),
+        "pcm.null { type null }\npcm.default null\n"
+        "pcm.zelvoran_test_file {\n type file\n slave.pcm null\n"
+        " file \"/dev/null\"\n infile \"" +
+            dir_->File("in.raw") +
+            "\"\n format raw\n}\n"
+            "pcm.zelvoran_test_spare { type file\n slave.pcm null\n file \"/dev/null\" }\n");
     setenv("ALSA_CONFIG_PATH", dir_->File("asound.conf").c_str(), 1);
   }
   static void TearDownTestSuite() {
@@ -66,7 +71,7 @@ TEST_F(AlsaFileDevice, ListsTheDevice) {
 TEST_F(AlsaFileDevice, CapturesTheFileInStereoWithTheComputersTime) {
   std::string error;
   const double before = RealtimeSeconds();
-  auto device = CaptureDevice::Open("ZELVORAN_test", error);  // a part of the name, any case
+  auto device = CaptureDevice::Open("TEST_file", error);  // a part of the name, any case
   ASSERT_NE(device, nullptr) << error;
   EXPECT_EQ(device->Channels(), 2);
   EXPECT_EQ(device->SampleRate(), 48000);
@@ -97,6 +102,48 @@ TEST_F(AlsaFileDevice, NamesThatFitNoneOrSeveralDevicesSayWhy) {
   std::string error;
   EXPECT_EQ(CaptureDevice::Open("no such card anywhere", error), nullptr);
   EXPECT_NE(error.find("--device list"), std::string::npos) << error;
+  EXPECT_EQ(CaptureDevice::Open("zelvoran_test", error), nullptr);
+  EXPECT_NE(error.find("several capture devices: \"zelvoran_test_file\" \"zelvoran_test_spare\""),
+            std::string::npos)
+      << error;
+}
+
+// zelvoran-dsp's live options reach the sound card: the listing, a capture, a bad name.
+TEST_F(AlsaFileDevice, ZelvoranDspOnTheDevice) {
+  struct Case {
+    QStringList args;
+    int exitCode;
+    std::string out, err;
+  };
+  const std::string capture = dir_->File("live.cap");
+  const Case cases[] = {
+      {{"--device", "list"}, 0, "zelvoran_test_file", ""},
+      {{"--device", "zelvoran_test_file", "--pps", "none", "--seconds", "0.5", "--capture",
+        QString::fromStdString(capture)},
+       0,
+       "",
+       ""},
+      {{"--device", "nosuch", "--capture", QString::fromStdString(capture)},
+       2,
+       "",
+       "zelvoran-dsp: no capture device is named \"nosuch\""},
+  };
+  for (const Case& c : cases) {
+    QProcess dsp;
+    dsp.start(ZELVORAN_DSP_BINARY, c.args);
+    ASSERT_TRUE(dsp.waitForFinished(30000)) << c.args.join(' ').toStdString();
+    EXPECT_EQ(dsp.exitCode(), c.exitCode) << c.args.join(' ').toStdString();
+    const std::string out = dsp.readAllStandardOutput().toStdString();
+    const std::string err = dsp.readAllStandardError().toStdString();
+    EXPECT_NE(out.find(c.out), std::string::npos) << out;
+    if (c.err.empty()) {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(err.rfind(c.err, 0), 0u) << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+  }
+  EXPECT_GT(testing::ReadFile(capture).size(), 0u);  // the stream of half a second
 }
 
 }  // namespace
