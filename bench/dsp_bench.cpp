@@ -140,11 +140,12 @@ std::vector<LogLine> Replay(const std::vector<uint8_t>& stream, const std::strin
 }
 
 struct Score {
-  int wanted = 0, logged = 0;                   // sweeps at +3 dB or more
-  int timed = 0;                                // sweeps at +10 dB or more, logged
-  double sumSquares = 0, worst = 0;             // their errors, seconds
-  int unsent = 0;                               // logged where no sweep was sent
-  double worstDrift = 0;                        // largest error over the allowed drift (no PPS)
+  int wanted = 0, logged = 0;        // sweeps at +3 dB or more
+  int timed = 0;                     // sweeps at +10 dB or more, logged
+  double sumSquares = 0, worst = 0;  // their errors, seconds
+  int unsent = 0;                    // logged where no sweep was sent
+  double worstDrift = 0;             // largest error over the allowed drift (no PPS)
+  double worstError = 0;
   std::map<size_t, std::pair<int, int>> named;  // sounder: lines with a period, with its own
   std::map<int, std::pair<int, int>> bySnr;     // 2 dB bins: sent, logged
   std::map<size_t, int> loggedBySounder;
@@ -170,6 +171,7 @@ Score Compare(const std::vector<TrueSweep>& truth, const std::vector<LogLine>& l
       ++score.loggedBySounder[s.sounder];
       const double error = lines[static_cast<size_t>(found)].atDial - t;
       score.worstDrift = std::max(score.worstDrift, std::abs(error) - allowed);
+      score.worstError = std::max(score.worstError, std::abs(error));
       if (s.snrDb >= 10) {
         ++score.timed;
         score.sumSquares += error * error;
@@ -307,8 +309,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> freeRows;
   const auto freeLines = Replay(free.stream, dir, freeRows);
   const Score drift = Compare(truth, freeLines, spec.scenario, kPpm);
-  std::printf("without PPS: %d of %d logged, worst error beyond %g ppm x elapsed + 1 ms: %.3f ms\n",
-              drift.logged, drift.wanted, kPpm, drift.worstDrift * 1e3);
+  std::printf(
+      "without PPS: %d of %d logged, worst error %.1f ms, worst beyond %g ppm x elapsed + "
+      "1 ms: %.3f ms\n",
+      drift.logged, drift.wanted, drift.worstError * 1e3, kPpm, drift.worstDrift * 1e3);
 
   bool ok = true;
   std::printf("goals:\n");

@@ -1,5 +1,6 @@
 // An edge off its expected place by more than 2 ms is no PPS edge: a card's clock is off by
-// far less than 2000 ppm.
+// far less than 2000 ppm. The first edge of a train is believed only when the next agrees with
+// it, so a PPS channel carrying anything else leaves the map on its provisional line.
 #include "dsp/time_map.h"
 
 #include <cmath>
@@ -22,32 +23,53 @@ void TimeMap::PullAnchor(double frame, double utc, double share) {
   anchorUtc_ += share * (utc - (anchorUtc_ + (frame - anchorFrame_) / nominalRate_));
 }
 
+bool TimeMap::Fits(double frames, int64_t& whole) const {
+  const double seconds = frames / rate_;
+  whole = std::llround(seconds);
+  return whole >= 1 && std::abs(seconds - static_cast<double>(whole)) <= kTolerance;
+}
+
+int64_t TimeMap::Named(int64_t second, int64_t named) {
+  if (named < 0) return second;
+  int64_t shift = (named - second) % kDay;
+  if (shift < -kDay / 2) shift += kDay;
+  if (shift >= kDay / 2) shift -= kDay;
+  return second + shift;
+}
+
 bool TimeMap::AddEdge(double frame, int64_t named) {
-  const double at = ToUtc(frame);
-  int64_t second = std::llround(at);
-  if (count_ > 0) {
-    const Edge& last = Nth(count_ - 1);
-    const double seconds = (frame - last.frame) / rate_;
-    const int64_t whole = std::llround(seconds);
-    if (whole < 1 || std::abs(seconds - static_cast<double>(whole)) > kTolerance) {
-      if (++rejected_ < kGlitchesBeforeRestart) return false;
-      count_ = 0;
-      rate_ = nominalRate_;
-      SetAnchor(frame, at);
-    } else {
-      second = last.second + whole;
-    }
-  }
-  if (named >= 0) {
-    int64_t shift = (named - second) % kDay;
-    if (shift < -kDay / 2) shift += kDay;
-    if (shift >= kDay / 2) shift -= kDay;
-    second += shift;
+  if (count_ == 0) return Confirm(frame, named);
+  const Edge& last = Nth(count_ - 1);
+  int64_t whole = 0;
+  if (!Fits(frame - last.frame, whole)) {
+    if (++rejected_ < kGlitchesBeforeRestart) return false;
+    // A new pulse train: the map stays where it stood until two of its edges agree.
+    SetAnchor(frame, ToUtc(frame));
+    count_ = 0;
+    rate_ = nominalRate_;
+    rejected_ = 0;
+    return Confirm(frame, named);
   }
   rejected_ = 0;
-  Push({frame, second});
+  Push({frame, Named(last.second + whole, named)});
   MeasureRate();
   return true;
+}
+
+bool TimeMap::Confirm(double frame, int64_t named) {
+  int64_t whole = 0;
+  if (holding_ && Fits(frame - held_.frame, whole)) {
+    const int64_t first = Named(std::llround(ToUtc(held_.frame)), heldNamed_);
+    Push({held_.frame, first});
+    Push({frame, Named(first + whole, named)});
+    MeasureRate();
+    holding_ = false;
+    return true;
+  }
+  held_ = {frame, 0};
+  heldNamed_ = named;
+  holding_ = true;
+  return false;
 }
 
 void TimeMap::Push(const Edge& e) {

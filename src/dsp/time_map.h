@@ -21,9 +21,10 @@ class TimeMap {
   void PullAnchor(double frame, double utc, double share);
 
   // An edge at `frame`. Its second is the nearest to where the map puts it, or `named` when
-  // that is given (>= 0; a second of day, placed in the day nearest). False when the edge is
-  // not one second or a few whole seconds after the last (a glitch), which is then ignored;
-  // several glitches in a row are taken for a new pulse train and start the map over.
+  // that is given (>= 0; a second of day, placed in the day nearest). True when it was taken;
+  // false for an edge not a whole number of seconds after the last (a glitch, ignored), and for
+  // the first edge of a train, held until the next one agrees with it. Several glitches in a
+  // row are taken for a new pulse train.
   bool AddEdge(double frame, int64_t named);
 
   double ToUtc(double frame) const;
@@ -41,6 +42,9 @@ class TimeMap {
   static constexpr size_t kKept = 32;
   const Edge& Nth(size_t i) const { return edges_[(first_ + i) % kKept]; }  // 0: oldest
   void Push(const Edge& e);
+  bool Fits(double frames, int64_t& whole) const;
+  static int64_t Named(int64_t second, int64_t named);
+  bool Confirm(double frame, int64_t named);
   void MeasureRate();
 
   double nominalRate_;
@@ -51,6 +55,9 @@ class TimeMap {
   size_t first_ = 0;
   size_t count_ = 0;
   int rejected_ = 0;
+  Edge held_{};  // a train's first edge, waiting for the next
+  int64_t heldNamed_ = -1;
+  bool holding_ = false;
 };
 
 }  // namespace zelvoran::dsp

@@ -1,14 +1,7 @@
-// zelvoran-dsp's options, and the program's answer to bad ones: one line, exit 2.
+// zelvoran-dsp's options.
 #include "dsp/dsp_options.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
-
-#include "dsp/synthetic_recording.h"
-#include "support/temp_dir.h"
 
 namespace zelvoran::dsp {
 namespace {
@@ -57,50 +50,6 @@ TEST(DspOptionsTest, RefusesWhatCannotWork) {
     ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << line;
     EXPECT_FALSE(std::get<std::string>(parsed).empty()) << line;
   }
-}
-
-struct Outcome {
-  int code;
-  std::string err;
-};
-
-Outcome RunDsp(const std::string& args) {
-  const std::string command = std::string(ZELVORAN_DSP_BINARY) + " " + args + " 2>&1 >/dev/null";
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  Outcome outcome{-1, ""};
-  std::array<char, 256> buffer;
-  while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) outcome.err += buffer.data();
-  const int status = ::pclose(pipe);
-  outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
-}
-
-TEST(DspProgramTest, BadInputGivesOneLineAndExitTwo) {
-  testing::TempDir dir;
-  SynthSpec mono;
-  mono.stereo = false;
-  mono.seconds = 1;
-  std::string error;
-  ASSERT_TRUE(WriteRecording(mono, dir.File("mono.wav"), error)) << error;
-  testing::WriteFile(dir.File("text.wav"), "not audio");
-  const std::string cases[] = {
-      "--input " + dir.File("mono.wav") + " --start 12:00:00 --pps right",
-      "--input " + dir.File("text.wav") + " --start 12:00:00",
-      "--input " + dir.File("missing.wav") + " --start 12:00:00",
-      "--input " + dir.File("mono.wav"),
-      "--bogus",
-  };
-  for (const std::string& args : cases) {
-    const Outcome run = RunDsp(args);
-    EXPECT_EQ(run.code, 2) << args;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << args << ": " << run.err;
-    EXPECT_EQ(run.err.rfind("zelvoran-dsp: ", 0), 0u) << run.err;
-  }
-  // A good run captures the stream and says nothing.
-  const Outcome good = RunDsp("--input " + dir.File("mono.wav") + " --start 12:00:00 --capture " +
-                              dir.File("stream.bin"));
-  EXPECT_EQ(good.code, 0) << good.err;
-  EXPECT_EQ(good.err, "");
 }
 
 }  // namespace

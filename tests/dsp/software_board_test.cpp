@@ -97,7 +97,8 @@ struct TimingCase {
   bool stereo;
   PpsChannel pps;
   const char* file;
-  double driftPpm;  // expected error per second elapsed: none when the PPS times it
+  double driftPpm;    // expected error per second elapsed: none when the PPS times it
+  double echoMs = 0;  // a second path this much later, 6 dB down
 };
 
 TEST(SoftwareBoardTest, DetectsEachSweepAtItsMomentWhateverTheCardsClock) {
@@ -106,11 +107,14 @@ TEST(SoftwareBoardTest, DetectsEachSweepAtItsMomentWhateverTheCardsClock) {
       {"44.1 kHz FLAC, 120 ppm slow, PPS right", 44100, -120, true, PpsChannel::Right, "b.flac", 0},
       {"mono 16 kHz, true clock, no PPS", 16000, 0, false, PpsChannel::None, "c.wav", 0},
       {"48 kHz, 37 ppm fast, PPS ignored", 48000, 37, true, PpsChannel::None, "a.wav", 37},
+      {"an echo 2.5 ms behind: one detection, on the first path", 48000, 37, true,
+       PpsChannel::Right, "e.wav", 0, 2.5},
   };
   testing::TempDir dir;
   for (const TimingCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const SynthSpec spec = Spec(c.rate, c.ppm, c.stereo);
+    SynthSpec spec = Spec(c.rate, c.ppm, c.stereo);
+    if (c.echoMs > 0) spec.echoes = {{c.echoMs, -6}};
     const Heard heard = Hear(Write(dir, spec, c.file), c.pps);
     const auto truth = SweepsOf(spec);
     ASSERT_EQ(truth.size(), 3u);

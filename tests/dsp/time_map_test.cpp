@@ -14,7 +14,9 @@ TEST(TimeMapTest, EdgesTimeFramesBetweenAndAfterThem) {
   map.SetAnchor(0, 100.3);  // the start time, 0.3 s before the first edge's second plus 0.7
   const double card = kRate * (1 + 37e-6);
   const double first = 0.7 * card + 0.25;
-  for (int s = 0; s < 10; ++s) {
+  EXPECT_FALSE(map.AddEdge(first, -1));  // held until the next agrees
+  EXPECT_FALSE(map.HasEdges());
+  for (int s = 1; s < 10; ++s) {
     if (s == 4) continue;  // a pulse lost
     ASSERT_TRUE(map.AddEdge(first + s * card, -1)) << s;
     if (s == 6) {
@@ -34,12 +36,24 @@ TEST(TimeMapTest, EdgesTimeFramesBetweenAndAfterThem) {
 TEST(TimeMapTest, ANewPulseTrainAfterGlitchesStartsOver) {
   TimeMap map(kRate);
   map.SetAnchor(0, 50);
+  map.AddEdge(1000 - kRate, -1);
   ASSERT_TRUE(map.AddEdge(1000, -1));
   EXPECT_FALSE(map.AddEdge(1000 + 0.3 * kRate, -1));
   EXPECT_FALSE(map.AddEdge(1000 + 0.6 * kRate, -1));
-  EXPECT_TRUE(map.AddEdge(1000 + 1.8 * kRate, -1));      // the third in a row is believed
+  // The third glitch in a row starts a train, believed when its next edge agrees.
+  EXPECT_FALSE(map.AddEdge(1000 + 1.8 * kRate, -1));
+  EXPECT_FALSE(map.HasEdges());
+  EXPECT_TRUE(map.AddEdge(1000 + 2.8 * kRate, -1));
   EXPECT_NEAR(map.ToUtc(1000 + 1.8 * kRate), 52, 1e-9);  // the second nearest the old line
   EXPECT_FALSE(map.EdgeAt(50));
+}
+
+TEST(TimeMapTest, EdgesThatNeverAgreeLeaveTheProvisionalLine) {
+  TimeMap map(kRate);
+  map.SetAnchor(0, 50);
+  for (double s : {0.4, 0.9, 1.55, 2.2, 2.61, 3.3, 4.05}) EXPECT_FALSE(map.AddEdge(s * kRate, -1));
+  EXPECT_FALSE(map.HasEdges());
+  EXPECT_DOUBLE_EQ(map.ToUtc(5 * kRate), 55);
 }
 
 TEST(TimeMapTest, NamedSecondsWinAndWrapIntoTheNearestDay) {
@@ -55,7 +69,8 @@ TEST(TimeMapTest, NamedSecondsWinAndWrapIntoTheNearestDay) {
   for (const auto& c : cases) {
     TimeMap map(kRate);
     map.SetAnchor(0, c.anchorUtc);
-    ASSERT_TRUE(map.AddEdge(0, c.named));
+    map.AddEdge(0, c.named);
+    ASSERT_TRUE(map.AddEdge(kRate, c.named < 0 ? -1 : (c.named + 1) % 86400));
     EXPECT_DOUBLE_EQ(map.ToUtc(0), c.expected) << c.named;
   }
 }
