@@ -11,6 +11,7 @@
 #include "app/port_devices.h"
 #include "display/log_window.h"
 #include "dsp/two_sounders.h"
+#include "link/cld_writer.h"
 #include "stats/stat_window.h"
 #include "support/scripted_dialogs.h"
 
@@ -54,6 +55,28 @@ class DspWindowTest : public QObject {
     QCOMPARE(logBox.windowTitle(), QStringLiteral("Chirp Detect Log [3]"));
     QCOMPARE(statWin.StatGrid->item(0, 0)->text(), QStringLiteral("300"));
     form->AttachWindows(nullptr, nullptr, nullptr);
+  }
+
+  // The download at start-up goes through the device's boot code; the stream follows it.
+  void bootsAtStartThenStreams() {
+    testing::TempDir dir;
+    std::string error;
+    const std::string recording = dsp::testing::WriteTwoSounders(dir, error);
+    QVERIFY2(!recording.empty(), error.c_str());
+    testing::WriteFile(dir.File("zelvoran.ini"),
+                       "[zelvoran]\ncomport=COM1\nqtmboot=TRUE\n[ports]\nCOM1=dsp,input=" +
+                           recording + ",start=12:01:00,speed=10\n");
+    const std::vector<uint8_t> cld = WriteCld(StandInProgram());
+    testing::WriteFile(dir.File("zelvoran.cld"), std::string(cld.begin(), cld.end()));
+    SerialPorts ports{MakeDeviceOpener(dir.File("zelvoran.ini"))};
+    QtMessagePump pump;
+    testing::RecordingBoxes boxes;
+    testing::ScriptedDialogs dialogs;
+    auto form = std::make_unique<TForm1>(ports, pump, boxes, dialogs, dir.Dir());
+    QCOMPARE(boxes.shown, std::vector<std::string>{});
+    QCOMPARE(form->receiver().state().CommDcb.BaudRate, 19200u);
+    const QRegularExpression hms(QStringLiteral("^12:0\\d:\\d\\d$"));
+    QTRY_VERIFY_WITH_TIMEOUT(hms.match(form->TimeEdit->text()).hasMatch(), 20000);
   }
 };
 
