@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -87,6 +88,9 @@ int Serve(zelvoran::dsp::SoftwareBoard& board, const std::string& link, bool rec
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The serial GPS is read on a thread with an event loop of its own, which needs the
+  // application object; nothing else here uses it.
+  QCoreApplication app(argc, argv);
   auto parsed = zelvoran::dsp::ParseDspArgs(std::vector<std::string>(argv + 1, argv + argc));
   if (const auto* problem = std::get_if<std::string>(&parsed)) return Fail(*problem);
   const auto& options = std::get<zelvoran::dsp::DspOptions>(parsed);

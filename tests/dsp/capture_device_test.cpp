@@ -3,7 +3,9 @@
 // test's own.
 #include "dsp/capture_device.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QProcess>
 #include <algorithm>
@@ -116,6 +118,11 @@ TEST_F(AlsaFileDevice, ZelvoranDspOnTheDevice) {
     std::string out, err;
   };
   const std::string capture = dir_->File("live.cap");
+  const int gps = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(gps, 0);
+  ASSERT_EQ(grantpt(gps), 0);
+  ASSERT_EQ(unlockpt(gps), 0);
+  const QString nmea = QString::fromLocal8Bit(ptsname(gps)) + ",9600";
   const Case cases[] = {
       {{"--device", "list"}, 0, "zelvoran_test_file", ""},
       {{"--device", "zelvoran_test_file", "--pps", "none", "--seconds", "0.5", "--capture",
@@ -143,6 +150,7 @@ TEST_F(AlsaFileDevice, ZelvoranDspOnTheDevice) {
       EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
   }
+  ::close(gps);
   EXPECT_GT(testing::ReadFile(capture).size(), 0u);  // the stream of half a second
 }
 
