@@ -9,6 +9,9 @@ namespace {
 constexpr int32_t kSecondsPerDay = 86400;
 // A label is the edge's sentence when it arrives within this of the learnt latency.
 constexpr double kMatchWindow = 0.4;
+// How far one edge's latency may differ from the last and still refine it: a receiver's
+// sentences keep their place after the edge to a few milliseconds.
+constexpr double kLatencyStep = 0.05;
 // Seconds an edge may be named from the last sentence while sentences are missing.
 constexpr int32_t kHoldover = 3;
 
@@ -32,8 +35,10 @@ void EdgeLabels::Lost() {
   labelCount_ = 0;
 }
 
-// The latest edge less than a second before a sentence is the one it names.
+// The latest edge less than a second before a sentence is the one it names. Once the
+// latency is known only edges asked for refine it.
 void EdgeLabels::LearnFromEdges(const Label& label) {
+  if (latency_ >= 0) return;
   const size_t n = edgeCount_ < kKept ? edgeCount_ : kKept;
   for (size_t i = 0; i < n; ++i) {
     const double edge = edges_[(edgeCount_ - 1 - i) % kKept];
@@ -69,7 +74,9 @@ int32_t EdgeLabels::SecondOfEdge(double edge) {
   for (size_t i = 0; i < n; ++i) {
     const Label& label = labels_[(labelCount_ - 1 - i) % kKept];
     if (std::fabs(label.arrival - due) < kMatchWindow) {
-      latency_ = label.arrival - edge;  // follows a slowly changing latency
+      // Follows a slowly changing latency; a time asked between edges does not move it.
+      const double lag = label.arrival - edge;
+      if (std::fabs(lag - latency_) < kLatencyStep) latency_ = lag;
       return label.second;
     }
     if (label.arrival < due) {

@@ -54,6 +54,24 @@ TEST(EdgeLabelsTest, RmcAndZdaOfOneSecondCountOnce) {
   EXPECT_EQ(labels.SecondOfEdge(gps.Edge(1)), gps.Second(1));
 }
 
+TEST(EdgeLabelsTest, TimesAskedBetweenEdgesLeaveTheLatencyAlone) {
+  const Gps gps{0.15, 4000};
+  EdgeLabels labels;
+  labels.SecondOfEdge(gps.Edge(0));
+  labels.Heard(gps.Arrival(0), gps.Second(0));
+  labels.Heard(gps.Arrival(1), gps.Second(1));
+  EXPECT_EQ(labels.SecondOfEdge(gps.Edge(1) + 0.33), gps.Second(1));
+  EXPECT_EQ(labels.SecondOfEdge(gps.Edge(1) - 0.2), gps.Second(1));
+  EXPECT_NEAR(labels.Latency(), 0.15, 1e-6);
+  labels.SecondOfEdge(gps.Edge(1) + 0.7);
+  labels.Heard(gps.Arrival(2), gps.Second(2));  // 0.45 s after that last time asked
+  EXPECT_NEAR(labels.Latency(), 0.15, 1e-6);
+  EXPECT_EQ(labels.SecondOfEdge(gps.Edge(2)), gps.Second(2));
+  labels.Heard(gps.Arrival(2) + 0.004, gps.Second(2));  // a few ms of jitter are followed
+  EXPECT_EQ(labels.SecondOfEdge(gps.Edge(2)), gps.Second(2));
+  EXPECT_NEAR(labels.Latency(), 0.154, 1e-6);
+}
+
 TEST(EdgeLabelsTest, NoNameWithoutAFixOrAfterTheSentencesStop) {
   const Gps gps{0.3, 2000};
   EdgeLabels labels;
