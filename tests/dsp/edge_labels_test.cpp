@@ -66,9 +66,9 @@ TEST(EdgeLabelsTest, TimesAskedBetweenEdgesLeaveTheLatencyAlone) {
   labels.SecondOfEdge(gps.Edge(1) + 0.7);
   labels.Heard(gps.Arrival(2), gps.Second(2));  // 0.45 s after that last time asked
   EXPECT_NEAR(labels.Latency(), 0.15, 1e-6);
-  EXPECT_EQ(labels.SecondOfEdge(gps.Edge(2)), gps.Second(2));
-  labels.Heard(gps.Arrival(2) + 0.004, gps.Second(2));  // a few ms of jitter are followed
-  EXPECT_EQ(labels.SecondOfEdge(gps.Edge(2)), gps.Second(2));
+  EXPECT_EQ(labels.SecondOfEdge(gps.Edge(3)), gps.Second(3));
+  labels.Heard(gps.Arrival(3) + 0.004, gps.Second(3));  // a few ms of jitter are followed
+  EXPECT_EQ(labels.SecondOfEdge(gps.Edge(3)), gps.Second(3));
   EXPECT_NEAR(labels.Latency(), 0.154, 1e-6);
 }
 
