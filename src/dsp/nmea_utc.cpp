@@ -2,6 +2,7 @@
 #include "dsp/nmea_utc.h"
 
 #include <QThread>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <future>
@@ -18,6 +19,7 @@ namespace {
 
 // ZDA carries no fix status: it names an edge only while RMC said "valid" this recently.
 constexpr double kFixHeldSeconds = 2.5;
+constexpr int kRetryMs = 2000;
 
 }  // namespace
 
@@ -45,20 +47,37 @@ struct NmeaUtc::Reader final : QThread, DeviceEvents {
 
  private:
   void run() override {
-    std::unique_ptr<TtyDevice> device = TtyDevice::Open(path_);
-    if (!device) {
+    if (!Reopen()) {
       opening_.set_value("cannot open " + path_ + " as a serial port: " + std::strerror(errno));
       return;
     }
+    opening_.set_value({});
+    // A GPS unplugged and plugged in again comes back under its name: it is looked for
+    // every few seconds while it is away.
+    QTimer retry;
+    retry.setInterval(kRetryMs);
+    QObject::connect(&retry, &QTimer::timeout, [this, &retry] {
+      if (Reopen()) retry.stop();
+    });
+    retrying_ = &retry;
+    exec();
+    retrying_ = nullptr;
+    if (device_) device_->Attach(nullptr);
+    device_.reset();
+  }
+
+  bool Reopen() {
+    device_.reset();
+    device_ = TtyDevice::Open(path_);
+    if (!device_) return false;
     LineState line;
     line.baud = static_cast<uint32_t>(baud_);
     line.dtr = true;  // some GPS adapters send only while DTR is up
     line.rts = true;
-    device->SetLine(line);
-    device->Attach(this);
-    opening_.set_value({});
-    exec();
-    device->Attach(nullptr);
+    device_->SetLine(line);
+    lines_ = NmeaLines{};
+    device_->Attach(this);
+    return true;
   }
 
   void DeviceReceived(const uint8_t* data, size_t count) override {
@@ -85,17 +104,24 @@ struct NmeaUtc::Reader final : QThread, DeviceEvents {
   void DeviceBreak() override {}
   void DeviceLineError() override {}
   void DeviceWritable() override {}
+  // Called from inside the device: it is closed from the retry timer, not here.
   void DeviceLost() override {
-    const std::scoped_lock lock(mutex_);
-    fixUntil_ = 0;
-    labels_.Lost();
+    {
+      const std::scoped_lock lock(mutex_);
+      fixUntil_ = 0;
+      labels_.Lost();
+    }
+    if (retrying_ != nullptr) retrying_->start();
   }
   size_t ReceiveRoom() const override { return 1 << 16; }
 
   const std::string path_;
   const int baud_;
   std::promise<std::string> opening_;
-  NmeaLines lines_;  // reader thread only
+  // Reader thread only.
+  std::unique_ptr<TtyDevice> device_;
+  QTimer* retrying_ = nullptr;
+  NmeaLines lines_;
   std::mutex mutex_;
   EdgeLabels labels_;
   double fixUntil_ = 0;

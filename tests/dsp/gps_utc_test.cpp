@@ -19,6 +19,7 @@
 #include "dsp/host_clock.h"
 #include "dsp/live_sources.h"
 #include "dsp/nmea_utc.h"
+#include "support/temp_dir.h"
 
 namespace zelvoran::dsp {
 namespace {
@@ -96,6 +97,43 @@ TEST_F(GpsPty, SerialGpsNamesEachEdgeOnceItsLatencyIsKnownAndNoneWithoutAFix) {
   Send(Zda(3));
   SleepUntil(start + 6);
   EXPECT_EQ(utc->SecondOfEdge(start + 6), -1);
+}
+
+// Unplugged, the GPS names nothing; plugged in again under its name, it is read again.
+TEST_F(GpsPty, ASerialGpsPluggedInAgainIsReadAgain) {
+  zelvoran::testing::TempDir dir;
+  const std::string link = dir.File("gps");
+  ASSERT_EQ(::symlink(slave_.c_str(), link.c_str()), 0);
+  std::string error;
+  std::unique_ptr<UtcSource> utc = OpenNmeaUtc(link, 9600, error);
+  ASSERT_NE(utc, nullptr) << error;
+  const int32_t first = 30000;
+  const double start = RealtimeSeconds() + 0.2;
+  auto edge = [&](int k, int fd) {
+    SleepUntil(start + k);
+    const int32_t named = utc->SecondOfEdge(start + k);
+    SleepUntil(start + k + 0.1);
+    const std::string rmc = Rmc(first + k, 'A');
+    if (fd >= 0) {
+      EXPECT_EQ(::write(fd, rmc.data(), rmc.size()), static_cast<ssize_t>(rmc.size()));
+    }
+    return named;
+  };
+  edge(0, master_);
+  EXPECT_EQ(edge(1, master_), first + 1);
+  ::close(master_);  // unplugged
+  master_ = -1;
+  EXPECT_EQ(edge(2, -1), -1);
+  const int again = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(again, 0);
+  ASSERT_EQ(grantpt(again), 0);
+  ASSERT_EQ(unlockpt(again), 0);
+  ASSERT_EQ(::unlink(link.c_str()), 0);
+  ASSERT_EQ(::symlink(ptsname(again), link.c_str()), 0);
+  SleepUntil(start + 5);  // the next look for it
+  edge(5, again);
+  EXPECT_EQ(edge(6, again), first + 6);
+  ::close(again);
 }
 
 TEST_F(GpsPty, SerialGpsOpenErrorsSayWhy) {
