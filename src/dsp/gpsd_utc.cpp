@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -15,7 +16,8 @@
 namespace zelvoran::dsp {
 namespace {
 
-constexpr int kWaitMicroseconds = 200000;  // how soon a stop is noticed
+constexpr int kWaitMicroseconds = 200000;    // how soon a stop is noticed
+constexpr int kRetryMicroseconds = 2000000;  // how often a vanished daemon is called again
 constexpr int64_t kSecondsPerDay = 86400;
 
 bool AllDigits(const std::string& s) {
@@ -55,6 +57,8 @@ struct GpsdUtc::Watch {
   }
 
   std::string Open(const std::string& host, const std::string& port) {
+    host_ = host;
+    port_ = port;
     if (gps_open(host.c_str(), port.c_str(), &data_) != 0) {
       return "cannot reach gpsd at " + host + ":" + port + ": " + gps_errstr(errno);
     }
@@ -76,10 +80,26 @@ struct GpsdUtc::Watch {
     while (!stop_) {
       if (!gps_waiting(&data_, kWaitMicroseconds)) continue;
       if (gps_read(&data_, nullptr, 0) < 0) {
-        Lose();  // the daemon went away: nothing more will be named
-        return;
+        Lose();  // the daemon went away (restarted, say): nothing is named until it is back
+        Reconnect();
+        continue;
       }
       Take(RealtimeSeconds());
+    }
+  }
+
+  void Reconnect() {
+    gps_close(&data_);
+    open_ = false;
+    while (!stop_) {
+      for (int waited = 0; waited < kRetryMicroseconds && !stop_; waited += kWaitMicroseconds) {
+        std::this_thread::sleep_for(std::chrono::microseconds(kWaitMicroseconds));
+      }
+      if (stop_ || gps_open(host_.c_str(), port_.c_str(), &data_) != 0) continue;
+      open_ = true;
+      if (gps_stream(&data_, WATCH_ENABLE | WATCH_JSON, nullptr) >= 0) return;
+      gps_close(&data_);
+      open_ = false;
     }
   }
 
@@ -101,6 +121,8 @@ struct GpsdUtc::Watch {
     labels_.Lost();
   }
 
+  std::string host_;
+  std::string port_;
   gps_data_t data_{};
   bool open_ = false;
   std::atomic<bool> stop_{false};

@@ -185,8 +185,9 @@ TEST_F(GpsPty, GpsdOnTheTerminalNamesTheEdges) {
   ASSERT_GT(port, 0);
   // In the foreground, on loopback only, reading the terminal without reconfiguring it.
   QProcess daemon;
-  daemon.start(gpsd,
-               {"-N", "-n", "-b", "-S", QString::number(port), QString::fromStdString(slave_)});
+  const QStringList arguments{
+      "-N", "-n", "-b", "-S", QString::number(port), QString::fromStdString(slave_)};
+  daemon.start(gpsd, arguments);
   if (!daemon.waitForStarted(5000)) GTEST_SKIP() << "gpsd does not start";
 
   std::unique_ptr<UtcSource> utc;
@@ -203,21 +204,35 @@ TEST_F(GpsPty, GpsdOnTheTerminalNamesTheEdges) {
   }
 
   // gpsd takes some seconds to recognise the receiver; then three edges in a row are named.
-  const double start = RealtimeSeconds() + 0.2;
-  int named = 0;
-  for (int k = 0; k < 20 && named < 3; ++k) {
-    const double edge = start + k;
-    SleepUntil(edge);
-    const auto second = static_cast<int32_t>(static_cast<int64_t>(edge) % 86400);
-    const int32_t got = utc->SecondOfEdge(edge);
-    if (got != -1) {
-      EXPECT_EQ(got, second) << k;
-      ++named;
+  double start = RealtimeSeconds() + 0.2;
+  auto nameThree = [&]() {
+    int named = 0;
+    for (int k = 0; k < 20 && named < 3; ++k) {
+      const double edge = start + k;
+      SleepUntil(edge);
+      const auto second = static_cast<int32_t>(static_cast<int64_t>(edge) % 86400);
+      const int32_t got = utc->SecondOfEdge(edge);
+      if (got != -1) {
+        EXPECT_EQ(got, second) << k;
+        ++named;
+      }
+      SleepUntil(edge + 0.05);
+      Send(Rmc(second, 'A'));
     }
-    SleepUntil(edge + 0.05);
-    Send(Rmc(second, 'A'));
-  }
-  EXPECT_EQ(named, 3);
+    return named;
+  };
+  EXPECT_EQ(nameThree(), 3);
+
+  // The daemon restarted: nothing is named while it is away, and then its reports again.
+  daemon.terminate();
+  daemon.waitForFinished(5000);
+  start = RealtimeSeconds() + 0.2;
+  SleepUntil(start + 0.5);
+  EXPECT_EQ(utc->SecondOfEdge(start), -1);
+  daemon.start(gpsd, arguments);
+  ASSERT_TRUE(daemon.waitForStarted(5000));
+  start = RealtimeSeconds() + 0.2;
+  EXPECT_EQ(nameThree(), 3);
   utc.reset();
   daemon.terminate();
   daemon.waitForFinished(5000);
