@@ -60,8 +60,8 @@ std::optional<DspDeviceOptions> ParseDspDevice(std::string_view device, std::str
     baudMayFollow = false;
     if (eq == std::string_view::npos) {
       if (followsNmea && ReadNumber(item, s.nmeaBaud) && NmeaUtc::IsGpsBaud(s.nmeaBaud)) continue;
-      error = "\"" + std::string(item) + "\" is not KEY=VALUE" +
-              (followsNmea ? " nor a GPS baud rate (4800 ... 115200)" : "");
+      error.assign(1, '"').append(item).append("\" is not KEY=VALUE");
+      if (followsNmea) error += " nor a GPS baud rate (4800 ... 115200)";
       return std::nullopt;
     }
     const std::string_view key = Trim(item.substr(0, eq));
