@@ -12,7 +12,7 @@ namespace {
 
 constexpr size_t kLineBytes = 1 << 16;  // about 3 s of the stream
 constexpr size_t kCommandBytes = 8192;  // the PC sends a few dozen bytes at a time
-constexpr int kDeliverMs = 5;           // how often the GUI thread empties the line
+constexpr int kDeliverMs = 40;          // the beat the receiver reads a running stream at
 constexpr auto kWait = std::chrono::milliseconds(2);
 
 }  // namespace

@@ -103,9 +103,10 @@ struct NmeaUtc::Reader final : QThread, DeviceEvents {
 
   void DeviceBreak() override {}
   void DeviceLineError() override {}
+  void DeviceOverrun() override {}
   void DeviceWritable() override {}
   // Called from inside the device: it is closed from the retry timer, not here.
-  void DeviceLost() override {
+  void DeviceLost(int) override {
     {
       const std::scoped_lock lock(mutex_);
       fixUntil_ = 0;
