@@ -41,7 +41,7 @@ DspDevice::DspDevice(BoardInput input, double speed, bool recording)
 
 DspDevice::~DspDevice() {
   stop_ = true;
-  if (auto* capture = dynamic_cast<CaptureDevice*>(input_.audio.get())) capture->Stop();
+  if (input_.capture != nullptr) input_.capture->Stop();
   if (engine_.joinable()) engine_.join();
 }
 
@@ -117,10 +117,8 @@ void DspDevice::Run() {
     const bool more = board_.Step(bytes);
     if (talking_ && !PushOut(bytes)) return;
     if (!more) {
-      const auto* capture = dynamic_cast<const CaptureDevice*>(input_.audio.get());
-      const std::string why = capture != nullptr && !capture->Problem().empty()
-                                  ? capture->Problem()
-                                  : std::string("the recording has ended");
+      const std::string problem = InputProblem(input_);
+      const std::string why = problem.empty() ? std::string("the recording has ended") : problem;
       if (!stop_) std::fprintf(stderr, "zelvoran: software board: %s\n", why.c_str());
       const std::scoped_lock lock(mutex_);
       ended_ = why;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "dsp/capture_device.h"
 #include "dsp/live_sources.h"
 #include "dsp/recording_source.h"
 
@@ -33,8 +34,10 @@ class LimitedSource : public AudioSource {
 
 bool OpenBoardInput(const DspOptions& options, BoardInput& input, std::string& error) {
   if (options.input.empty()) {
-    input.audio = OpenCaptureDevice(options.device, error);
-    if (!input.audio) return false;
+    auto capture = CaptureDevice::Open(options.device, error);
+    if (!capture) return false;
+    input.capture = capture.get();
+    input.audio = std::move(capture);
     if (!options.nmea.empty()) input.utc = OpenNmeaUtc(options.nmea, options.nmeaBaud, error);
     if (!options.gpsd.empty()) input.utc = OpenGpsdUtc(options.gpsd, error);
     if (!error.empty()) return false;
@@ -55,6 +58,10 @@ bool OpenBoardInput(const DspOptions& options, BoardInput& input, std::string& e
     input.audio = std::make_unique<LimitedSource>(std::move(input.audio), *options.seconds);
   }
   return true;
+}
+
+std::string InputProblem(const BoardInput& input) {
+  return input.capture != nullptr ? input.capture->Problem() : std::string();
 }
 
 }  // namespace zelvoran::dsp
