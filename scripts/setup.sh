@@ -5,12 +5,14 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
-  libfftw3-dev libsndfile1-dev)
+  libfftw3-dev libsndfile1-dev
+  portaudio19-dev libgps-dev gpsd)
 cross=false
 if [ "${1:-}" = cross ]; then
   cross=true
   packages+=(g++-aarch64-linux-gnu qemu-user qt6-base-dev:arm64 libgtest-dev:arm64
-    libgmock-dev:arm64 libfftw3-dev:arm64 libsndfile1-dev:arm64)
+    libgmock-dev:arm64 libfftw3-dev:arm64 libsndfile1-dev:arm64 portaudio19-dev:arm64
+    libgps-dev:arm64)
 fi
 
 missing=()
