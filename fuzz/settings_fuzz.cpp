@@ -17,14 +17,13 @@ const std::string& Path() {
   return path;
 }
 
-// The receive delay and the threshold are read back cut to 8 and 7 characters, as the file
-// has always been read: a delay with more digits (a negative one to the microsecond, one of
-// 10 s or more) or a threshold of 10000 dB or more comes back shortened.
+// The receive delay and the threshold come back as their texts in the file say: to the
+// microsecond, and rounded to whole decibels.
 long double DelayAsRead(long double delay) {
-  return RegionalTextToReal(FixedText(delay, 10, 6).substr(0, 8)).value_or(0.0L);
+  return RegionalTextToReal(FixedText(delay, 10, 6)).value_or(0.0L);
 }
 long double ThresholdAsRead(long double threshold) {
-  const auto value = RegionalTextToReal(FixedText(threshold, 10, 2).substr(0, 7));
+  const auto value = RegionalTextToReal(FixedText(threshold, 10, 2));
   return value ? static_cast<long double>(Round(*value)) : 15.0L;
 }
 
