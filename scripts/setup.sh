@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev clang-format)
+  libgtest-dev libgmock-dev libbenchmark-dev clang-format
+  xvfb openbox x11-utils x11-apps xdotool wmctrl imagemagick libxcb1-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -16,6 +16,7 @@
 #include "display/waterfall_select.h"
 #include "display/waterfall_window.h"
 #include "link/compensation.h"
+#include "platform/contrast.h"
 #include "platform/text_colour.h"
 #include "stats/calibration_dialog.h"
 #include "stats/stat_window.h"
@@ -47,7 +48,7 @@ TForm1::TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes, Dia
       dialogs_(dialogs),
       receiver_(ports, pump, *this),
       loader_(receiver_.state(), ports, pump, ticks_),
-      help_(programDir + "ZELVORAN.HLP") {
+      help_(programDir + "ZELVORAN.HLP", this) {
   receiver_.state().ProgramDir = std::move(programDir);
   BuildControls();
   BuildMenu();
@@ -84,10 +85,20 @@ void TForm1::BuildControls() {
   dBEdit = MakeReadOnlyBox(client, "00.00", 244, 16, 49);
   Label1 = MakeLabel(client, "", 310, 17, 91, 16);
   Label2 = MakeLabel(client, "", 434, 17, 79, 16);
+  // On the workspace colour a theme's label text can be pale on pale.
+  const QColor text = ReadableTextOn(client->palette().color(QPalette::Dark));
+  for (QLabel* label : {utclabel, FreqLabel, dBLabel, Label1, Label2}) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, text);
+    label->setPalette(palette);
+    label->setForegroundRole(QPalette::WindowText);
+  }
 
   TimeEdit->installEventFilter(this);
   dBEdit->installEventFilter(this);
   FreqEdit->installEventFilter(this);
+  // Red marks typed text not yet applied: a key that moves on (Tab) changes nothing.
+  connect(FreqEdit, &QLineEdit::textEdited, this, [this] { SetTextColour(FreqEdit, Qt::red); });
 }
 
 void TForm1::BuildMenu() {
@@ -321,9 +332,7 @@ void TForm1::FreqEditKeyPress(QKeyEvent* key, bool& handled) {
     if (entry.accepted) SetTextColour(FreqEdit, Qt::black);
     FreqEdit->setText(QString::fromStdString(entry.text));
     handled = true;
-    return;
   }
-  if (!key->text().isEmpty()) SetTextColour(FreqEdit, Qt::red);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -20,6 +20,16 @@ ChirpLog::~ChirpLog() {
   CloseLogFile();
 }
 
+void ChirpLog::SetLogFilter(const std::string& filter) {
+  size_t characters = 0;
+  size_t end = 0;
+  for (; end < filter.size(); ++end) {
+    const bool continuation = (static_cast<unsigned char>(filter[end]) & 0xC0) == 0x80;
+    if (!continuation && characters++ == kMaxLogFilter) break;
+  }
+  filter_ = filter.substr(0, end);
+}
+
 bool ChirpLog::PassesFilter(const std::string& line) const {
   if (!filter_.empty() && line.find(filter_) != std::string::npos) return true;
   return !filterTicked_;

@@ -10,6 +10,9 @@
 namespace zelvoran {
 
 constexpr size_t kMaxLogLines = 21;
+// A detection line at its longest: time, chirp time and level, then the period and the
+// chirp time within it ("23:59:59  86399.999999  63.75  1800 1799.999999").
+constexpr size_t kLongestLogLine = 47;
 constexpr size_t kMaxLogFilter = 40;
 
 class ChirpLog {
@@ -28,7 +31,8 @@ class ChirpLog {
   std::optional<std::string> OpenLogFile(const std::string& path);
   std::optional<std::string> CloseLogFile();
 
-  void SetLogFilter(const std::string& filter) { filter_ = filter.substr(0, kMaxLogFilter); }
+  // Keeps the first 40 characters; a character of several UTF-8 bytes is kept whole.
+  void SetLogFilter(const std::string& filter);
   void SetFilterTicked(bool ticked) { filterTicked_ = ticked; }
 
   const std::deque<std::string>& lines() const { return lines_; }

@@ -2,6 +2,7 @@
 #include "display/waterfall_window.h"
 
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +18,21 @@
 namespace zelvoran {
 namespace {
 
+// The units of the scales, written into the picture's left margin on the screen only: the
+// plot, the scale, the tick rows and the saved or copied picture stay as they are.
+void PaintUnits(QPainter& painter) {
+  QFont font;
+  font.setPixelSize(10);
+  painter.setFont(font);
+  painter.setPen(QColor(0x50, 0x50, 0x50));
+  const QFontMetrics metrics(font);
+  // Below the scale's top label "150", right-aligned with the scale's numbers at x = 25.
+  const QString ms = QStringLiteral("ms");
+  painter.drawText(25 - metrics.horizontalAdvance(ms), 17 + metrics.ascent(), ms);
+  // Left of the axis, on the row of the hour labels.
+  painter.drawText(1, 176 + metrics.ascent(), QStringLiteral("UTC"));
+}
+
 // Paints the waterfall's picture and reports the cursor over it.
 class PictureView : public QWidget {
  public:
@@ -27,7 +43,11 @@ class PictureView : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, image_); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.drawImage(0, 0, image_);
+    PaintUnits(painter);
+  }
   void mouseMoveEvent(QMouseEvent* event) override {
     moved_(event->position().toPoint().x(), event->position().toPoint().y());
   }
@@ -97,7 +117,11 @@ TWfallBox::TWfallBox(Waterfall& waterfall, Dialogs& dialogs, MessageBoxes& boxes
   WFCenEdit->setGeometry(82, top + 208, 70, 22);
   WFCenEdit->setToolTip(QStringLiteral("ENTER updates ChirpTime"));
   WFCenEdit->installEventFilter(this);
+  connect(WFCenEdit, &QLineEdit::textEdited, this, [this] { SetTextColour(WFCenEdit, Qt::red); });
+  // The chirp time is first in the tab order and has the focus when the window opens.
   setTabOrder(WFCenEdit, PeriodSpinUp);
+  setTabOrder(PeriodSpinUp, PeriodSpinDown);
+  WFCenEdit->setFocus();
   FormCreate();
 }
 
@@ -179,7 +203,6 @@ bool TWfallBox::eventFilter(QObject* watched, QEvent* event) {
       ApplyChirpTime();
       return true;
     }
-    if (!key->text().isEmpty()) SetTextColour(WFCenEdit, Qt::red);
   }
   return QWidget::eventFilter(watched, event);
 }

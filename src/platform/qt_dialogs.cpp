@@ -1,13 +1,21 @@
-// Modal Qt dialogs.
+// Modal Qt dialogs. Every file chosen here is written, so the dialog is a save dialog that
+// asks before an existing file is replaced.
 #include "platform/qt_dialogs.h"
 
 #include <QFileDialog>
 #include <QInputDialog>
 
+#include "platform/dialog_owner.h"
+
 namespace zelvoran {
 
 std::optional<std::string> QtDialogs::ChooseFile(const FileQuestion& question) {
-  QFileDialog dialog(nullptr, QString::fromStdString(question.title));
+  QFileDialog dialog;
+  OwnDialog(&dialog, DialogOwner(fallbackOwner_));
+  dialog.setWindowTitle(QString::fromStdString(question.title));
+  // Qt's own dialog: one that a desktop theme draws cannot be kept over our windows.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(QString::fromStdString(question.filter));
   dialog.setDefaultSuffix(QString::fromStdString(question.defaultSuffix));
@@ -19,12 +27,13 @@ std::optional<std::string> QtDialogs::ChooseFile(const FileQuestion& question) {
 std::optional<std::string> QtDialogs::InputText(const std::string& caption,
                                                 const std::string& prompt,
                                                 const std::string& value) {
-  bool ok = false;
-  const QString text = QInputDialog::getText(nullptr, QString::fromStdString(caption),
-                                             QString::fromStdString(prompt), QLineEdit::Normal,
-                                             QString::fromStdString(value), &ok);
-  if (!ok) return std::nullopt;
-  return text.toStdString();
+  QInputDialog dialog;
+  OwnDialog(&dialog, DialogOwner(fallbackOwner_));
+  dialog.setWindowTitle(QString::fromStdString(caption));
+  dialog.setLabelText(QString::fromStdString(prompt));
+  dialog.setTextValue(QString::fromStdString(value));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue().toStdString();
 }
 
 }  // namespace zelvoran

@@ -9,13 +9,16 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "platform/dialog_owner.h"
+
 namespace zelvoran {
 
-TCalDlg::TCalDlg(ReceiverState& state)
+TCalDlg::TCalDlg(ReceiverState& state, QWidget* owner)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint),
       s_(state),
       calibration_(state) {
+  OwnDialog(this, owner);
   setWindowTitle(QStringLiteral("Calibrate Rx Delay"));
   setFixedSize(197, 205);
   DetTimeLbl = new QLabel(QStringLiteral("Detected Chirp Time"), this);
@@ -48,6 +51,7 @@ TCalDlg::TCalDlg(ReceiverState& state)
 }
 
 bool TCalDlg::event(QEvent* e) {
+  if (e->type() == QEvent::Show) CentreOnScreen(this);
   if (e->type() == QEvent::Show || e->type() == QEvent::WindowActivate) FormActivate();
   return QDialog::event(e);
 }

@@ -88,6 +88,8 @@ class MainWindowTest : public QObject {
     QTest::keyClick(f, Qt::Key_Return);
     QCOMPARE(f->text(), QStringLiteral("7150.0"));
     QCOMPARE(TextColour(f), QColor(Qt::black));
+    QTest::keyClick(f, Qt::Key_Tab);  // moving on leaves nothing unapplied
+    QCOMPARE(TextColour(f), QColor(Qt::black));
     QCOMPARE(w.form->receiver().state().UsbFrequency, 71500);
     for (const char* bad : {"0", "30000", "abc"}) {
       f->clear();
