@@ -83,7 +83,7 @@ TSetupDlg::TSetupDlg(std::function<std::string(const std::string&)> deviceOf, QW
   connect(CGainSpinDown, &QToolButton::clicked, this, &TSetupDlg::CGainSpinDownClick);
   MakeLabel(this, "NMEA time offset secs", 20, 135);
   NMEAedit = MakeEdit(this, 160, 131, 49);
-  MakeLabel(this, "Detect Threshold dB", 32, 165);
+  MakeLabel(this, "Detect Threshold dB", 32, 165, 128);
   Threshedit = MakeEdit(this, 160, 162, 49);
   Polchkbox = new QCheckBox(QStringLiteral("Inverted PPS"), this);
   Polchkbox->setGeometry(100, 197, 110, 17);
@@ -92,7 +92,7 @@ TSetupDlg::TSetupDlg(std::function<std::string(const std::string&)> deviceOf, QW
   compLabel->setWordWrap(true);
   compLabel->setFixedHeight(31);
   Compedit = MakeEdit(this, 96, 230, 121);
-  MakeLabel(this, "Station Name", 12, 277);
+  MakeLabel(this, "Station Name", 12, 277, 100);
   NameEdit = MakeEdit(this, 112, 273, 97);
   OKbtn = new QPushButton(QStringLiteral("OK"), this);
   OKbtn->setGeometry(24, 308, 77, 27);

@@ -22,6 +22,7 @@
 #include "display/waterfall_select.h"
 #include "display/waterfall_window.h"
 #include "link/cld_writer.h"
+#include "platform/contrast.h"
 #include "stats/stat_window.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -123,6 +124,16 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.form->dBEdit->geometry(), QRect(244, 16, 49, 24));
     QCOMPARE(w.form->FreqEdit->toolTip(), QStringLiteral("ENTER updates Freq"));
     QCOMPARE(w.form->Waterfall1->text(), QStringLiteral("&Waterfall "));
+  }
+
+  void labelsAreReadableOnTheWorkspace() {
+    Window w;
+    const QColor workspace = w.form->centralWidget()->palette().color(QPalette::Dark);
+    for (const QLabel* label :
+         {w.form->utclabel, w.form->FreqLabel, w.form->dBLabel, w.form->Label1, w.form->Label2}) {
+      const QColor text = label->palette().color(label->foregroundRole());
+      QVERIFY2(ContrastRatio(text, workspace) >= 4.5, qPrintable(label->text()));
+    }
   }
 
   void windowMenuShowsTheLogAndTheStatistics() {
