@@ -40,6 +40,8 @@ void PlaceBesideMainWindow(QMainWindow& main, std::vector<QWidget*> windows) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First of all, so that no request to quit during start-up kills the program unsaved.
+  zelvoran::QuitSignals quitSignals;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(zelvoran::kApplicationTitle));
   zelvoran::TakeRegionalSettings();
@@ -49,6 +51,9 @@ int main(int argc, char** argv) {
   zelvoran::QtMessagePump pump;
   zelvoran::QtMessageBoxes boxes;
   zelvoran::QtDialogs dialogs;
+  // A request ends the loops as Quit does; one while quitting changes nothing. It touches
+  // the pump only, which outlives every window.
+  quitSignals.Listen([&pump] { pump.Terminate(); });
   // The windows in their order of creation; the log window is visible from the start.
   auto form1 = std::make_unique<zelvoran::TForm1>(ports, pump, boxes, dialogs, programDir);
   zelvoran::Receiver& receiver = form1->receiver();
@@ -71,14 +76,16 @@ int main(int argc, char** argv) {
   form1->AttachWindows(statWin.get(), logBox.get(), wfSelect.get());
   form1->AttachDialogs(setupDlg.get(), calDlg.get());
 
-  zelvoran::QuitSignals quitSignals([&] { form1->Quit1Click(); });
-  form1->move(form1->screen()->availableGeometry().topLeft());
-  form1->show();
-  QCoreApplication::processEvents();  // a window manager frames the main window
-  PlaceBesideMainWindow(*form1, {logBox.get(), statWin.get()});
-  logBox->show();
-  logBox->raise();  // stays on top of the main window, also where no window manager says so
-  QApplication::exec();
+  // Start-up may have been asked to end: then the shutdown follows at once.
+  if (!pump.Terminated()) {
+    form1->move(form1->screen()->availableGeometry().topLeft());
+    form1->show();
+    QCoreApplication::processEvents();  // a window manager frames the main window
+    PlaceBesideMainWindow(*form1, {logBox.get(), statWin.get()});
+    logBox->show();
+    logBox->raise();  // stays on top of the main window, also where no window manager says so
+    QApplication::exec();
+  }
   // The log and statistics windows show models the main window's hub owns: they go first.
   form1->AttachWindows(nullptr, nullptr, nullptr);
   form1->AttachDialogs(nullptr, nullptr);

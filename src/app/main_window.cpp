@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTimer>
+#include <cstdio>
 
 #include "app/frequency_entry.h"
 #include "app/settings.h"
@@ -128,7 +129,9 @@ void TForm1::BuildMenu() {
 void TForm1::FormCreate() {
   ReceiverState& s = receiver_.state();
   receiver_.ResetDecoder();
+  RemoveStaleSettingsWrite(SettingsFile(s));
   ReadSettings(s, SettingsFile(s));
+  if (s.UsbFrequency > 0) FreqEdit->setText(QString::fromStdString(FrequencyText(s)));
   setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
   for (int i = 0; i < kWaterfalls; ++i) {
     waterfalls_[static_cast<size_t>(i)] =
@@ -191,7 +194,10 @@ void TForm1::FormDestroy() {
   destroyed_ = true;
   loader_.ResetEvm();
   receiver_.ClosePort();
-  WriteSettings(receiver_.state(), SettingsFile(receiver_.state()));
+  if (const auto error = WriteSettings(receiver_.state(), SettingsFile(receiver_.state()))) {
+    std::fprintf(stderr, "zelvoran: %s\n", error->c_str());
+    boxes_.ErrorBox(*error);
+  }
   for (auto& waterfall : waterfalls_) waterfall.reset();
 }
 

@@ -1,13 +1,11 @@
 // Reading the load file's blocks.
 #include "link/coff.h"
 
-#include <bit>
-#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zelvoran {
-
-static_assert(std::endian::native == std::endian::little,
-              "SwapLongs turns the file's big-endian fields into little-endian ones");
 
 void SwapLongs(uint8_t* block, size_t size) {
   for (size_t i = 0; i + 4 <= size; i += 4) {
@@ -16,10 +14,11 @@ void SwapLongs(uint8_t* block, size_t size) {
   }
 }
 
+// After SwapLongs a field's lowest byte comes first, whatever the machine's own order.
 uint32_t FieldAt(const uint8_t* block, size_t offset) {
-  uint32_t value = 0;
-  std::memcpy(&value, block + offset, sizeof value);
-  return value;
+  const uint8_t* b = block + offset;
+  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+         static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
 }
 
 SectionHeader ParseSectionHeader(const uint8_t* block) {
@@ -27,10 +26,18 @@ SectionHeader ParseSectionHeader(const uint8_t* block) {
   h.address = FieldAt(block, 8);
   h.space = FieldAt(block, 12);
   h.repeat = FieldAt(block, 16);
-  h.size = FieldAt(block, 24);
-  h.dataPosition = FieldAt(block, 28);
+  h.size = static_cast<int32_t>(FieldAt(block, 24));
+  h.dataPosition = static_cast<int32_t>(FieldAt(block, 28));
   h.flags = FieldAt(block, 48);
   return h;
+}
+
+LoadFile::LoadFile(const std::string& path) : file_(nullptr) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) file_ = ::fdopen(fd, "rb");
+  if (file_ == nullptr) ::close(fd);
 }
 
 std::optional<std::vector<uint8_t>> LoadFile::ReadBlock(size_t size) {
@@ -40,7 +47,7 @@ std::optional<std::vector<uint8_t>> LoadFile::ReadBlock(size_t size) {
   return block;
 }
 
-bool LoadFile::Seek(uint32_t position) {
+bool LoadFile::Seek(int32_t position) {
   return file_ != nullptr && std::fseek(file_, static_cast<long>(position), SEEK_SET) == 0;
 }
 
