@@ -84,8 +84,9 @@ int main(int argc, char** argv) {
     PlaceBesideMainWindow(*form1, {logBox.get(), statWin.get()});
     logBox->show();
     logBox->raise();  // stays on top of the main window, also where no window manager says so
-    QApplication::exec();
   }
+  // Asked again while the main window was being framed: no loop to end is running yet.
+  if (!pump.Terminated()) QApplication::exec();
   // The log and statistics windows show models the main window's hub owns: they go first.
   form1->AttachWindows(nullptr, nullptr, nullptr);
   form1->AttachDialogs(nullptr, nullptr);

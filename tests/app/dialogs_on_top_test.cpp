@@ -42,8 +42,10 @@ class WindowManagerView {
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
     stacking_ = Atom("_NET_CLIENT_LIST_STACKING");
     active_ = Atom("_NET_ACTIVE_WINDOW");
+    check_ = Atom("_NET_SUPPORTING_WM_CHECK");
   }
-  bool Usable() const { return connection_ != nullptr; }
+  // An X server whose window manager has announced itself.
+  bool Usable() const { return connection_ != nullptr && !Windows(check_).empty(); }
 
   // Managed windows, bottom first.
   std::vector<xcb_window_t> Stacking() const { return Windows(stacking_); }
@@ -72,6 +74,7 @@ class WindowManagerView {
   xcb_window_t root_ = 0;
   xcb_atom_t stacking_ = XCB_ATOM_NONE;
   xcb_atom_t active_ = XCB_ATOM_NONE;
+  xcb_atom_t check_ = XCB_ATOM_NONE;
 };
 
 // The program's windows, wired as the program wires them, on the board stand-in.
@@ -198,7 +201,7 @@ class DialogsOnTopTest : public QObject {
 
  private slots:
   void initTestCase() {
-    if (!WindowManagerView().Usable() || WindowManagerView().Stacking().empty()) {
+    if (!WindowManagerView().Usable()) {
       if (std::getenv("ZELVORAN_REQUIRE_WM") != nullptr) QFAIL("no X server with a window manager");
       QSKIP("needs an X server with a window manager (scripts/test.sh starts one)");
     }
