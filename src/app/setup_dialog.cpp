@@ -48,7 +48,8 @@ QFont SetupFont(QFont font) {
 }  // namespace
 
 TSetupDlg::TSetupDlg(std::function<std::string(const std::string&)> deviceOf, QWidget* owner)
-    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint), deviceOf_(std::move(deviceOf)) {
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      deviceOf_(std::move(deviceOf)) {
   OwnDialog(this, owner);
   setWindowTitle(QStringLiteral("Zelvoran Setup"));
   setFixedSize(217, 340);

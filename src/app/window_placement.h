@@ -10,9 +10,9 @@
 namespace zelvoran {
 
 // Top-left corners for windows of the given frame sizes, left to right from the main
-// window's right edge at its top while the screen has room; a window that does not fit goes
-// against the screen's right edge, its top at `rowBottom` (the first line below the main
-// window's menu and controls).
+// window's right edge at its top while the screen has room; from the first window that does
+// not fit on, right to left from the screen's right edge, their tops at `rowBottom` (the
+// first line below the main window's menu and controls).
 std::vector<QPoint> BesideMainWindow(const QRect& screen, const QRect& mainFrame, int rowBottom,
                                      const std::vector<QSize>& frames);
 

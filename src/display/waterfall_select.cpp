@@ -19,7 +19,8 @@ constexpr int kItemHeight = 16;
 
 TWFselectDlg::TWFselectDlg(std::function<const Waterfall&(int)> waterfall, int16_t& selected,
                            QWidget* owner)
-    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint),
       waterfall_(std::move(waterfall)),
       selected_(selected) {
   OwnDialog(this, owner);

@@ -14,8 +14,8 @@
 namespace zelvoran {
 
 TCalDlg::TCalDlg(ReceiverState& state, QWidget* owner)
-    : QDialog(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint),
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       s_(state),
       calibration_(state) {
   OwnDialog(this, owner);

@@ -22,13 +22,16 @@ TEST(WindowPlacementTest, AgainstTheRightEdgeBelowTheControlsOnASmallScreen) {
   const int rowBottom = 70;
   const auto corners = BesideMainWindow(screen, main, rowBottom, {kLog, kStats});
   ASSERT_EQ(corners.size(), 2u);
-  for (size_t i = 0; i < corners.size(); ++i) {
-    const QRect placed(corners[i], i == 0 ? kLog : kStats);
-    EXPECT_TRUE(screen.contains(placed)) << i;
+  const QRect log(corners[0], kLog);
+  const QRect stats(corners[1], kStats);
+  for (const QRect& placed : {log, stats}) {
+    EXPECT_TRUE(screen.contains(placed));
     // Nothing of the menu bar and the control row is covered.
-    EXPECT_FALSE(placed.intersects({main.left(), main.top(), main.width(), rowBottom})) << i;
+    EXPECT_FALSE(placed.intersects({main.left(), main.top(), main.width(), rowBottom}));
   }
+  EXPECT_FALSE(log.intersects(stats));
   EXPECT_EQ(corners[0], QPoint(1024 - 361, rowBottom));
+  EXPECT_EQ(corners[1], QPoint(1024 - 361 - 309, rowBottom));
 }
 
 TEST(WindowPlacementTest, KeepsToTheFreeAreaOfAScreenWithAPanel) {
