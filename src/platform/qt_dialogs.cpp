@@ -3,18 +3,39 @@
 #include "platform/qt_dialogs.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QInputDialog>
+#include <QMimeDatabase>
 
 #include "platform/dialog_owner.h"
 
 namespace zelvoran {
+namespace {
+
+// Icons and types by name only. The dialog runs on the receiver's one thread, and finding a
+// file's type by its content reads the file: in /proc or on a hung mount such a read can
+// block, and the stream would stop being decoded.
+class NameOnlyIcons : public QFileIconProvider {
+ public:
+  QIcon icon(const QFileInfo& info) const override {
+    return QFileIconProvider::icon(info.isDir() ? Folder : File);
+  }
+  QString type(const QFileInfo& info) const override {
+    if (info.isDir()) return QStringLiteral("Folder");
+    return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+  }
+};
+
+}  // namespace
 
 std::optional<std::string> QtDialogs::ChooseFile(const FileQuestion& question) {
+  NameOnlyIcons icons;  // outlives the dialog, which only borrows it
   QFileDialog dialog;
   OwnDialog(&dialog, DialogOwner(fallbackOwner_));
   dialog.setWindowTitle(QString::fromStdString(question.title));
   // Qt's own dialog: one that a desktop theme draws cannot be kept over our windows.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setIconProvider(&icons);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(QString::fromStdString(question.filter));
