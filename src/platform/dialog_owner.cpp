@@ -3,18 +3,30 @@
 #include "platform/dialog_owner.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
 namespace zelvoran {
+namespace {
+
+// The windows share one screen, so one memory of the last window that owned a dialog.
+QPointer<QWidget>& LastOwner() {
+  static QPointer<QWidget> owner;
+  return owner;
+}
+
+}  // namespace
 
 QWidget* DialogOwner(QWidget* fallback) {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
   if (QWidget* active = QApplication::activeWindow()) return active;
+  if (QWidget* last = LastOwner(); last != nullptr && last->isVisible()) return last;
   return fallback;
 }
 
 void OwnDialog(QWidget* dialog, QWidget* owner) {
+  LastOwner() = owner;
   const Qt::WindowFlags flags = dialog->windowFlags() | Qt::WindowStaysOnTopHint;
   if (owner != nullptr && owner != dialog) {
     dialog->setParent(owner, flags);

@@ -7,6 +7,8 @@ class QWidget;
 namespace zelvoran {
 
 // The window the user is working in: the open modal dialog, else the active window, else
+// the window that last asked for a dialog while it is still shown (a box that follows a file
+// dialog comes up before the window manager has handed the activation back), else
 // `fallback` (the main window, which asks before any window is active).
 QWidget* DialogOwner(QWidget* fallback);
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QTest>
 #include <QTextBrowser>
@@ -108,6 +109,12 @@ struct Program {
     stats->show();
     form->Waterfalls(0)->move(200, 300);
     form->Waterfalls(0)->show();
+    // Mapped and stacked by the window manager before any dialog comes up.
+    for (QWidget* w :
+         {static_cast<QWidget*>(form.get()), static_cast<QWidget*>(log.get()),
+          static_cast<QWidget*>(stats.get()), static_cast<QWidget*>(form->Waterfalls(0))}) {
+      ready = QTest::qWaitForWindowExposed(w) && ready;
+    }
   }
   ~Program() {
     form->AttachWindows(nullptr, nullptr, nullptr);
@@ -125,6 +132,7 @@ struct Program {
   std::unique_ptr<TLogBox> log;
   std::unique_ptr<TWFselectDlg> select;
   std::unique_ptr<TCalDlg> cal;
+  bool ready = true;
 };
 
 struct Seen {
@@ -134,11 +142,17 @@ struct Seen {
   bool aboveAll = false;      // above every other window of the program
   bool ownedByAsker = false;  // its parent is the window it was asked from
   QString title;
+  QString above;  // the windows above it
 };
 
+// Answers a window that comes first (a file dialog before the box that reports the file's
+// failure); true when it did.
+using Answer = std::function<bool(QWidget*)>;
+
 // Brings `asker` to the front, runs `open` (which returns once the dialog is closed) and
-// looks at the first new window of the program that shows meanwhile.
-Seen Watch(const WindowManagerView& wm, QWidget* asker, const std::function<void()>& open) {
+// looks at the first new window of the program that shows meanwhile and `answer` leaves.
+Seen Watch(const WindowManagerView& wm, QWidget* asker, const std::function<void()>& open,
+           const Answer& answer) {
   asker->show();
   asker->raise();
   asker->activateWindow();
@@ -157,6 +171,7 @@ Seen Watch(const WindowManagerView& wm, QWidget* asker, const std::function<void
       }
     }
     waited += 50;
+    if (dialog != nullptr && answer && answer(dialog)) return;
     if (dialog == nullptr || wm.Active() != dialog->winId()) {
       if (waited < 5000) return;  // not yet mapped and focused by the window manager
       if (dialog == nullptr) {
@@ -179,7 +194,10 @@ Seen Watch(const WindowManagerView& wm, QWidget* asker, const std::function<void
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (w != dialog && w->isVisible() && w->windowType() != Qt::Popup &&
           std::find(order.begin(), order.end(), w->winId()) != order.end()) {
-        seen.aboveAll = seen.aboveAll && place(dialog) > place(w);
+        if (place(dialog) < place(w)) {
+          seen.aboveAll = false;
+          seen.above += w->windowTitle() + QLatin1Char(' ');
+        }
       }
     }
     if (auto* modal = qobject_cast<QDialog*>(dialog)) {
@@ -209,9 +227,10 @@ class DialogsOnTopTest : public QObject {
 
   void everyDialogIsActiveAndOnTop_data() {
     QTest::addColumn<QString>("dialog");
-    for (const char* name : {"Save Statistics", "Open Chirp Log file", "Save Waterfall",
-                             "Log filter", "Select Waterfall", "Zelvoran Setup",
-                             "Calibrate Rx Delay", "Help", "About", "error box", "plain box"}) {
+    for (const char* name :
+         {"Save Statistics", "Open Chirp Log file", "Save Waterfall", "Log filter",
+          "Select Waterfall", "Zelvoran Setup", "Calibrate Rx Delay", "Help", "About", "error box",
+          "plain box", "error after a file dialog"}) {
       QTest::newRow(name) << QString::fromUtf8(name);
     }
   }
@@ -219,12 +238,31 @@ class DialogsOnTopTest : public QObject {
   void everyDialogIsActiveAndOnTop() {
     QFETCH(QString, dialog);
     Program p;
+    QVERIFY(p.ready);
     const WindowManagerView wm;
+    QTRY_VERIFY([&] {
+      const auto order = wm.Stacking();
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && std::find(order.begin(), order.end(), w->winId()) == order.end()) {
+          return false;
+        }
+      }
+      return true;
+    }());
     TWfallBox* waterfall = p.form->Waterfalls(0);
+    // The file dialog is answered with a file that cannot be written.
+    const Answer unwritable = [](QWidget* w) {
+      auto* files = qobject_cast<QFileDialog*>(w);
+      if (files == nullptr) return false;
+      files->selectFile(QStringLiteral("/proc/report.txt"));
+      QTest::keyClick(files->focusWidget(), Qt::Key_Return);  // as the user takes it
+      return true;
+    };
     const struct {
       QString name;
       QWidget* asker;
       std::function<void()> open;
+      Answer answer = {};
     } cases[] = {
         {"Save Statistics", p.stats.get(), [&] { p.stats->Save1Click(); }},
         {"Open Chirp Log file", p.log.get(), [&] { p.log->LogCkBox->setChecked(true); }},
@@ -237,14 +275,15 @@ class DialogsOnTopTest : public QObject {
         {"About", p.form.get(), [&] { p.form->About1Click(); }},
         {"error box", p.stats.get(), [&] { p.boxes.ErrorBox("A failure"); }},
         {"plain box", waterfall, [&] { p.boxes.PlainBox("A notice"); }},
+        {"error after a file dialog", p.stats.get(), [&] { p.stats->Save1Click(); }, unwritable},
     };
     for (const auto& c : cases) {
       if (c.name != dialog) continue;
-      const Seen seen = Watch(wm, c.asker, c.open);
+      const Seen seen = Watch(wm, c.asker, c.open, c.answer);
       QVERIFY2(seen.shown, "the dialog never became the active window");
       QVERIFY(seen.active);
       QVERIFY(seen.aboveOwner);
-      QVERIFY(seen.aboveAll);
+      QVERIFY2(seen.aboveAll, qPrintable(seen.above));
       QVERIFY(seen.ownedByAsker);
       return;
     }
