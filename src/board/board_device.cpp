@@ -7,7 +7,7 @@
 namespace zelvoran::board {
 namespace {
 
-constexpr int kTickMs = 5;
+constexpr int kTickMs = 40;             // the receiver wakes no more often for the stream
 constexpr size_t kMostBytesPerMs = 64;  // a sample and two messages, all escaped
 
 }  // namespace
