@@ -30,6 +30,7 @@ TLogBox::TLogBox(ChirpLog& log, Dialogs& dialogs, MessageBoxes& boxes)
   Label1 =
       new QLabel(QStringLiteral("    UTC        ChTime           Level     Period:chirp"), this);
   Label1->setGeometry(0, top, 359, 16);
+  Label1->setFont(FittedFont(Label1->font(), 13, 7, {{Label1->text(), 359}}, 16));
   ChpLog = new QPlainTextEdit(this);
   ChpLog->setGeometry(0, top + 16, 353, 368);
   FitMemoFont();

@@ -26,6 +26,9 @@ TWFselectDlg::TWFselectDlg(std::function<const Waterfall&(int)> waterfall, int16
   OwnDialog(this, owner);
   setWindowTitle(QStringLiteral("Select Waterfall"));
   setFixedSize(171, 214);
+  QFont bold = font();
+  bold.setBold(true);
+  setFont(FittedFont(bold, 11, 8, {{QStringLiteral("Cancel"), 77 - 12}}, 16));
   WFListBox = new QListWidget(this);
   WFListBox->setGeometry(32, 24, 105, 130);
   WFListBox->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "display/waterfall_controls.h"
+#include "platform/fitted_font.h"
 #include "platform/text_colour.h"
 
 namespace zelvoran {
@@ -73,6 +74,14 @@ TWfallBox::TWfallBox(Waterfall& waterfall, Dialogs& dialogs, MessageBoxes& boxes
       dialogs_(dialogs),
       boxes_(boxes) {
   setWindowTitle(QStringLiteral("Waterfall Display"));
+  // As large as 13 pixels while the captions and the longest readout and next-capture texts
+  // fit their labels.
+  setFont(FittedFont(font(), 13, 8,
+                     {{QStringLiteral("Period"), 50},
+                      {QStringLiteral("ChirpTime secs"), 101},
+                      {QStringLiteral("86399.999 at 63.75 dB"), 144},
+                      {QStringLiteral("next: 23:59:59"), 144}},
+                     16));
   MainMenu1 = new QMenuBar(this);
   connect(MainMenu1->addAction(QStringLiteral("Close")), &QAction::triggered, this,
           &TWfallBox::Close1Click);

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "platform/dialog_owner.h"
+#include "platform/fitted_font.h"
 
 namespace zelvoran {
 
@@ -21,6 +22,11 @@ TCalDlg::TCalDlg(ReceiverState& state, QWidget* owner)
   OwnDialog(this, owner);
   setWindowTitle(QStringLiteral("Calibrate Rx Delay"));
   setFixedSize(197, 205);
+  QFont bold = font();
+  bold.setBold(true);
+  setFont(FittedFont(
+      bold, 11, 8,
+      {{QStringLiteral("Detected Chirp Time"), 197}, {QStringLiteral("-0.000001"), 100 - 8}}, 16));
   DetTimeLbl = new QLabel(QStringLiteral("Detected Chirp Time"), this);
   DetTimeLbl->setGeometry(0, 8, 197, 16);
   DetTimeLbl->setAlignment(Qt::AlignHCenter);

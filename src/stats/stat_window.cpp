@@ -56,6 +56,7 @@ TStatWin::TStatWin(StatTable& table, Dialogs& dialogs, MessageBoxes& boxes, Stat
 
   Label1 = new QLabel(QStringLiteral("Period  Chirp               First     Last    Count"), this);
   Label1->setGeometry(0, top, 307, 16);
+  Label1->setFont(FittedFont(Label1->font(), 13, 7, {{Label1->text(), 307}}, 16));
   StatGrid = new QTableWidget(kStatRows, kStatColumns, this);
   StatGrid->setGeometry(0, top + 18, 302, 330);
   StatGrid->setFont(GridFont(*StatGrid));

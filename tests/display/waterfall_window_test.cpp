@@ -89,6 +89,26 @@ class WaterfallWindowTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), f.box.WFCenEdit);
   }
 
+  void captionsAndReadoutFitWithALargeDesktopFont() {
+    const QFont desktop = QApplication::font();
+    QFont large = desktop;
+    large.setPixelSize(22);
+    QApplication::setFont(large);
+    Fixture f;
+    QApplication::setFont(desktop);
+    const struct {
+      QLabel* label;
+      QString longest;
+    } cases[] = {{f.box.Label1, QStringLiteral("Period")},
+                 {f.box.ReadLbl, QStringLiteral("ChirpTime secs")},
+                 {f.box.readout, QStringLiteral("86399.999 at 63.75 dB")},
+                 {f.box.nextlabel, QStringLiteral("next: 23:59:59")}};
+    for (const auto& c : cases) {
+      QVERIFY2(QFontMetrics(c.label->font()).horizontalAdvance(c.longest) <= c.label->width(),
+               qPrintable(c.longest));
+    }
+  }
+
   void readoutAndSave() {
     testing::TempDir dir;
     Fixture f;
