@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "board/board_device.h"
+#include "dsp/dsp_device.h"
 #include "platform/port_map.h"
 #include "platform/tty_device.h"
 
@@ -30,6 +31,16 @@ DeviceOpener MakeDeviceOpener(std::string settingsFile) {
         setup.scenario = std::get<board::Scenario>(std::move(scenario));
       }
       return std::make_unique<board::BoardDevice>(*options, setup);
+    }
+    if (dsp::IsDspDevice(device)) {
+      std::string error;
+      const auto options = dsp::ParseDspDevice(device, error);
+      auto opened = options ? dsp::DspDevice::Open(*options, error) : nullptr;
+      if (!opened) {
+        std::fprintf(stderr, "zelvoran: %s: software board \"%s\": %s\n",
+                     std::string(comName).c_str(), device.c_str(), error.c_str());
+      }
+      return opened;
     }
     if (device.empty()) return nullptr;
     return TtyDevice::Open(device);

@@ -1,4 +1,5 @@
-// Opens the device a COM name stands for: the board stand-in for "sim", else a tty.
+// Opens the device a COM name stands for: the board stand-in for "sim", the software board
+// for "dsp", else a tty.
 #pragma once
 
 #include <string>
