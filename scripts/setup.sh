@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
   libfftw3-dev libsndfile1-dev
-  portaudio19-dev libgps-dev gpsd)
+  portaudio19-dev libgps-dev gpsd
+  xvfb openbox x11-utils x11-apps xdotool wmctrl imagemagick libxcb1-dev)
 cross=false
 if [ "${1:-}" = cross ]; then
   cross=true

@@ -10,6 +10,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -23,8 +24,10 @@ class TSetupDlg : public QDialog {
   Q_OBJECT
 
  public:
-  // `deviceOf` names the device a COM name stands for, shown as the port's tooltip.
-  explicit TSetupDlg(std::function<std::string(const std::string&)> deviceOf);
+  // `deviceOf` names the device a COM name stands for, shown as the port's tooltip; the
+  // dialog comes up over `owner`.
+  explicit TSetupDlg(std::function<std::string(const std::string&)> deviceOf,
+                     QWidget* owner = nullptr);
 
   void Fill(const SetupValues& values);
   SetupValues Values() const;
@@ -34,7 +37,9 @@ class TSetupDlg : public QDialog {
 
   QGroupBox* ComGroup = nullptr;
   QRadioButton* ComItems[4] = {};
+  QFrame* Bevel1 = nullptr;
   QCheckBox* BootChkBox = nullptr;
+  QFrame* Panel1 = nullptr;
   QLabel* CGainLbl = nullptr;
   QToolButton* CGainSpinUp = nullptr;
   QToolButton* CGainSpinDown = nullptr;
@@ -45,6 +50,9 @@ class TSetupDlg : public QDialog {
   QLineEdit* NameEdit = nullptr;
   QPushButton* OKbtn = nullptr;
   QPushButton* Cancelbtn = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   void SelectPort(int index);

@@ -1,15 +1,23 @@
-// File and input dialogs drawn by Qt.
+// File and input dialogs drawn by Qt, each over the window that asked for it.
 #pragma once
 
 #include "platform/dialogs.h"
+
+class QWidget;
 
 namespace zelvoran {
 
 class QtDialogs : public Dialogs {
  public:
+  // The window dialogs belong to when no window of the program is active.
+  void SetFallbackOwner(QWidget* owner) { fallbackOwner_ = owner; }
+
   std::optional<std::string> ChooseFile(const FileQuestion& question) override;
   std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
                                        const std::string& value) override;
+
+ private:
+  QWidget* fallbackOwner_ = nullptr;
 };
 
 }  // namespace zelvoran

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -46,6 +48,30 @@ class DialogsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // Bold, every caption whole whatever the desktop's font, and the frame around the boot
+  // option and the gain drawn.
+  void setupCaptionsFitAndTheGainIsFramed() {
+    const QFont desktop = QApplication::font();
+    QFont large = desktop;
+    large.setPixelSize(20);
+    QApplication::setFont(large);
+    TSetupDlg setup{[](const std::string& com) { return com; }};
+    QApplication::setFont(desktop);
+    QVERIFY(setup.font().bold());
+    for (const QLabel* label : setup.findChildren<QLabel*>()) {
+      const QFontMetrics metrics(label->font());
+      const QStringList words =
+          label->wordWrap() ? label->text().split(QLatin1Char(' ')) : QStringList{label->text()};
+      for (const QString& word : words) {
+        QVERIFY2(metrics.horizontalAdvance(word) <= label->width(), qPrintable(word));
+      }
+    }
+    QVERIFY(setup.Bevel1->frameShape() != QFrame::NoFrame);
+    QCOMPARE(setup.Bevel1->geometry(), QRect(104, 8, 105, 113));
+    QCOMPARE(setup.Panel1->geometry(), QRect(115, 56, 81, 57));
+    QCOMPARE(setup.CGainLbl->parentWidget(), setup.Panel1);
+  }
+
   void setupShowsTheSettingsAndAppliesOk() {
     Program p("[zelvoran]\ncomport=COM0\n[ports]\nCOM2=sim\n");
     p.boxes.shown.clear();
