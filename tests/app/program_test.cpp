@@ -226,6 +226,25 @@ TEST(ProgramTest, AQuitRequestDuringStartUpShutsDownAsQuitDoes) {
   }
 }
 
+// Asked by the system to quit, the program does not wait for a click on a box nobody sees:
+// a settings file that cannot be written is told on standard error and the program ends.
+TEST(ProgramTest, AQuitRequestDoesNotWaitOnABoxAtShutdown) {
+  testing::TempDir dir;
+  std::filesystem::create_directory(
+      dir.File("zelvoran.ini"));  // reads as nothing, cannot be written
+  std::filesystem::copy_file(ZELVORAN_BINARY, dir.File("zelvoran"));
+  const pid_t pid = Spawn(dir.File("zelvoran"), {}, -1);
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  kill(pid, SIGTERM);
+  const int status = WaitFor(pid, std::chrono::seconds(10));
+  if (status == -1) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  EXPECT_EQ(status, 0);
+}
+
 // Close-on-exec, or the program would hold the far end open and never see it go.
 int OpenFarEnd(std::string& path) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
