@@ -14,7 +14,6 @@ constexpr int kPulseWidthMs = 100;  // timing the wrong edge puts the PPS this m
 constexpr uint8_t kPulseLevel = 200;
 constexpr double kSweepKHzPerSecond = 100;
 constexpr int kPassbandMs = 30;  // a sweep crosses the 3 kHz audio passband in 30 ms
-constexpr int kRawDelayMs = 31;  // the raw stream runs this much behind the audio
 constexpr int kReportLatencyMs = 20;
 
 int64_t Mod(int64_t a, int64_t m) {
@@ -150,16 +149,16 @@ void DspProgram::Receive(const uint8_t* data, size_t count) {
 void DspProgram::Obey(const CommandReader::Command& command) {
   const auto& body = command.body;
   switch (body[0]) {
-    case 0:
+    case kGainCommand:
       gain_ = body[1];
       break;
-    case 1:
+    case kThresholdCommand:
       threshold_ = body[1];
       break;
-    case 2:
+    case kPpsPolarityCommand:
       ppsInverted_ = body[1] != 0;
       break;
-    case 3:
+    case kCoefficientCommand:
       if (body[1] < coefficients_.size()) {
         const uint32_t raw = (uint32_t{body[2]} << 16) | (uint32_t{body[3]} << 8) | body[4];
         coefficients_[body[1]] = static_cast<int32_t>(raw << 8) >> 8;  // sign of bit 23

@@ -4,64 +4,65 @@
 #include <algorithm>
 #include <cmath>
 
+#include "link/protocol.h"
+
 namespace zelvoran::board {
 namespace {
 
 // The receiver's fixed detection offsets, which the board's timing must match.
-constexpr double kDetectDelay = 0.049875;
-constexpr double kPpsSamples = 18;
+constexpr double kSamplesPerSecond = kCodecRate;
+constexpr double kDetectDelay = kDetectDelaySamples / kSamplesPerSecond;
+constexpr double kPpsSamples = kPpsDelaySamples;
 
-void PutMessage(std::vector<uint8_t>& line, uint8_t type, const uint8_t (&body)[4]) {
-  line.push_back(0xC0);
+void PutMessage(std::vector<uint8_t>& line, uint8_t type,
+                const uint8_t (&body)[kMessageBodyLength]) {
+  line.push_back(kFrameStart);
   PutEscaped(line, type);
   for (uint8_t b : body) PutEscaped(line, b);
-}
-
-size_t CommandLength(uint8_t type) {
-  return type == 3 ? 5 : 2;
 }
 
 }  // namespace
 
 void PutEscaped(std::vector<uint8_t>& line, uint8_t b) {
-  if (b == 0xC0) {
-    line.push_back(0xDB);
-    line.push_back(0xDC);
-  } else if (b == 0xDB) {
-    line.push_back(0xDB);
-    line.push_back(0xDD);
+  if (b == kFrameStart) {
+    line.push_back(kEscape);
+    line.push_back(kEscapedFrameStart);
+  } else if (b == kEscape) {
+    line.push_back(kEscape);
+    line.push_back(kEscapedEscape);
   } else {
     line.push_back(b);
   }
 }
 
 void PutLevelMessage(std::vector<uint8_t>& line, uint8_t level, uint32_t secondOfDay) {
-  const uint8_t body[4] = {level, static_cast<uint8_t>((secondOfDay >> 16) & 1),
-                           static_cast<uint8_t>(secondOfDay >> 8),
-                           static_cast<uint8_t>(secondOfDay)};
-  PutMessage(line, 0, body);
+  const uint8_t body[kMessageBodyLength] = {level, static_cast<uint8_t>((secondOfDay >> 16) & 1),
+                                            static_cast<uint8_t>(secondOfDay >> 8),
+                                            static_cast<uint8_t>(secondOfDay)};
+  PutMessage(line, kLevelMessage, body);
 }
 
 void PutPpsMessage(std::vector<uint8_t>& line, uint16_t sampleIndex, uint8_t fraction,
                    uint8_t pulseLevel) {
-  const uint8_t body[4] = {static_cast<uint8_t>((sampleIndex >> 8) & 0x1F),
-                           static_cast<uint8_t>(sampleIndex), fraction, pulseLevel};
-  PutMessage(line, 2, body);
+  const uint8_t body[kMessageBodyLength] = {
+      static_cast<uint8_t>((sampleIndex >> 8) & (kSampleIndexMask >> 8)),
+      static_cast<uint8_t>(sampleIndex), fraction, pulseLevel};
+  PutMessage(line, kPpsMessage, body);
 }
 
 void PutDetectionMessage(std::vector<uint8_t>& line, const DetectionReport& r) {
-  const uint8_t body[4] = {static_cast<uint8_t>((r.sampleIndex >> 8) & 0x1F),
-                           static_cast<uint8_t>(r.sampleIndex), r.level,
-                           static_cast<uint8_t>(r.correction)};
-  PutMessage(line, 1, body);
+  const uint8_t body[kMessageBodyLength] = {
+      static_cast<uint8_t>((r.sampleIndex >> 8) & (kSampleIndexMask >> 8)),
+      static_cast<uint8_t>(r.sampleIndex), r.level, static_cast<uint8_t>(r.correction)};
+  PutMessage(line, kDetectionMessage, body);
 }
 
 uint16_t PpsSampleIndex(double codecPhaseSamples) {
-  return static_cast<uint16_t>(std::fmod(std::floor(codecPhaseSamples), 8000.0));
+  return static_cast<uint16_t>(std::fmod(std::floor(codecPhaseSamples), kSamplesPerSecond));
 }
 
 uint8_t PpsFraction(double codecPhaseSamples) {
-  return static_cast<uint8_t>((codecPhaseSamples - std::floor(codecPhaseSamples)) * 256.0);
+  return static_cast<uint8_t>((codecPhaseSamples - std::floor(codecPhaseSamples)) * kFractionSteps);
 }
 
 // The receiver computes PpsTime - 0.049875 + d/8000 + v/2048000 - (fraction - 18)/8000 from
@@ -69,26 +70,27 @@ uint8_t PpsFraction(double codecPhaseSamples) {
 DetectionReport EncodeDetection(double atDial, double codecPhaseSamples, double levelDb,
                                 int latencyMs) {
   const double phase = codecPhaseSamples;
-  const double ppsFraction = std::floor((phase - std::floor(phase)) * 256) / 256;
-  const auto ppsIndex = static_cast<int64_t>(std::fmod(std::floor(phase), 8000.0));
-  int64_t second =
-      static_cast<int64_t>(std::floor(atDial + kDetectDelay + (ppsFraction - kPpsSamples) / 8000));
-  const double x =
-      (atDial - static_cast<double>(second) + kDetectDelay) * 8000 + ppsFraction - kPpsSamples;
+  const double ppsFraction =
+      std::floor((phase - std::floor(phase)) * kFractionSteps) / kFractionSteps;
+  const auto ppsIndex = static_cast<int64_t>(std::fmod(std::floor(phase), kSamplesPerSecond));
+  int64_t second = static_cast<int64_t>(
+      std::floor(atDial + kDetectDelay + (ppsFraction - kPpsSamples) / kSamplesPerSecond));
+  const double x = (atDial - static_cast<double>(second) + kDetectDelay) * kSamplesPerSecond +
+                   ppsFraction - kPpsSamples;
   int64_t d = static_cast<int64_t>(std::floor(x + 0.5));
-  int64_t v = std::llround((x - static_cast<double>(d)) * 256);
+  int64_t v = std::llround((x - static_cast<double>(d)) * kFractionSteps);
   if (v > 127) {
-    v -= 256;
+    v -= kFractionSteps;
     ++d;
   }
-  if (d >= 8000) {
-    d -= 8000;
+  if (d >= kCodecRate) {
+    d -= kCodecRate;
     ++second;
   }
   DetectionReport report;
   report.sendMs =
       std::max(static_cast<int64_t>(std::ceil(atDial * 1000)) + latencyMs, second * 1000);
-  report.sampleIndex = static_cast<uint16_t>((ppsIndex + d) % 8000);
+  report.sampleIndex = static_cast<uint16_t>((ppsIndex + d) % kCodecRate);
   report.correction = static_cast<int8_t>(v);
   const double quarterDb = std::round(levelDb * 4);
   report.level = static_cast<uint8_t>(quarterDb > 255 ? 255 : quarterDb < 0 ? 0 : quarterDb);
@@ -96,18 +98,18 @@ DetectionReport EncodeDetection(double atDial, double codecPhaseSamples, double 
 }
 
 bool CommandReader::Feed(uint8_t b, Command& command) {
-  if (b == 0xC0) {
+  if (b == kFrameStart) {
     building_.size = 0;
     inFrame_ = true;
     escape_ = false;
     return false;
   }
-  if (b == 0xDB) {
+  if (b == kEscape) {
     escape_ = true;
     return false;
   }
   if (escape_) {
-    b = b == 0xDC ? 0xC0 : b == 0xDD ? 0xDB : b;
+    b = b == kEscapedFrameStart ? kFrameStart : b == kEscapedEscape ? kEscape : b;
     escape_ = false;
   }
   if (!inFrame_) return false;

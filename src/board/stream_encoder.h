@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "link/protocol.h"
+
 namespace zelvoran::board {
 
 // Appends `b` as it goes on the line: 0xC0 and 0xDB escaped.
@@ -43,7 +45,7 @@ uint8_t PpsFraction(double codecPhaseSamples);
 // Undoes the PC's framing and escaping: whole command bodies, type byte first.
 class CommandReader {
  public:
-  static constexpr size_t kLongest = 5;
+  static constexpr size_t kLongest = kCoefficientCommandLength;
   struct Command {
     std::array<uint8_t, kLongest> body{};
     size_t size = 0;

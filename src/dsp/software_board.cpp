@@ -13,13 +13,13 @@
 #include "dsp/pps_edge_finder.h"
 #include "dsp/sweep_detector.h"
 #include "dsp/time_map.h"
+#include "link/protocol.h"
 
 namespace zelvoran::dsp {
 namespace {
 
 constexpr size_t kBlockFrames = 4096;
 constexpr double kLagSeconds = 0.7;  // stream behind the analysed audio
-constexpr int kRawDelayMs = 31;      // the receiver's fixed delay of the raw stream
 constexpr int kReportLatencyMs = 20;
 constexpr size_t kMostPending = 64;
 constexpr double kLevelReference = 1e-6;  // 0 dB of the level byte: -60 dBFS mean power
@@ -132,18 +132,18 @@ void SoftwareBoard::Receive(const uint8_t* data, size_t count) {
 void SoftwareBoard::Engine::Obey(const board::CommandReader::Command& command) {
   const auto& body = command.body;
   switch (body[0]) {
-    case 0:
+    case kGainCommand:
       gain = static_cast<float>(std::pow(10.0, 1.5 * body[1] / 20));
       detector.Restart();
       break;
-    case 1:
+    case kThresholdCommand:
       threshold = body[1];
       detector.SetThresholdDb(threshold / 4.0);
       break;
-    case 2:
+    case kPpsPolarityCommand:
       finder.SetInverted(body[1] != 0);
       break;
-    case 3:
+    case kCoefficientCommand:
       if (body[1] < compensation.size()) {
         const uint32_t raw = (uint32_t{body[2]} << 16) | (uint32_t{body[3]} << 8) | body[4];
         compensation[body[1]] =

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "link/frame_codec.h"
+#include "link/protocol.h"
 #include "timing/number_text.h"
 
 namespace zelvoran {
@@ -24,28 +25,28 @@ CoefficientBytes CoefficientToBytes(long double value) {
 
 void SendGain(ReceiverState& s, SerialPorts& ports, uint8_t gain) {
   s.CodecGain = gain;
-  const uint8_t body[] = {0x00, gain};
+  const uint8_t body[] = {kGainCommand, gain};
   SendFrame(s, ports, body, sizeof body);
 }
 
 void SendThreshold(ReceiverState& s, SerialPorts& ports, long double thresholdDb) {
   s.Threshold = thresholdDb;
-  const uint8_t body[] = {0x01, ThresholdByte(thresholdDb)};
+  const uint8_t body[] = {kThresholdCommand, ThresholdByte(thresholdDb)};
   SendFrame(s, ports, body, sizeof body);
 }
 
 void SendPpsPolarity(ReceiverState& s, SerialPorts& ports, bool inverted) {
-  const uint8_t body[] = {0x02, static_cast<uint8_t>(inverted ? 1 : 0)};
+  const uint8_t body[] = {kPpsPolarityCommand, static_cast<uint8_t>(inverted ? 1 : 0)};
   SendFrame(s, ports, body, sizeof body);
 }
 
 namespace {
 
-constexpr uint8_t kCoefficientBodyLength = 5;
+constexpr uint8_t kCoefficientBodyLength = kCoefficientCommandLength;
 
 std::array<uint8_t, kCoefficientBodyLength> CoefficientBody(uint8_t index, long double value) {
   const CoefficientBytes v = CoefficientToBytes(value);
-  return {0x03, index, v.high, v.middle, v.low};
+  return {kCoefficientCommand, index, v.high, v.middle, v.low};
 }
 
 }  // namespace

@@ -7,14 +7,10 @@
 #include <cstdint>
 
 #include "app/receiver_state.h"
+#include "link/protocol.h"
 #include "platform/comm.h"
 
 namespace zelvoran {
-
-constexpr uint8_t kFrameStart = 0xC0;
-constexpr uint8_t kEscape = 0xDB;
-constexpr uint8_t kEscapedFrameStart = 0xDC;
-constexpr uint8_t kEscapedEscape = 0xDD;
 
 constexpr uint16_t TxNext(uint16_t i) {
   return static_cast<uint16_t>((i + 1) % kTxRingSize);
@@ -63,7 +59,10 @@ inline void DecodeByte(ReceiverState& s, uint8_t b, Handlers& handlers) {
       handlers.RawSample(b);
       break;
     case kRxType:
-      s.RxState = b == 0 ? kRxNmea : b == 1 ? kRxDetect : b == 2 ? kRxPps : kRxRaw;
+      s.RxState = b == kLevelMessage       ? kRxNmea
+                  : b == kDetectionMessage ? kRxDetect
+                  : b == kPpsMessage       ? kRxPps
+                                           : kRxRaw;
       break;
     case kRxNmea:
     case kRxNmea + 1:

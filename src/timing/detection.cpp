@@ -2,16 +2,18 @@
 // to the PPS edge's sample, with a sub-sample correction in 1/256 of a sample.
 #include "timing/detection.h"
 
+#include "link/protocol.h"
 #include "timing/number_text.h"
 #include "timing/time_text.h"
 
 namespace zelvoran {
 namespace {
 
-constexpr long double kDetectDelay = 0.049875L;  // 399 codec samples of processing
-constexpr long double kSamplesPerSecond = 8000;
+constexpr long double kSamplesPerSecond = kCodecRate;
+constexpr long double kDetectDelay = kDetectDelaySamples / kSamplesPerSecond;
 constexpr long double kCalibrationPpsTerm = 0.002L;
-constexpr long double kPpsSamples = 18;  // fixed delay of the PPS timing, 2.25 ms
+constexpr long double kPpsSamples = kPpsDelaySamples;
+constexpr long double kCorrectionsPerSecond = kSamplesPerSecond * kFractionSteps;
 constexpr long double kDay = 86400;
 
 }  // namespace
@@ -23,11 +25,11 @@ void DetectionRecords::DetectMessageByte(uint8_t b) {
       s_.RxState = kRxDetect + 1;
       break;
     case kRxDetect + 1:
-      detectSampleOffset_ = static_cast<int16_t>(s_.RxShift & 0x1FFFu);
+      detectSampleOffset_ = static_cast<int16_t>(s_.RxShift & kSampleIndexMask);
       if (!calibration_.CalibrationShowing()) {
         detectSampleOffset_ = static_cast<int16_t>(detectSampleOffset_ - s_.PpsSampleOffset);
         if (detectSampleOffset_ < 0)
-          detectSampleOffset_ = static_cast<int16_t>(detectSampleOffset_ + 8000);
+          detectSampleOffset_ = static_cast<int16_t>(detectSampleOffset_ + kCodecRate);
       }
       detectTime_ += detectSampleOffset_ / kSamplesPerSecond;
       s_.RxState = kRxDetect + 2;
@@ -38,7 +40,7 @@ void DetectionRecords::DetectMessageByte(uint8_t b) {
       break;
     default: {
       const int correction = b > 127 ? b - 256 : b;
-      detectTime_ += correction / 2'048'000.0L;
+      detectTime_ += correction / kCorrectionsPerSecond;
       if (calibration_.CalibrationShowing()) {
         detectTime_ -= kCalibrationPpsTerm;
       } else {

@@ -22,7 +22,7 @@ void TimeBase::NmeaMessageByte(uint8_t b) {
       break;
     default:
       if (s_.NmeaTime != -1) texts_.SetTimeText("NO PPS");
-      s_.NmeaTime = static_cast<int32_t>(s_.RxShift & 0x1FFFFu) + int32_t{s_.NmeaOffset};
+      s_.NmeaTime = static_cast<int32_t>(s_.RxShift & kSecondOfDayMask) + int32_t{s_.NmeaOffset};
       s_.RxState = kRxRaw;
       break;
   }
@@ -34,11 +34,11 @@ void TimeBase::PpsMessageByte(uint8_t b) {
       s_.RxState = kRxPps + 1;
       break;
     case kRxPps + 1:
-      s_.PpsSampleOffset = static_cast<uint16_t>(s_.RxShift & 0x1FFFu);
+      s_.PpsSampleOffset = static_cast<uint16_t>(s_.RxShift & kSampleIndexMask);
       s_.RxState = kRxPps + 2;
       break;
     case kRxPps + 2:
-      s_.PpsFraction = b / 256.0L;
+      s_.PpsFraction = b / static_cast<long double>(kFractionSteps);
       s_.RxState = kRxPps + 3;
       break;
     default:

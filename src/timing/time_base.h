@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "app/receiver_state.h"
+#include "link/protocol.h"
 #include "timing/status_texts.h"
 
 namespace zelvoran {
@@ -34,8 +35,8 @@ class TimeBase {
   void RawSamples(const uint8_t* samples, size_t count, Feed&& feed) {
     Retime();
     if (!timed_) return;
-    const uint32_t base =
-        static_cast<uint32_t>(ppsMs_) - static_cast<uint32_t>(s_.UsbFrequency) - 31u;
+    const uint32_t base = static_cast<uint32_t>(ppsMs_) - static_cast<uint32_t>(s_.UsbFrequency) -
+                          static_cast<uint32_t>(kRawDelayMs);
     while (count > 0) {
       const auto raw = static_cast<int32_t>(base + static_cast<uint32_t>(s_.SampleCount));
       int32_t timeMs = raw;
