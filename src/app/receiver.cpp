@@ -15,8 +15,6 @@ Receiver::Receiver(SerialPorts& ports, MessagePump& pump, ReceiverView& view)
       stats_(view),
       periods_(state_, *this, *this),
       detections_(state_, periods_, *this, view) {
-  // The ring lives as long as the hub, so no detection can find it missing.
-  AllocateDetectRing(state_);
   waterfalls_.reserve(kWaterfalls);
   for (int i = 0; i < kWaterfalls; ++i) waterfalls_.emplace_back(state_, view_, i);
 }

@@ -28,8 +28,10 @@ QFont CanvasFont() {
 
 }  // namespace
 
-Waterfall::Waterfall(const ReceiverState& state, WaterfallObserver& observer, int index)
-    : s_(state),
+Waterfall::Waterfall(const ReceiverSettings& settings, const TimeBaseState& time,
+                     WaterfallObserver& observer, int index)
+    : settings_(settings),
+      time_(time),
       observer_(observer),
       index_(index),
       image_(kWaterfallWidth, kWaterfallHeight, QImage::Format_RGB32) {
@@ -83,7 +85,7 @@ void Waterfall::Capture(uint8_t sample, bool trigger, int32_t period) {
 }
 
 void Waterfall::Trigger(int32_t period) {
-  const auto hour = static_cast<int16_t>(Trunc(s_.PpsTime / 3600));
+  const auto hour = static_cast<int16_t>(Trunc(time_.PpsTime / 3600));
   Row = 0;
   if (LastHour == -1) LastHour = hour;
   int x0 = static_cast<int>(Column);
@@ -98,7 +100,7 @@ void Waterfall::Trigger(int32_t period) {
     LastHour = hour;
     HourTick(x0);
   }
-  long double next = s_.PpsTime + period;
+  long double next = time_.PpsTime + period;
   if (next > 86399) next -= 86400;
   SetNextLabel("next: " + TimeText(static_cast<long double>(Round(next))).substr(0, 8));
 }

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/receiver_state.h"
+#include "timing/receiver_settings.h"
+#include "timing/state_parts.h"
+#include "timing/time_base_state.h"
 
 namespace zelvoran {
 
@@ -32,7 +34,13 @@ class WaterfallObserver {
 
 class Waterfall {
  public:
-  Waterfall(const ReceiverState& state, WaterfallObserver& observer, int index);
+  Waterfall(const ReceiverSettings& settings, const TimeBaseState& time,
+            WaterfallObserver& observer, int index);
+  template <class State>
+  requires Composes<State, ReceiverSettings, TimeBaseState> Waterfall(const State& state,
+                                                                      WaterfallObserver& observer,
+                                                                      int index)
+      : Waterfall(state, state, observer, index) {}
 
   // A new window: idle, on the first period slot, with a cleared picture.
   void FormCreate();
@@ -64,7 +72,7 @@ class Waterfall {
   }
 
   // The period this window folds at (0 for an empty slot).
-  int32_t Period() const { return s_.Periods[PeriodIndex < kPeriodSlots ? PeriodIndex : 0]; }
+  int32_t Period() const { return settings_.Periods[PeriodIndex < kPeriodSlots ? PeriodIndex : 0]; }
   const QImage& picture() const { return image_; }
   const std::string& nextLabel() const { return nextLabel_; }
   void SetNextLabel(const std::string& text);
@@ -87,7 +95,8 @@ class Waterfall {
   int TextWidth(const QString& text) const;
   void Fill(int left, int top, int right, int bottom);  // right and bottom excluded
 
-  const ReceiverState& s_;
+  const ReceiverSettings& settings_;
+  const TimeBaseState& time_;
   WaterfallObserver& observer_;
   int index_;
   QImage image_;

@@ -23,19 +23,20 @@ CoefficientBytes CoefficientToBytes(long double value) {
           static_cast<uint8_t>(bits)};
 }
 
-void SendGain(ReceiverState& s, SerialPorts& ports, uint8_t gain) {
-  s.CodecGain = gain;
+void SendGain(ReceiverSettings& settings, LinkState& link, SerialPorts& ports, uint8_t gain) {
+  settings.CodecGain = gain;
   const uint8_t body[] = {kGainCommand, gain};
-  SendFrame(s, ports, body, sizeof body);
+  SendFrame(link, ports, body, sizeof body);
 }
 
-void SendThreshold(ReceiverState& s, SerialPorts& ports, long double thresholdDb) {
-  s.Threshold = thresholdDb;
+void SendThreshold(ReceiverSettings& settings, LinkState& link, SerialPorts& ports,
+                   long double thresholdDb) {
+  settings.Threshold = thresholdDb;
   const uint8_t body[] = {kThresholdCommand, ThresholdByte(thresholdDb)};
-  SendFrame(s, ports, body, sizeof body);
+  SendFrame(link, ports, body, sizeof body);
 }
 
-void SendPpsPolarity(ReceiverState& s, SerialPorts& ports, bool inverted) {
+void SendPpsPolarity(LinkState& s, SerialPorts& ports, bool inverted) {
   const uint8_t body[] = {kPpsPolarityCommand, static_cast<uint8_t>(inverted ? 1 : 0)};
   SendFrame(s, ports, body, sizeof body);
 }
@@ -51,12 +52,12 @@ std::array<uint8_t, kCoefficientBodyLength> CoefficientBody(uint8_t index, long 
 
 }  // namespace
 
-void SendCoefficient(ReceiverState& s, SerialPorts& ports, uint8_t index, long double value) {
+void SendCoefficient(LinkState& s, SerialPorts& ports, uint8_t index, long double value) {
   const auto body = CoefficientBody(index, value);
   SendFrame(s, ports, body.data(), kCoefficientBodyLength);
 }
 
-bool SendCoefficients(ReceiverState& s, SerialPorts& ports, std::span<const long double> values) {
+bool SendCoefficients(LinkState& s, SerialPorts& ports, std::span<const long double> values) {
   size_t lineBytes = 0;
   for (size_t i = 0; i < values.size(); ++i) {
     const auto body = CoefficientBody(static_cast<uint8_t>(i), values[i]);

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <span>
 
-#include "app/receiver_state.h"
+#include "link/link_state.h"
 #include "platform/comm.h"
+#include "timing/receiver_settings.h"
+#include "timing/state_parts.h"
 
 namespace zelvoran {
 
@@ -20,13 +22,24 @@ struct CoefficientBytes {
 CoefficientBytes CoefficientToBytes(long double value);
 
 // Records the gain in CodecGain and sends it, in codec steps of 1.5 dB.
-void SendGain(ReceiverState& s, SerialPorts& ports, uint8_t gain);
+void SendGain(ReceiverSettings& settings, LinkState& link, SerialPorts& ports, uint8_t gain);
 // Records the threshold in Threshold and sends it.
-void SendThreshold(ReceiverState& s, SerialPorts& ports, long double thresholdDb);
-void SendPpsPolarity(ReceiverState& s, SerialPorts& ports, bool inverted);
-void SendCoefficient(ReceiverState& s, SerialPorts& ports, uint8_t index, long double value);
+void SendThreshold(ReceiverSettings& settings, LinkState& link, SerialPorts& ports,
+                   long double thresholdDb);
+template <class State>
+requires Composes<State, ReceiverSettings, LinkState>
+void SendGain(State& s, SerialPorts& ports, uint8_t gain) {
+  SendGain(s, s, ports, gain);
+}
+template <class State>
+requires Composes<State, ReceiverSettings, LinkState>
+void SendThreshold(State& s, SerialPorts& ports, long double thresholdDb) {
+  SendThreshold(s, s, ports, thresholdDb);
+}
+void SendPpsPolarity(LinkState& s, SerialPorts& ports, bool inverted);
+void SendCoefficient(LinkState& s, SerialPorts& ports, uint8_t index, long double value);
 // Coefficients 0, 1, ... in order, all of them or, when the ring cannot take them all, none:
 // the board only ever changes its compensation by a whole set. False when none was sent.
-bool SendCoefficients(ReceiverState& s, SerialPorts& ports, std::span<const long double> values);
+bool SendCoefficients(LinkState& s, SerialPorts& ports, std::span<const long double> values);
 
 }  // namespace zelvoran

@@ -157,13 +157,14 @@ std::optional<Coefficients> ReadCompensationFile(const std::string& path, bool& 
   return ReadNumbers(source);
 }
 
-CompensationResult LoadCompensation(ReceiverState& s, SerialPorts& ports) {
-  if (s.CompFileName.empty()) return CompensationResult::kNoFile;
+CompensationResult LoadCompensation(const ReceiverSettings& settings, LinkState& link,
+                                    SerialPorts& ports) {
+  if (settings.CompFileName.empty()) return CompensationResult::kNoFile;
   bool opened = false;
-  const auto values = ReadCompensationFile(s.CompFileName, opened);
+  const auto values = ReadCompensationFile(settings.CompFileName, opened);
   if (!opened) return CompensationResult::kOpenFailed;
   if (!values) return CompensationResult::kBadNumber;
-  if (!SendCoefficients(s, ports, *values)) return CompensationResult::kNoRoom;
+  if (!SendCoefficients(link, ports, *values)) return CompensationResult::kNoRoom;
   return CompensationResult::kSent;
 }
 

@@ -7,8 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/receiver_state.h"
+#include "link/link_state.h"
 #include "platform/comm.h"
+#include "timing/receiver_settings.h"
+#include "timing/state_parts.h"
 
 namespace zelvoran {
 
@@ -29,6 +31,12 @@ std::optional<Coefficients> ReadCompensationFile(const std::string& path, bool& 
 enum class CompensationResult { kNoFile, kOpenFailed, kBadNumber, kNoRoom, kSent };
 
 // Reads CompFileName and sends the sixteen coefficients when the whole file reads well.
-CompensationResult LoadCompensation(ReceiverState& s, SerialPorts& ports);
+CompensationResult LoadCompensation(const ReceiverSettings& settings, LinkState& link,
+                                    SerialPorts& ports);
+template <class State>
+requires Composes<State, ReceiverSettings, LinkState> CompensationResult
+LoadCompensation(State& s, SerialPorts& ports) {
+  return LoadCompensation(s, s, ports);
+}
 
 }  // namespace zelvoran

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/receiver_state.h"
+#include "link/link_state.h"
 #include "platform/comm.h"
 #include "platform/message_pump.h"
 #include "platform/ticks.h"
@@ -36,7 +36,7 @@ uint16_t ClockDivider(uint16_t baud);
 
 class EvmLoader {
  public:
-  EvmLoader(ReceiverState& state, SerialPorts& ports, MessagePump& pump, TickCounter& ticks)
+  EvmLoader(LinkState& state, SerialPorts& ports, MessagePump& pump, TickCounter& ticks)
       : s_(state), ports_(ports), pump_(pump), ticks_(ticks) {}
 
   // The whole boot; the result waits for TakeLoadResult.
@@ -59,7 +59,7 @@ class EvmLoader {
   void SendWord24(uint32_t v);
   void ApplyLine(uint16_t flags, uint16_t baud);
 
-  ReceiverState& s_;
+  LinkState& s_;
   SerialPorts& ports_;
   MessagePump& pump_;
   TickCounter& ticks_;

@@ -4,7 +4,7 @@
 namespace zelvoran {
 namespace {
 
-size_t FreeInRing(const ReceiverState& s) {
+size_t FreeInRing(const LinkState& s) {
   const size_t used = static_cast<size_t>((s.TxHead + kTxRingSize - s.TxTail) % kTxRingSize);
   return kTxRingSize - 1 - used;
 }
@@ -17,17 +17,17 @@ size_t FrameLength(const uint8_t* body, uint8_t length) {
   return n;
 }
 
-bool MakeRoom(ReceiverState& s, SerialPorts& ports, size_t lineBytes) {
+bool MakeRoom(LinkState& s, SerialPorts& ports, size_t lineBytes) {
   if (lineBytes > FreeInRing(s)) PumpTx(s, ports);
   return lineBytes <= FreeInRing(s);
 }
 
-void TxPut(ReceiverState& s, uint8_t byte) {
+void TxPut(LinkState& s, uint8_t byte) {
   s.TxRing[s.TxHead] = byte;
   s.TxHead = TxNext(s.TxHead);
 }
 
-bool SendFrame(ReceiverState& s, SerialPorts& ports, const uint8_t* body, uint8_t length) {
+bool SendFrame(LinkState& s, SerialPorts& ports, const uint8_t* body, uint8_t length) {
   if (!MakeRoom(s, ports, FrameLength(body, length))) return false;
   TxPut(s, kFrameStart);
   for (uint8_t i = 0; i < length; ++i) {
@@ -43,7 +43,7 @@ bool SendFrame(ReceiverState& s, SerialPorts& ports, const uint8_t* body, uint8_
   return true;
 }
 
-void PumpTx(ReceiverState& s, SerialPorts& ports) {
+void PumpTx(LinkState& s, SerialPorts& ports) {
   if (s.CommId < 0) return;
   ComStat status;
   ports.GetCommError(s.CommId, &status);

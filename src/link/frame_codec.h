@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/receiver_state.h"
+#include "link/link_state.h"
 #include "link/protocol.h"
 #include "platform/comm.h"
 
@@ -16,27 +16,27 @@ constexpr uint16_t TxNext(uint16_t i) {
   return static_cast<uint16_t>((i + 1) % kTxRingSize);
 }
 
-void TxPut(ReceiverState& s, uint8_t byte);
+void TxPut(LinkState& s, uint8_t byte);
 
 // Bytes a frame takes on the line: 0xC0 and the escaped body.
 size_t FrameLength(const uint8_t* body, uint8_t length);
 
 // Pumps the ring when it has less than `lineBytes` free; true when that many now fit.
-bool MakeRoom(ReceiverState& s, SerialPorts& ports, size_t lineBytes);
+bool MakeRoom(LinkState& s, SerialPorts& ports, size_t lineBytes);
 
 // Queues 0xC0 and the escaped body, then pumps. A frame that would not fit whole into the
 // ring, even after a pump, is dropped, so the board never sees a torn command. False when
 // dropped.
-bool SendFrame(ReceiverState& s, SerialPorts& ports, const uint8_t* body, uint8_t length);
+bool SendFrame(LinkState& s, SerialPorts& ports, const uint8_t* body, uint8_t length);
 
 // Hands queued bytes to the port, as many as its transmit queue has room for.
-void PumpTx(ReceiverState& s, SerialPorts& ports);
+void PumpTx(LinkState& s, SerialPorts& ports);
 
 // Decodes one received byte. `Handlers` has RawSample, NmeaMessageByte, DetectMessageByte
 // and PpsMessageByte (each taking the decoded byte) and RawSamples (a run of samples); the
 // message handlers advance RxState.
 template <class Handlers>
-inline void DecodeByte(ReceiverState& s, uint8_t b, Handlers& handlers) {
+inline void DecodeByte(DecoderState& s, uint8_t b, Handlers& handlers) {
   if (b == kFrameStart) {
     s.RxState = kRxType;
     return;
@@ -90,7 +90,7 @@ inline void DecodeByte(ReceiverState& s, uint8_t b, Handlers& handlers) {
 // Raw samples are nearly every byte of the stream: a run of them between two special bytes
 // goes to the handlers' RawSamples in one call.
 template <class Handlers>
-inline void DecodeBytes(ReceiverState& s, const uint8_t* bytes, size_t count, Handlers& handlers) {
+inline void DecodeBytes(DecoderState& s, const uint8_t* bytes, size_t count, Handlers& handlers) {
   size_t i = 0;
   while (i < count) {
     if (s.RxState == kRxRaw && !s.RxEscape) {

@@ -3,7 +3,7 @@
 
 namespace zelvoran {
 
-void SetBaudRate(ReceiverState& s, SerialPorts& ports, uint16_t baud) {
+void SetBaudRate(LinkState& s, SerialPorts& ports, uint16_t baud) {
   s.CommDcb.BaudRate = baud;
   ports.SetCommState(s.CommDcb);
 }

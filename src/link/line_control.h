@@ -3,12 +3,12 @@
 
 #include <cstdint>
 
-#include "app/receiver_state.h"
+#include "link/link_state.h"
 #include "platform/comm.h"
 
 namespace zelvoran {
 
 // Writes `baud` into CommDcb and applies it to the port.
-void SetBaudRate(ReceiverState& s, SerialPorts& ports, uint16_t baud);
+void SetBaudRate(LinkState& s, SerialPorts& ports, uint16_t baud);
 
 }  // namespace zelvoran

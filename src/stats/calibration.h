@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/receiver_state.h"
+#include "timing/receiver_settings.h"
 
 namespace zelvoran {
 
@@ -15,7 +15,7 @@ std::string DelayText(long double seconds);
 
 class Calibration {
  public:
-  explicit Calibration(ReceiverState& state) : s_(state) {}
+  explicit Calibration(ReceiverSettings& settings) : s_(settings) {}
 
   // The delay in force, kept for Cancel.
   void Remember() { saved_ = s_.RxDelay; }
@@ -26,7 +26,7 @@ class Calibration {
   void Cancel() { s_.RxDelay = saved_; }
 
  private:
-  ReceiverState& s_;
+  ReceiverSettings& s_;
   long double saved_ = 0;
 };
 

@@ -14,7 +14,7 @@
 
 namespace zelvoran {
 
-TCalDlg::TCalDlg(ReceiverState& state, QWidget* owner)
+TCalDlg::TCalDlg(ReceiverSettings& state, QWidget* owner)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       s_(state),

@@ -18,7 +18,7 @@ class TCalDlg : public QDialog {
 
  public:
   // The dialog comes up over `owner`.
-  explicit TCalDlg(ReceiverState& state, QWidget* owner = nullptr);
+  explicit TCalDlg(ReceiverSettings& state, QWidget* owner = nullptr);
 
   void ShowDetectedTime(long double fraction);
   bool Showing() const { return isVisible(); }
@@ -44,7 +44,7 @@ class TCalDlg : public QDialog {
  private:
   void FormActivate();
 
-  ReceiverState& s_;
+  ReceiverSettings& s_;
   Calibration calibration_;
 };
 

@@ -19,24 +19,24 @@ constexpr long double kDay = 86400;
 }  // namespace
 
 void DetectionRecords::DetectMessageByte(uint8_t b) {
-  switch (s_.RxState) {
+  switch (decoder_.RxState) {
     case kRxDetect:
-      detectTime_ = s_.PpsTime - kDetectDelay - s_.RxDelay;
-      s_.RxState = kRxDetect + 1;
+      detectTime_ = time_.PpsTime - kDetectDelay - settings_.RxDelay;
+      decoder_.RxState = kRxDetect + 1;
       break;
     case kRxDetect + 1:
-      detectSampleOffset_ = static_cast<int16_t>(s_.RxShift & kSampleIndexMask);
+      detectSampleOffset_ = static_cast<int16_t>(decoder_.RxShift & kSampleIndexMask);
       if (!calibration_.CalibrationShowing()) {
-        detectSampleOffset_ = static_cast<int16_t>(detectSampleOffset_ - s_.PpsSampleOffset);
+        detectSampleOffset_ = static_cast<int16_t>(detectSampleOffset_ - time_.PpsSampleOffset);
         if (detectSampleOffset_ < 0)
           detectSampleOffset_ = static_cast<int16_t>(detectSampleOffset_ + kCodecRate);
       }
       detectTime_ += detectSampleOffset_ / kSamplesPerSecond;
-      s_.RxState = kRxDetect + 2;
+      decoder_.RxState = kRxDetect + 2;
       break;
     case kRxDetect + 2:
       detectLevel_ = b;
-      s_.RxState = kRxDetect + 3;
+      decoder_.RxState = kRxDetect + 3;
       break;
     default: {
       const int correction = b > 127 ? b - 256 : b;
@@ -44,7 +44,7 @@ void DetectionRecords::DetectMessageByte(uint8_t b) {
       if (calibration_.CalibrationShowing()) {
         detectTime_ -= kCalibrationPpsTerm;
       } else {
-        detectTime_ -= (s_.PpsFraction - kPpsSamples) / kSamplesPerSecond;
+        detectTime_ -= (time_.PpsFraction - kPpsSamples) / kSamplesPerSecond;
       }
       if (detectTime_ >= kDay) {
         detectTime_ -= kDay;
@@ -56,7 +56,7 @@ void DetectionRecords::DetectMessageByte(uint8_t b) {
       } else {
         LogDetection(detectTime_, detectLevel_);
       }
-      s_.RxState = kRxRaw;
+      decoder_.RxState = kRxRaw;
       break;
     }
   }
@@ -64,9 +64,9 @@ void DetectionRecords::DetectMessageByte(uint8_t b) {
 
 void DetectionRecords::LogDetection(long double detectTime, uint8_t level) {
   if (detectTime == lastDetectTime_) return;
-  if (s_.PpsTime == -1) return;
+  if (time_.PpsTime == -1) return;
   lastDetectTime_ = detectTime;
-  long double chirpTime = detectTime - s_.UsbFrequency / 1000.0L;
+  long double chirpTime = detectTime - settings_.UsbFrequency / 1000.0L;
   if (chirpTime < 0) chirpTime += kDay;
   std::string line = TimeText(detectTime).substr(0, 8) + "  " +
                      ZeroPad(FixedText(chirpTime, 12, 6), 10) + "  " +

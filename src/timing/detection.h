@@ -4,17 +4,30 @@
 
 #include <cstdint>
 
-#include "app/receiver_state.h"
+#include "link/link_state.h"
 #include "timing/detection_sinks.h"
 #include "timing/period_analysis.h"
+#include "timing/receiver_settings.h"
+#include "timing/state_parts.h"
+#include "timing/time_base_state.h"
 
 namespace zelvoran {
 
 class DetectionRecords {
  public:
-  DetectionRecords(ReceiverState& state, PeriodAnalysis& periods, DetectionLog& log,
+  DetectionRecords(DecoderState& decoder, const TimeBaseState& time,
+                   const ReceiverSettings& settings, PeriodAnalysis& periods, DetectionLog& log,
                    CalibrationDisplay& calibration)
-      : s_(state), periods_(periods), log_(log), calibration_(calibration) {}
+      : decoder_(decoder),
+        time_(time),
+        settings_(settings),
+        periods_(periods),
+        log_(log),
+        calibration_(calibration) {}
+  template <class State>
+  requires Composes<State, DecoderState, TimeBaseState, ReceiverSettings> DetectionRecords(
+      State& state, PeriodAnalysis& periods, DetectionLog& log, CalibrationDisplay& calibration)
+      : DetectionRecords(state, state, state, periods, log, calibration) {}
 
   // Body bytes of a detection message (RxState 20..23).
   void DetectMessageByte(uint8_t b);
@@ -22,7 +35,9 @@ class DetectionRecords {
   void LogDetection(long double detectTime, uint8_t level);
 
  private:
-  ReceiverState& s_;
+  DecoderState& decoder_;
+  const TimeBaseState& time_;
+  const ReceiverSettings& settings_;
   PeriodAnalysis& periods_;
   DetectionLog& log_;
   CalibrationDisplay& calibration_;

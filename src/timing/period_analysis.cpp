@@ -23,15 +23,15 @@ std::string HourMinute(long double seconds) {
 
 }  // namespace
 
-void AllocateDetectRing(ReceiverState& s) {
-  s.DetectRing = std::make_unique<long double[]>(kDetectRingSize);
-  s.RingHead = 0;
-  s.RingTail = 0;
+void ClearDetectRing(ChirpRing& ring) {
+  ring.DetectRing.fill(0);
+  ring.RingHead = 0;
+  ring.RingTail = 0;
 }
 
 std::string PeriodAnalysis::Analyse(long double chirpTime) {
-  long double* ring = s_.DetectRing.get();
-  ring[s_.RingHead] = chirpTime;
+  long double* ring = ring_.DetectRing.data();
+  ring[ring_.RingHead] = chirpTime;
 
   std::array<uint8_t, kPeriodSlots> counts{};
   std::array<long double, kPeriodSlots> sums{};
@@ -40,16 +40,16 @@ std::string PeriodAnalysis::Analyse(long double chirpTime) {
   long double bestSum = 0;
   std::string firstText;
 
-  for (uint16_t i = s_.RingHead; i != s_.RingTail;) {
+  for (uint16_t i = ring_.RingHead; i != ring_.RingTail;) {
     i = RingPrev(i);
     long double d = chirpTime - ring[i];
     if (d < kMidnightTest) d += kDay;
-    if (d > kHorizon) s_.RingTail = i;
+    if (d > kHorizon) ring_.RingTail = i;
     const int64_t n = Round(d);
     const long double f = d - static_cast<long double>(n);
     if (!(std::fabs(f) < kTolerance) || n < kLeastDistance) continue;
     for (size_t j = 0; j < kPeriodSlots; ++j) {
-      const int32_t period = s_.Periods[j];
+      const int32_t period = settings_.Periods[j];
       if (period <= 0 || n % period != 0) continue;
       ++counts[j];
       sums[j] += f;
@@ -57,7 +57,7 @@ std::string PeriodAnalysis::Analyse(long double chirpTime) {
         bestCount = counts[j];
         bestPeriod = period;
         bestSum = sums[j];
-        long double heard = ring[i] + s_.UsbFrequency / 1000.0L;
+        long double heard = ring[i] + settings_.UsbFrequency / 1000.0L;
         if (heard > kDay) heard -= kDay;
         firstText = HourMinute(heard);
       }
@@ -69,13 +69,14 @@ std::string PeriodAnalysis::Analyse(long double chirpTime) {
     const long double period = static_cast<long double>(bestPeriod);
     const long double phase = Frac(chirpTime / period) * period;
     const long double meanPhase = phase - bestSum / (bestCount + 1);
-    table_.AddStat(firstText, HourMinute(s_.PpsTime), static_cast<uint16_t>(bestPeriod), meanPhase);
+    table_.AddStat(firstText, HourMinute(time_.PpsTime), static_cast<uint16_t>(bestPeriod),
+                   meanPhase);
     result = "  " + std::to_string(bestPeriod) + " " + FixedText(phase, 10, 6);
   }
 
-  s_.RingHead = RingNext(s_.RingHead);
-  if (s_.RingHead == s_.RingTail) s_.RingTail = RingNext(s_.RingTail);
-  int stored = s_.RingHead - s_.RingTail;
+  ring_.RingHead = RingNext(ring_.RingHead);
+  if (ring_.RingHead == ring_.RingTail) ring_.RingTail = RingNext(ring_.RingTail);
+  int stored = ring_.RingHead - ring_.RingTail;
   if (stored <= 0) stored += kDetectRingSize;
   log_.SetLogCaption("Chirp Detect Log [" + std::to_string(stored) + "]");
   return result;

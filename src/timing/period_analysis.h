@@ -2,13 +2,18 @@
 // the period with most earlier chirps a whole number of periods before it wins.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
-#include "app/receiver_state.h"
 #include "timing/detection_sinks.h"
+#include "timing/receiver_settings.h"
+#include "timing/state_parts.h"
+#include "timing/time_base_state.h"
 
 namespace zelvoran {
+
+constexpr int kDetectRingSize = 4000;
 
 constexpr uint16_t RingNext(uint16_t i) {
   return static_cast<uint16_t>((i + 1) % kDetectRingSize);
@@ -17,20 +22,34 @@ constexpr uint16_t RingPrev(uint16_t i) {
   return static_cast<uint16_t>((i + kDetectRingSize - 1) % kDetectRingSize);
 }
 
-// The ring of past chirp times: one block, allocated once, empty.
-void AllocateDetectRing(ReceiverState& s);
+// The ring of past chirp times (seconds of day), written by the period analysis alone.
+struct ChirpRing {
+  std::array<long double, kDetectRingSize> DetectRing{};
+  uint16_t RingHead = 0;  // slot of the next chirp time
+  uint16_t RingTail = 0;  // oldest slot still taken into account
+};
+
+// The ring emptied, as at start-up.
+void ClearDetectRing(ChirpRing& ring);
 
 class PeriodAnalysis {
  public:
-  PeriodAnalysis(ReceiverState& state, SounderTable& table, DetectionLog& log)
-      : s_(state), table_(table), log_(log) {}
+  PeriodAnalysis(ChirpRing& ring, const ReceiverSettings& settings, const TimeBaseState& time,
+                 SounderTable& table, DetectionLog& log)
+      : ring_(ring), settings_(settings), time_(time), table_(table), log_(log) {}
+  template <class State>
+  requires Composes<State, ChirpRing, ReceiverSettings, TimeBaseState> PeriodAnalysis(
+      State& state, SounderTable& table, DetectionLog& log)
+      : PeriodAnalysis(state, state, state, table, log) {}
 
   // Stores the chirp time (seconds of day) and returns "  PERIOD PHASE" for the log line,
   // or an empty text when no period matched.
   std::string Analyse(long double chirpTime);
 
  private:
-  ReceiverState& s_;
+  ChirpRing& ring_;
+  const ReceiverSettings& settings_;
+  const TimeBaseState& time_;
   SounderTable& table_;
   DetectionLog& log_;
 };

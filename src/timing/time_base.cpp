@@ -11,49 +11,50 @@ int32_t TimeBase::RoundMs(long double seconds) {
 }
 
 void TimeBase::NmeaMessageByte(uint8_t b) {
-  switch (s_.RxState) {
+  switch (decoder_.RxState) {
     case kRxNmea:
       texts_.SetLevelText(b == 255 ? "O/L" : FixedText(b / 4.0L, 4, 2));
-      s_.RxState = kRxNmea + 1;
+      decoder_.RxState = kRxNmea + 1;
       break;
     case kRxNmea + 1:
     case kRxNmea + 2:
-      ++s_.RxState;
+      ++decoder_.RxState;
       break;
     default:
-      if (s_.NmeaTime != -1) texts_.SetTimeText("NO PPS");
-      s_.NmeaTime = static_cast<int32_t>(s_.RxShift & kSecondOfDayMask) + int32_t{s_.NmeaOffset};
-      s_.RxState = kRxRaw;
+      if (t_.NmeaTime != -1) texts_.SetTimeText("NO PPS");
+      t_.NmeaTime =
+          static_cast<int32_t>(decoder_.RxShift & kSecondOfDayMask) + int32_t{settings_.NmeaOffset};
+      decoder_.RxState = kRxRaw;
       break;
   }
 }
 
 void TimeBase::PpsMessageByte(uint8_t b) {
-  switch (s_.RxState) {
+  switch (decoder_.RxState) {
     case kRxPps:
-      s_.RxState = kRxPps + 1;
+      decoder_.RxState = kRxPps + 1;
       break;
     case kRxPps + 1:
-      s_.PpsSampleOffset = static_cast<uint16_t>(s_.RxShift & kSampleIndexMask);
-      s_.RxState = kRxPps + 2;
+      t_.PpsSampleOffset = static_cast<uint16_t>(decoder_.RxShift & kSampleIndexMask);
+      decoder_.RxState = kRxPps + 2;
       break;
     case kRxPps + 2:
-      s_.PpsFraction = b / static_cast<long double>(kFractionSteps);
-      s_.RxState = kRxPps + 3;
+      t_.PpsFraction = b / static_cast<long double>(kFractionSteps);
+      decoder_.RxState = kRxPps + 3;
       break;
     default:
       texts_.SetPpsLevelText("PPS level=" + std::to_string(Round(b * 100 / 256.0L)) + "%");
-      texts_.SetPpsTimingText("PPS timing=" + FixedText(s_.PpsFraction * 125, 6, 0) + "\u00B5S");
-      if (s_.NmeaTime == -1) {
+      texts_.SetPpsTimingText("PPS timing=" + FixedText(t_.PpsFraction * 125, 6, 0) + "\u00B5S");
+      if (t_.NmeaTime == -1) {
         texts_.SetTimeText("NO NMEA");
         texts_.SetLevelText("");
       } else {
-        texts_.SetTimeText(TimeText(s_.NmeaTime).substr(0, 8));
+        texts_.SetTimeText(TimeText(t_.NmeaTime).substr(0, 8));
       }
-      s_.PpsTime = s_.NmeaTime;
-      s_.NmeaTime = -1;
-      s_.RxState = kRxRaw;
-      s_.SampleCount = 0;
+      t_.PpsTime = t_.NmeaTime;
+      t_.NmeaTime = -1;
+      decoder_.RxState = kRxRaw;
+      t_.SampleCount = 0;
       break;
   }
 }

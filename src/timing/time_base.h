@@ -7,9 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/receiver_state.h"
+#include "link/link_state.h"
 #include "link/protocol.h"
+#include "timing/receiver_settings.h"
+#include "timing/state_parts.h"
 #include "timing/status_texts.h"
+#include "timing/time_base_state.h"
 
 namespace zelvoran {
 
@@ -18,7 +21,13 @@ constexpr int32_t kNoTime = -1;
 
 class TimeBase {
  public:
-  TimeBase(ReceiverState& state, StatusTexts& texts) : s_(state), texts_(texts) {}
+  TimeBase(TimeBaseState& time, DecoderState& decoder, const ReceiverSettings& settings,
+           StatusTexts& texts)
+      : t_(time), decoder_(decoder), settings_(settings), texts_(texts) {}
+  template <class State>
+  requires Composes<State, TimeBaseState, DecoderState, ReceiverSettings> TimeBase(
+      State& state, StatusTexts& texts)
+      : TimeBase(state, state, state, texts) {}
 
   // Body bytes of a level/NMEA message (RxState 10..13) and of a PPS message (30..33).
   void NmeaMessageByte(uint8_t b);
@@ -35,10 +44,11 @@ class TimeBase {
   void RawSamples(const uint8_t* samples, size_t count, Feed&& feed) {
     Retime();
     if (!timed_) return;
-    const uint32_t base = static_cast<uint32_t>(ppsMs_) - static_cast<uint32_t>(s_.UsbFrequency) -
+    const uint32_t base = static_cast<uint32_t>(ppsMs_) -
+                          static_cast<uint32_t>(settings_.UsbFrequency) -
                           static_cast<uint32_t>(kRawDelayMs);
     while (count > 0) {
-      const auto raw = static_cast<int32_t>(base + static_cast<uint32_t>(s_.SampleCount));
+      const auto raw = static_cast<int32_t>(base + static_cast<uint32_t>(t_.SampleCount));
       int32_t timeMs = raw;
       int64_t untilJump = INT64_MAX;  // samples before the rule jumps back
       if (raw >= kMsPerDay) {
@@ -53,7 +63,7 @@ class TimeBase {
       const auto run =
           static_cast<size_t>(std::min<int64_t>(untilJump, static_cast<int64_t>(count)));
       feed(samples, run, timeMs);
-      s_.SampleCount = static_cast<int32_t>(static_cast<uint32_t>(s_.SampleCount) + run);
+      t_.SampleCount = static_cast<int32_t>(static_cast<uint32_t>(t_.SampleCount) + run);
       samples += run;
       count -= run;
     }
@@ -64,16 +74,18 @@ class TimeBase {
   // changed: it is the one rounding on the per-sample path. The inputs are compared as
   // values, whatever the width and layout of the extended real on this machine.
   void Retime() {
-    if (primed_ && s_.PpsTime == lastPps_ && s_.RxDelay == lastDelay_) return;
+    if (primed_ && t_.PpsTime == lastPps_ && settings_.RxDelay == lastDelay_) return;
     primed_ = true;
-    lastPps_ = s_.PpsTime;
-    lastDelay_ = s_.RxDelay;
-    timed_ = s_.PpsTime >= 0;
-    ppsMs_ = timed_ ? RoundMs(s_.PpsTime - s_.RxDelay) : 0;
+    lastPps_ = t_.PpsTime;
+    lastDelay_ = settings_.RxDelay;
+    timed_ = t_.PpsTime >= 0;
+    ppsMs_ = timed_ ? RoundMs(t_.PpsTime - settings_.RxDelay) : 0;
   }
   static int32_t RoundMs(long double seconds);
 
-  ReceiverState& s_;
+  TimeBaseState& t_;
+  DecoderState& decoder_;
+  const ReceiverSettings& settings_;
   StatusTexts& texts_;
   long double lastPps_ = 0;
   long double lastDelay_ = 0;

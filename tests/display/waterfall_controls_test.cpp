@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/receiver_state.h"
+
 namespace zelvoran {
 namespace {
 

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/receiver_state.h"
 #include "display/waterfall_select.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"

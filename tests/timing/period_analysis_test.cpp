@@ -5,6 +5,8 @@
 
 #include <initializer_list>
 
+#include "app/receiver_state.h"
+
 namespace zelvoran {
 namespace {
 
@@ -28,7 +30,7 @@ class PeriodAnalysisTest : public ::testing::Test {
   PeriodAnalysisTest() {
     s.Periods = {300, 450, 480, 600, 720, 900, 1800, 0, 0, 0};
     s.PpsTime = 43200;
-    AllocateDetectRing(s);
+    ClearDetectRing(s);
   }
   // Feeds the earlier chirps, oldest first, then the new one; the new one's result.
   std::string Run(std::initializer_list<long double> earlier, long double chirp) {
@@ -63,7 +65,7 @@ TEST_F(PeriodAnalysisTest, ToleranceAndLeastDistance) {
     ReceiverState fresh;
     fresh.Periods = s.Periods;
     fresh.PpsTime = 43200;
-    AllocateDetectRing(fresh);
+    ClearDetectRing(fresh);
     PeriodAnalysis a(fresh, record, record);
     a.Analyse(20000 - c.age);
     const std::string result = a.Analyse(20000);
