@@ -13,10 +13,12 @@
 #include "app/frequency_entry.h"
 #include "app/settings.h"
 #include "app/setup_dialog.h"
+#include "app/start_up.h"
 #include "display/log_window.h"
 #include "display/waterfall_select.h"
 #include "display/waterfall_window.h"
 #include "link/compensation.h"
+#include "platform/clock_text.h"
 #include "platform/contrast.h"
 #include "platform/port_map.h"
 #include "platform/text_colour.h"
@@ -133,9 +135,8 @@ void TForm1::BuildMenu() {
 
 void TForm1::FormCreate() {
   ReceiverState& s = receiver_.state();
-  receiver_.ResetDecoder();
   RemoveStaleSettingsWrite(SettingsFile(s));
-  ReadSettings(s, SettingsFile(s));
+  StartReceiver(receiver_, SettingsFile(s), ComputerClockText());
   if (s.UsbFrequency > 0) FreqEdit->setText(QString::fromStdString(FrequencyText(s)));
   setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
   for (int i = 0; i < kWaterfalls; ++i) {
@@ -145,7 +146,6 @@ void TForm1::FormCreate() {
   // A cascade down and to the right of the main window, in three passes as the form did.
   for (int i = 0; i < kWaterfalls; ++i) Waterfalls(i)->move(x() + 22 + 22 * i, Waterfalls(i)->y());
   for (int i = 0; i < kWaterfalls; ++i) Waterfalls(i)->move(Waterfalls(i)->x(), y() + 80 + 18 * i);
-  s.SelectedWaterfall = -1;
   if (!receiver_.OpenPort()) {
     boxes_.ErrorBox(OpenFailureText(DeviceOf(s.ComPortName), receiver_.ports().LastOpenError()));
   }

@@ -10,6 +10,7 @@
 #include "app/frequency_entry.h"
 #include "app/receiver.h"
 #include "app/settings.h"
+#include "app/start_up.h"
 #include "display/waterfall_controls.h"
 #include "platform/clock_text.h"
 #include "platform/profile.h"
@@ -193,14 +194,8 @@ int RunReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
   LineView view(out, options.trace, options.calibrate);
   Receiver receiver(ports, pump, view);
   ReceiverState& s = receiver.state();
-  receiver.ResetDecoder();
-  if (options.settingsFile) {
-    ReadSettings(s, *options.settingsFile);
-  } else {
-    ReadSettings(s, "");  // no file: every default
-  }
-  receiver.stats().FormCreate(ComputerClockText());
-  for (int i = 0; i < kWaterfalls; ++i) receiver.waterfall(i).FormCreate();
+  // No file named: every default.
+  StartReceiver(receiver, options.settingsFile.value_or(""), ComputerClockText());
   for (const WaterfallRequest& request : options.waterfalls) {
     Waterfall& w = receiver.waterfall(request.index);
     w.PeriodIndex = static_cast<uint8_t>(request.slot);

@@ -13,7 +13,7 @@ add_library(zelvoran_dsp_live STATIC
   dsp/capture_device.cpp
   dsp/live_sources.cpp
 )
-target_link_libraries(zelvoran_dsp_live PUBLIC zelvoran_core PkgConfig::PORTAUDIO PkgConfig::LIBGPS
+target_link_libraries(zelvoran_dsp_live PUBLIC zelvoran_platform PkgConfig::PORTAUDIO PkgConfig::LIBGPS
   Threads::Threads)
 target_link_libraries(zelvoran_dsp PUBLIC zelvoran_dsp_live)
 

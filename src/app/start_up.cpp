@@ -1,0 +1,18 @@
+// The order is the main window's creation handler's: nothing is read from the settings before
+// the decoder stands at its start, and the models start from the settings just read.
+#include "app/start_up.h"
+
+#include "app/settings.h"
+
+namespace zelvoran {
+
+void StartReceiver(Receiver& receiver, const std::string& settingsFile, const std::string& now) {
+  ReceiverState& s = receiver.state();
+  receiver.ResetDecoder();
+  ReadSettings(s, settingsFile);
+  for (int i = 0; i < kWaterfalls; ++i) receiver.waterfall(i).FormCreate();
+  receiver.stats().FormCreate(now);
+  s.SelectedWaterfall = -1;
+}
+
+}  // namespace zelvoran
