@@ -1,5 +1,6 @@
 // Program entry: the application, the serial layer and the windows, then the message loop.
 #include <QApplication>
+#include <QStandardPaths>
 #include <memory>
 
 #include "app/main_window.h"
@@ -8,7 +9,9 @@
 #include "app/setup_dialog.h"
 #include "display/log_window.h"
 #include "display/waterfall_select.h"
+#include "platform/app_paths.h"
 #include "platform/port_map.h"
+#include "platform/program_version.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_message_boxes.h"
 #include "platform/qt_message_pump.h"
@@ -18,19 +21,25 @@
 #include "stats/stat_window.h"
 
 int main(int argc, char** argv) {
+  if (zelvoran::PrintVersionIfAsked(argc, argv, "zelvoran")) return 0;
+  const zelvoran::AppPaths paths = zelvoran::FindAppPaths();
+  if (zelvoran::PrintPathsIfAsked(argc, argv, paths)) return 0;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(zelvoran::kApplicationTitle));
   zelvoran::TakeRegionalSettings();
 
-  const std::string programDir = QCoreApplication::applicationDirPath().toStdString() + "/";
-  zelvoran::SerialPorts ports(zelvoran::MakeDeviceOpener(programDir + zelvoran::kSettingsFileName));
+  zelvoran::SerialPorts ports(zelvoran::MakeDeviceOpener(paths.settingsFile));
   zelvoran::QtMessagePump pump;
   zelvoran::QtMessageBoxes boxes;
-  zelvoran::QtDialogs dialogs;
+  // Installed, files are saved among the user's documents; portable, in the working folder.
+  zelvoran::QtDialogs dialogs(
+      paths.installed
+          ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString()
+          : std::string());
   // The windows in their order of creation; the log window is visible from the start.
-  auto form1 = std::make_unique<zelvoran::TForm1>(ports, pump, boxes, dialogs, programDir);
+  auto form1 = std::make_unique<zelvoran::TForm1>(ports, pump, boxes, dialogs, paths);
   zelvoran::Receiver& receiver = form1->receiver();
-  const std::string settingsFile = programDir + zelvoran::kSettingsFileName;
+  const std::string settingsFile = paths.settingsFile;
   auto setupDlg = std::make_unique<zelvoran::TSetupDlg>(
       [settingsFile](const std::string& com) { return zelvoran::PortDevice(com, settingsFile); });
   auto statWin = std::make_unique<zelvoran::TStatWin>(

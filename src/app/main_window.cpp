@@ -16,6 +16,7 @@
 #include "display/waterfall_select.h"
 #include "display/waterfall_window.h"
 #include "link/compensation.h"
+#include "platform/program_version.h"
 #include "platform/text_colour.h"
 #include "stats/calibration_dialog.h"
 #include "stats/stat_window.h"
@@ -41,14 +42,15 @@ QLineEdit* MakeReadOnlyBox(QWidget* parent, const char* text, int left, int top,
 }  // namespace
 
 TForm1::TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes, Dialogs& dialogs,
-               std::string programDir)
+               const AppPaths& paths)
     : pump_(pump),
+      settingsFile_(paths.settingsFile),
       boxes_(boxes),
       dialogs_(dialogs),
       receiver_(ports, pump, *this),
       loader_(receiver_.state(), ports, pump, ticks_),
-      help_(programDir + "ZELVORAN.HLP") {
-  receiver_.state().ProgramDir = std::move(programDir);
+      help_(paths.dataDir + kHelpFileName) {
+  receiver_.state().ProgramDir = paths.dataDir;
   BuildControls();
   BuildMenu();
   FormCreate();
@@ -117,7 +119,7 @@ void TForm1::BuildMenu() {
 void TForm1::FormCreate() {
   ReceiverState& s = receiver_.state();
   receiver_.ResetDecoder();
-  ReadSettings(s, SettingsFile(s));
+  ReadSettings(s, settingsFile_);
   setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
   for (int i = 0; i < kWaterfalls; ++i) {
     waterfalls_[static_cast<size_t>(i)] =
@@ -142,7 +144,7 @@ void TForm1::FormCreate() {
 }
 
 std::string TForm1::LoadFileName() const {
-  return receiver_.state().ProgramDir + "zelvoran.cld";
+  return receiver_.state().ProgramDir + kLoadFileName;
 }
 
 void TForm1::SendSettingsToEvm() {
@@ -180,7 +182,7 @@ void TForm1::FormDestroy() {
   destroyed_ = true;
   loader_.ResetEvm();
   receiver_.ClosePort();
-  WriteSettings(receiver_.state(), SettingsFile(receiver_.state()));
+  WriteSettings(receiver_.state(), settingsFile_);
   for (auto& waterfall : waterfalls_) waterfall.reset();
 }
 
@@ -311,8 +313,9 @@ void TForm1::Help1Click() {
 void TForm1::About1Click() {
   boxes_.InformationBox(
       "Chirp sounder receiver for DSP56002EVM\r"
-      "Zelvoran, by its developers\r"
-      "December 2026\r");
+      "Zelvoran " +
+      std::string(ProgramVersion()) + ", by its developers\r" + "December 2026\r" +
+      "Settings file: " + settingsFile_ + "\r");
 }
 
 void TForm1::FreqEditKeyPress(QKeyEvent* key, bool& handled) {

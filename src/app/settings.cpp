@@ -28,10 +28,6 @@ std::optional<int16_t> TokenValue(std::string_view token) {
 
 }  // namespace
 
-std::string SettingsFile(const ReceiverState& s) {
-  return s.ProgramDir + kSettingsFileName;
-}
-
 void ReadSettings(ReceiverState& s, const std::string& fileName) {
   s.ComPortName = ReadText("comport", "COM0", 5, fileName);
   s.BootOnStart = ReadText("qtmboot", "FALSE", 5, fileName) == "TRUE";

@@ -9,9 +9,6 @@
 namespace zelvoran {
 
 inline constexpr const char* kSettingsSection = "zelvoran";
-inline constexpr const char* kSettingsFileName = "zelvoran.ini";
-
-std::string SettingsFile(const ReceiverState& s);
 
 // Reads the ten keys, each with its default and reading cut.
 void ReadSettings(ReceiverState& s, const std::string& fileName);

@@ -5,9 +5,11 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <system_error>
 #include <vector>
 
 namespace zelvoran {
@@ -116,6 +118,10 @@ std::optional<std::string> LookUp(std::string_view section, std::string_view key
 }
 
 bool Save(const ProfileText& text, const std::string& fileName) {
+  // A file under the user's configuration folder may be the first in a folder not made yet.
+  const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
+  std::error_code ec;
+  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
   const std::string temp = fileName + ".new";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);

@@ -9,6 +9,7 @@ namespace zelvoran {
 std::optional<std::string> QtDialogs::ChooseFile(const FileQuestion& question) {
   QFileDialog dialog(nullptr, QString::fromStdString(question.title));
   dialog.setFileMode(QFileDialog::AnyFile);
+  if (!startFolder_.empty()) dialog.setDirectory(QString::fromStdString(startFolder_));
   dialog.setNameFilter(QString::fromStdString(question.filter));
   dialog.setDefaultSuffix(QString::fromStdString(question.defaultSuffix));
   dialog.selectFile(QString::fromStdString(question.fileName));

@@ -35,7 +35,7 @@ struct Window {
   explicit Window(const std::string& settings = "", const std::string& loadFile = "") {
     if (!settings.empty()) testing::WriteFile(dir.File("zelvoran.ini"), settings);
     if (!loadFile.empty()) testing::WriteFile(dir.File("zelvoran.cld"), loadFile);
-    form = std::make_unique<TForm1>(ports, pump, boxes, dialogs, dir.Dir());
+    form = std::make_unique<TForm1>(ports, pump, boxes, dialogs, PortablePaths(dir.Dir()));
   }
   testing::TempDir dir;
   SerialPorts ports{MakeDeviceOpener(dir.File("zelvoran.ini"))};

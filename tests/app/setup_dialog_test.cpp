@@ -21,7 +21,7 @@ namespace {
 struct Program {
   explicit Program(const std::string& settings) {
     testing::WriteFile(dir.File("zelvoran.ini"), settings);
-    form = std::make_unique<TForm1>(ports, pump, boxes, dialogs, dir.Dir());
+    form = std::make_unique<TForm1>(ports, pump, boxes, dialogs, PortablePaths(dir.Dir()));
     calDlg = std::make_unique<TCalDlg>(form->receiver().state());
     form->AttachDialogs(&setup, calDlg.get());
   }
