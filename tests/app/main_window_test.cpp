@@ -22,6 +22,7 @@
 #include "display/waterfall_select.h"
 #include "display/waterfall_window.h"
 #include "link/cld_writer.h"
+#include "platform/program_version.h"
 #include "stats/stat_window.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -239,6 +240,11 @@ class MainWindowTest : public QObject {
     w.form->About1Click();
     QCOMPARE(w.boxes.shown.size(), size_t{1});
     QVERIFY(w.boxes.shown[0].rfind("info: Chirp sounder receiver for DSP56002EVM\r", 0) == 0);
+    // The version and where the settings are kept.
+    QVERIFY(w.boxes.shown[0].find("\rZelvoran " + std::string(ProgramVersion()) + ", ") !=
+            std::string::npos);
+    QVERIFY(w.boxes.shown[0].find("\rSettings file: " + w.dir.File("zelvoran.ini") + "\r") !=
+            std::string::npos);
   }
 
   void messagesArrivingOnARealPortSetTheBoxes() {

@@ -53,9 +53,17 @@ TEST(ProfileTest, WritesInPlaceAndKeepsEverythingElse) {
 
 TEST(ProfileTest, AFailedWriteLeavesTheFileAsItWas) {
   TempDir dir;
-  const std::string f = dir.File("sub/a.ini");  // the folder does not exist
+  WriteFile(dir.File("plain"), "x");
+  const std::string f = dir.File("plain/a.ini");  // a file stands where the folder would
   EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", f));
-  EXPECT_FALSE(std::filesystem::exists(f));
+  EXPECT_EQ(ReadFile(dir.File("plain")), "x");
+}
+
+TEST(ProfileTest, TheFirstWriteMakesTheMissingFolders) {
+  TempDir dir;
+  const std::string f = dir.File("config/zelvoran/a.ini");
+  EXPECT_TRUE(WritePrivateProfileString("s", "k", "v", f));
+  EXPECT_EQ(ReadFile(f), "[s]\nk=v\n");
 }
 
 }  // namespace
