@@ -20,6 +20,13 @@
 #include "stats/calibration_dialog.h"
 #include "stats/stat_window.h"
 
+// The software board's build defines ZELVORAN_SOFTWARE_BOARD; Setup then offers "dsp".
+#ifdef ZELVORAN_SOFTWARE_BOARD
+constexpr bool kSoftwareBoardBuilt = true;
+#else
+constexpr bool kSoftwareBoardBuilt = false;
+#endif
+
 int main(int argc, char** argv) {
   if (zelvoran::PrintVersionIfAsked(argc, argv, "zelvoran")) return 0;
   const zelvoran::AppPaths paths = zelvoran::FindAppPaths();
@@ -41,7 +48,10 @@ int main(int argc, char** argv) {
   zelvoran::Receiver& receiver = form1->receiver();
   const std::string settingsFile = paths.settingsFile;
   auto setupDlg = std::make_unique<zelvoran::TSetupDlg>(
-      [settingsFile](const std::string& com) { return zelvoran::PortDevice(com, settingsFile); });
+      [settingsFile](const std::string& com) { return zelvoran::PortDevice(com, settingsFile); },
+      [] {
+        return zelvoran::ListDevices("/dev", zelvoran::SerialPortAnswers, kSoftwareBoardBuilt);
+      });
   auto statWin = std::make_unique<zelvoran::TStatWin>(
       receiver.stats(), dialogs, boxes,
       zelvoran::StatReportSource{[&] { return form1->windowTitle().toStdString(); },

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "app/frequency_entry.h"
+#include "app/port_devices.h"
 #include "app/settings.h"
 #include "app/setup_dialog.h"
 #include "display/log_window.h"
@@ -210,6 +211,8 @@ void TForm1::Setup1Click() {
   ReceiverState& s = receiver_.state();
   setupDlg_->Fill(FillSetup(s));
   if (setupDlg_->exec() != 1) return;
+  // The devices first: a reopened port opens the device just chosen.
+  WritePortDevices(setupDlg_->FilledDevices(), setupDlg_->Devices(), settingsFile_);
   const SetupOutcome outcome = ApplySetup(s, receiver_.ports(), setupDlg_->Values());
   setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
   if (outcome.compensation == CompensationResult::kOpenFailed) {
