@@ -3,11 +3,16 @@
 #include "board/board_device.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace zelvoran::board {
 namespace {
 
-constexpr int kTickMs = 5;
+// At real time the board hands its bytes over in blocks of 40 ms: a listening receiver wakes
+// for each block, and the stream needs no lower latency than that. A fast simulation ticks
+// more often, down to 5 ms, so that the receive queue's room does not hold it back.
+constexpr double kBlockMs = 40;
+constexpr double kShortestTickMs = 5;
 constexpr size_t kMostBytesPerMs = 64;  // a sample and two messages, all escaped
 
 }  // namespace
@@ -21,7 +26,7 @@ BoardSetup BoardDevice::SetupFromClock() {
 BoardDevice::BoardDevice(const SimOptions& options, const BoardSetup& setup)
     : options_(options), program_(setup) {
   line_.reserve(4096);
-  timer_.setInterval(kTickMs);
+  timer_.setInterval(static_cast<int>(std::max(kShortestTickMs, kBlockMs / options_.speed)));
   QObject::connect(&timer_, &QTimer::timeout, [this] { Run(); });
 }
 
