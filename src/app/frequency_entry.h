@@ -15,5 +15,7 @@ struct FrequencyEntry {
 
 // Takes the typed text into UsbFrequency (kHz x 10, halves to even) when it is valid.
 FrequencyEntry ApplyFrequency(ReceiverState& s, std::string_view typed);
+// The frequency in force as the box shows it, "7150.0"; "0.0" before any valid entry.
+std::string FrequencyText(const ReceiverState& s);
 
 }  // namespace zelvoran

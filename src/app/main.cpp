@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
   if (zelvoran::PrintVersionIfAsked(argc, argv, "zelvoran")) return 0;
   const zelvoran::AppPaths paths = zelvoran::FindAppPaths();
   if (zelvoran::PrintPathsIfAsked(argc, argv, paths)) return 0;
+  // First of all, so that no request to quit during start-up kills the program unsaved.
+  zelvoran::QuitSignals quitSignals;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(zelvoran::kApplicationTitle));
   zelvoran::TakeRegionalSettings();
@@ -43,6 +45,9 @@ int main(int argc, char** argv) {
       paths.installed
           ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString()
           : std::string());
+  // A request ends the loops as Quit does; one while quitting changes nothing. It touches
+  // the pump only, which outlives every window.
+  quitSignals.Listen([&pump] { pump.Terminate(); });
   // The windows in their order of creation; the log window is visible from the start.
   auto form1 = std::make_unique<zelvoran::TForm1>(ports, pump, boxes, dialogs, paths);
   zelvoran::Receiver& receiver = form1->receiver();
@@ -66,10 +71,12 @@ int main(int argc, char** argv) {
   form1->AttachDialogs(setupDlg.get(), calDlg.get());
   logBox->show();
 
-  zelvoran::QuitSignals quitSignals([&] { form1->Quit1Click(); });
-  form1->show();
-  logBox->raise();  // stays on top of the main window, also where no window manager says so
-  QApplication::exec();
+  // Start-up may have been asked to end: then the shutdown follows at once.
+  if (!pump.Terminated()) {
+    form1->show();
+    logBox->raise();  // stays on top of the main window, also where no window manager says so
+    QApplication::exec();
+  }
   // The log and statistics windows show models the main window's hub owns: they go first.
   form1->AttachWindows(nullptr, nullptr, nullptr);
   form1->AttachDialogs(nullptr, nullptr);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTimer>
+#include <cstdio>
 
 #include "app/frequency_entry.h"
 #include "app/port_devices.h"
@@ -120,7 +121,9 @@ void TForm1::BuildMenu() {
 void TForm1::FormCreate() {
   ReceiverState& s = receiver_.state();
   receiver_.ResetDecoder();
+  RemoveStaleSettingsWrite(settingsFile_);
   ReadSettings(s, settingsFile_);
+  if (s.UsbFrequency > 0) FreqEdit->setText(QString::fromStdString(FrequencyText(s)));
   setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
   for (int i = 0; i < kWaterfalls; ++i) {
     waterfalls_[static_cast<size_t>(i)] =
@@ -183,7 +186,10 @@ void TForm1::FormDestroy() {
   destroyed_ = true;
   loader_.ResetEvm();
   receiver_.ClosePort();
-  WriteSettings(receiver_.state(), settingsFile_);
+  if (const auto error = WriteSettings(receiver_.state(), settingsFile_)) {
+    std::fprintf(stderr, "zelvoran: %s\n", error->c_str());
+    boxes_.ErrorBox(*error);
+  }
   for (auto& waterfall : waterfalls_) waterfall.reset();
 }
 
@@ -212,7 +218,10 @@ void TForm1::Setup1Click() {
   setupDlg_->Fill(FillSetup(s));
   if (setupDlg_->exec() != 1) return;
   // The devices first: a reopened port opens the device just chosen.
-  WritePortDevices(setupDlg_->FilledDevices(), setupDlg_->Devices(), settingsFile_);
+  if (const auto error =
+          WritePortDevices(setupDlg_->FilledDevices(), setupDlg_->Devices(), settingsFile_)) {
+    boxes_.ErrorBox(*error);
+  }
   const SetupOutcome outcome = ApplySetup(s, receiver_.ports(), setupDlg_->Values());
   setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
   if (outcome.compensation == CompensationResult::kOpenFailed) {

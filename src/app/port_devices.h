@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,10 @@ std::vector<DeviceChoice> ListDevices(const std::string& devDir,
 bool SerialPortAnswers(const std::string& path);
 
 // Writes the devices that differ from `before` into the settings file's [ports] section,
-// COM1 first; an empty device is left as it was.
-void WritePortDevices(const std::vector<std::string>& before, const std::vector<std::string>& after,
-                      const std::string& settingsFile);
+// COM1 first; an empty device is left as it was. The error when the file could not be
+// written.
+std::optional<std::string> WritePortDevices(const std::vector<std::string>& before,
+                                            const std::vector<std::string>& after,
+                                            const std::string& settingsFile);
 
 }  // namespace zelvoran

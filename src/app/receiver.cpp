@@ -82,10 +82,9 @@ void Receiver::Decode(const uint8_t* bytes, size_t count) {
 }
 
 void Receiver::AddLogLine(const std::string& line) {
-  const auto error = log_.AddLogLine(line);
+  const auto report = log_.AddLogLine(line);
   view_.LogLineAdded(line);
-  if (error && !logFileFailing_) view_.LogFileFailed(*error);
-  logFileFailing_ = error.has_value();
+  if (report) view_.LogFileFailed(*report);
 }
 
 }  // namespace zelvoran

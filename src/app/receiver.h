@@ -94,7 +94,6 @@ class Receiver : private DetectionLog, private SounderTable {
   PeriodAnalysis periods_;
   DetectionRecords detections_;
   std::vector<Waterfall> waterfalls_;
-  bool logFileFailing_ = false;
   int32_t lastTimeMs_ = kNoTime;
 };
 

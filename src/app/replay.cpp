@@ -1,6 +1,8 @@
 // Options, the text-line view and the run of zelvoran-replay.
 #include "app/replay.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include "app/settings.h"
 #include "display/waterfall_controls.h"
 #include "platform/clock_text.h"
+#include "platform/profile.h"
 #include "stats/calibration.h"
 
 namespace zelvoran {
@@ -108,6 +111,21 @@ std::optional<WaterfallRequest> ParseWaterfall(const std::string& text) {
   return request;
 }
 
+// A settings file named on the command line must exist and be a regular file.
+std::optional<std::string> SettingsProblem(const std::string& path) {
+  if (::access(path.c_str(), F_OK) != 0) return path + ": " + std::strerror(errno);
+  std::string problem;
+  if (!ProfileFile::Load(path, &problem)) return problem;
+  return std::nullopt;
+}
+
+// Lines that did not reach the output (a full disk, /dev/full) make the run a failure.
+std::optional<std::string> OutputProblem(std::FILE* out) {
+  errno = 0;
+  if (std::fflush(out) == 0 && std::ferror(out) == 0) return std::nullopt;
+  return errno != 0 ? std::strerror(errno) : "write error";
+}
+
 bool SavePicture(const Waterfall& w, const std::string& path) {
   return w.picture().save(QString::fromStdString(path), "BMP");
 }
@@ -160,8 +178,10 @@ std::variant<ReplayOptions, std::string> ParseReplayArgs(const std::vector<std::
 }
 
 int RunReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
-  if (options.settingsFile && !std::ifstream(*options.settingsFile)) {
-    return Fail(err, "cannot read the settings file " + *options.settingsFile);
+  if (options.settingsFile) {
+    if (const auto problem = SettingsProblem(*options.settingsFile)) {
+      return Fail(err, "cannot read the settings file " + *problem);
+    }
   }
   std::FILE* in = options.stream == "-" ? stdin : std::fopen(options.stream.c_str(), "rb");
   if (in == nullptr) {
@@ -190,8 +210,10 @@ int RunReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
 
   const bool read = Decode(receiver, in);
   if (in != stdin) std::fclose(in);
-  std::fflush(out);
   if (!read) return Fail(err, "cannot read the stream " + options.stream);
+  if (const auto problem = OutputProblem(out)) {
+    return Fail(err, "cannot write the output: " + *problem);
+  }
 
   if (options.statsFile) {
     const auto lines = receiver.stats().Report("Chirp Beacons " + s.StationName,

@@ -1,20 +1,17 @@
 // Keys, defaults and reading rules of the settings file.
 #include "app/settings.h"
 
+#include "app/frequency_entry.h"
+#include "platform/file_replace.h"
 #include "platform/profile.h"
 #include "timing/number_text.h"
 
 namespace zelvoran {
 namespace {
 
-std::string ReadText(std::string_view key, std::string_view fallback, size_t bufferSize,
-                     const std::string& fileName) {
-  return GetPrivateProfileString(kSettingsSection, key, fallback, bufferSize, fileName);
-}
-
-void WriteText(std::string_view key, std::string_view value, const std::string& fileName) {
-  WritePrivateProfileString(kSettingsSection, key, value, fileName);
-}
+// The longest station or file name the setup dialog keeps.
+constexpr size_t kNameBuffer = 256;
+constexpr size_t kFrequencyBuffer = 32;
 
 // A whole token of digits as an integer cut to 16 bits signed; nothing for other tokens.
 std::optional<int16_t> TokenValue(std::string_view token) {
@@ -26,36 +23,56 @@ std::optional<int16_t> TokenValue(std::string_view token) {
   return static_cast<int16_t>(static_cast<uint16_t>(value));
 }
 
+int16_t Low16(int32_t value) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value)));
+}
+
 }  // namespace
 
 void ReadSettings(ReceiverState& s, const std::string& fileName) {
-  s.ComPortName = ReadText("comport", "COM0", 5, fileName);
-  s.BootOnStart = ReadText("qtmboot", "FALSE", 5, fileName) == "TRUE";
-  s.CodecGain = static_cast<int16_t>(
-      static_cast<uint32_t>(GetPrivateProfileInt(kSettingsSection, "gain", 0, fileName)));
-  s.NmeaOffset = static_cast<int16_t>(
-      static_cast<uint32_t>(GetPrivateProfileInt(kSettingsSection, "NMEAOffset", 0, fileName)));
-  s.RxDelay = RegionalTextToReal(ReadText("rxdelay", "0", 9, fileName)).value_or(0.0L);
-  const auto threshold = RegionalTextToReal(ReadText("threshold", "15", 8, fileName));
+  const ProfileFile file = ProfileFile::Load(fileName).value_or(ProfileFile{});
+  auto text = [&](std::string_view key, std::string_view fallback, size_t bufferSize) {
+    return file.String(kSettingsSection, key, fallback, bufferSize);
+  };
+  s.ComPortName = text("comport", "COM0", 5);
+  s.BootOnStart = text("qtmboot", "FALSE", 5) == "TRUE";
+  s.CodecGain = Low16(file.Int(kSettingsSection, "gain", 0));
+  s.NmeaOffset = Low16(file.Int(kSettingsSection, "NMEAOffset", 0));
+  s.RxDelay = RegionalTextToReal(text("rxdelay", "0", 9)).value_or(0.0L);
+  const auto threshold = RegionalTextToReal(text("threshold", "15", 8));
   s.Threshold = threshold ? static_cast<long double>(Round(*threshold)) : 15.0L;
-  s.StationName = ReadText("name", "", 10, fileName);
-  // Not cut: a Linux path is longer than the old buffer, and a cut name would be lost.
-  s.CompFileName = ReadText("compfile", "", 256, fileName);
-  ParsePeriods(s, ReadText("periods", "300,450,480,600,720,900,1800", 50, fileName));
-  s.PpsInverted = ReadText("PPS", "normal", 9, fileName) == "inverted";
+  // Names come back as long as the setup dialog lets them be typed: a cut name would be
+  // written back cut, and a Linux path is longer than the old buffers.
+  s.StationName = text("name", "", kNameBuffer);
+  s.CompFileName = text("compfile", "", kNameBuffer);
+  ParsePeriods(s, text("periods", "300,450,480,600,720,900,1800", 50));
+  s.PpsInverted = text("PPS", "normal", 9) == "inverted";
+  // Absent from older files: no frequency until one is typed. An unusable value is the same.
+  ApplyFrequency(s, text("frequency", "", kFrequencyBuffer));
 }
 
-void WriteSettings(const ReceiverState& s, const std::string& fileName) {
-  WriteText("comport", s.ComPortName, fileName);
-  WriteText("qtmboot", s.BootOnStart ? "TRUE" : "FALSE", fileName);
-  WriteText("gain", std::to_string(s.CodecGain), fileName);
-  WriteText("threshold", FixedText(s.Threshold, 10, 2), fileName);
-  WriteText("NMEAOffset", std::to_string(s.NmeaOffset), fileName);
-  WriteText("rxdelay", FixedText(s.RxDelay, 10, 6), fileName);
-  WriteText("name", s.StationName, fileName);
-  WriteText("compfile", s.CompFileName, fileName);
-  WriteText("periods", FormatPeriods(s), fileName);
-  WriteText("PPS", s.PpsInverted ? "inverted" : "normal", fileName);
+std::optional<std::string> WriteSettings(const ReceiverState& s, const std::string& fileName) {
+  std::string problem;
+  auto file = ProfileFile::Load(fileName, &problem);
+  // Writing over a file that could not be read would lose its other sections.
+  if (!file) return "Cannot write the settings file " + problem;
+  file->Set(kSettingsSection, "comport", s.ComPortName);
+  file->Set(kSettingsSection, "qtmboot", s.BootOnStart ? "TRUE" : "FALSE");
+  file->Set(kSettingsSection, "gain", std::to_string(s.CodecGain));
+  file->Set(kSettingsSection, "threshold", FixedText(s.Threshold, 10, 2));
+  file->Set(kSettingsSection, "NMEAOffset", std::to_string(s.NmeaOffset));
+  file->Set(kSettingsSection, "rxdelay", FixedText(s.RxDelay, 10, 6));
+  file->Set(kSettingsSection, "name", s.StationName);
+  file->Set(kSettingsSection, "compfile", s.CompFileName);
+  file->Set(kSettingsSection, "periods", FormatPeriods(s));
+  file->Set(kSettingsSection, "PPS", s.PpsInverted ? "inverted" : "normal");
+  file->Set(kSettingsSection, "frequency", FrequencyText(s));
+  if (auto error = file->Save(fileName)) return "Cannot write the settings file " + *error;
+  return std::nullopt;
+}
+
+void RemoveStaleSettingsWrite(const std::string& fileName) {
+  RemoveStaleReplacement(fileName);
 }
 
 void ParsePeriods(ReceiverState& s, std::string_view text) {
@@ -76,7 +93,9 @@ void ParsePeriods(ReceiverState& s, std::string_view text) {
 std::string FormatPeriods(const ReceiverState& s) {
   std::string text = std::to_string(s.Periods[0]);
   for (size_t i = 1; i < s.Periods.size(); ++i) {
-    if (s.Periods[i] > 0) text += "," + std::to_string(s.Periods[i]);
+    if (s.Periods[i] <= 0) continue;
+    text += ',';
+    text += std::to_string(s.Periods[i]);
   }
   return text;
 }

@@ -1,6 +1,7 @@
 // The settings file "zelvoran.ini": read once at start-up, written once at shutdown.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,10 +11,15 @@ namespace zelvoran {
 
 inline constexpr const char* kSettingsSection = "zelvoran";
 
-// Reads the ten keys, each with its default and reading cut.
+// Reads every key, each with its default and reading cut. A file that does not read gives
+// every default, as a missing one does.
 void ReadSettings(ReceiverState& s, const std::string& fileName);
-// Writes the ten keys; keys, sections and lines of other kinds stay as they stood.
-void WriteSettings(const ReceiverState& s, const std::string& fileName);
+// Writes every key in one replacement of the file; keys, sections and lines of other kinds
+// stay as they stood. The error, for the user, when the file could not be written: the old
+// file is then left as it was.
+std::optional<std::string> WriteSettings(const ReceiverState& s, const std::string& fileName);
+// Removes what a shutdown cut short while writing the file left behind; called at start-up.
+void RemoveStaleSettingsWrite(const std::string& fileName);
 
 // A period list: numbers separated by any characters below "0", each kept as 16 bits signed.
 void ParsePeriods(ReceiverState& s, std::string_view text);

@@ -2,12 +2,14 @@
 #include "app/setup_values.h"
 
 #include "link/commands.h"
+#include "platform/utf8_text.h"
 #include "timing/number_text.h"
 
 namespace zelvoran {
 namespace {
 
 constexpr int16_t kMostGain = 15;
+constexpr size_t kMostTextBytes = 255;
 
 char PortDigit(const std::string& name) {
   return name.size() >= 4 ? name[3] : '0';
@@ -50,8 +52,8 @@ SetupOutcome ApplySetup(ReceiverState& s, SerialPorts& ports, const SetupValues&
   s.PpsInverted = v.ppsInverted;
   SendPpsPolarity(s, ports, s.PpsInverted);
   SendGain(s, ports, static_cast<uint8_t>(v.gain & 0xFF));
-  s.StationName = v.name.substr(0, 255);
-  s.CompFileName = v.compFile.substr(0, 255);
+  s.StationName = CutToBytes(v.name, kMostTextBytes);
+  s.CompFileName = CutToBytes(v.compFile, kMostTextBytes);
   SetupOutcome outcome{LoadCompensation(s, ports), false, false};
   if (const auto t = FixedTextToReal(v.threshold); t && *t > 8 && *t < 24) s.Threshold = *t;
   SendThreshold(s, ports, s.Threshold);

@@ -2,6 +2,8 @@
 // is on, optionally only the lines that hold a "must have" text.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <deque>
 #include <optional>
@@ -20,15 +22,18 @@ class ChirpLog {
   ChirpLog& operator=(const ChirpLog&) = delete;
 
   // Shows the line and, when the file rule lets it pass, writes it with CR LF; every line
-  // reaches the operating system at once, so a crash loses no logged detection. Returns the
-  // error of a failed write.
+  // reaches the operating system at once, so a crash loses no logged detection. A line
+  // reaches the file whole or not at all (a full disk cuts no line in two). Returns what the
+  // user must be told, once per run of failed writes: the error when a run begins, and the
+  // count of lines lost when a write succeeds again.
   std::optional<std::string> AddLogLine(const std::string& line);
 
   // Creates or empties the file and starts logging; the error when it cannot.
   std::optional<std::string> OpenLogFile(const std::string& path);
+  // Stops logging; the error of the close, or the lines lost when writes were failing.
   std::optional<std::string> CloseLogFile();
 
-  void SetLogFilter(const std::string& filter) { filter_ = filter.substr(0, kMaxLogFilter); }
+  void SetLogFilter(const std::string& filter);
   void SetFilterTicked(bool ticked) { filterTicked_ = ticked; }
 
   const std::deque<std::string>& lines() const { return lines_; }
@@ -37,9 +42,16 @@ class ChirpLog {
 
  private:
   bool PassesFilter(const std::string& line) const;
+  // Writes the record after the last whole line; on failure cuts the file back to it.
+  bool WriteWhole(const std::string& record);
+  std::string LostLinesText() const;
 
   std::deque<std::string> lines_;
   int fd_ = -1;
+  off_t wholeLinesEnd_ = 0;  // the file's size up to the end of its last whole line
+  bool failing_ = false;     // the last line meant for the file did not reach it
+  size_t lostLines_ = 0;     // lines of the current run of failures
+  std::string failure_;      // the system's reason for the run
   std::string filter_;
   bool filterTicked_ = false;
 };

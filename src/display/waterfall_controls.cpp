@@ -1,6 +1,8 @@
 // The controls' rules, kept apart from the widgets so that they are tested on their own.
 #include "display/waterfall_controls.h"
 
+#include <cstdint>
+
 #include "timing/number_text.h"
 
 namespace zelvoran {
@@ -11,9 +13,14 @@ ChirpEntry ApplyChirpTime(Waterfall& w, const std::string& typed) {
     w.ChirpMs = kIdle;
     accepted = true;
   } else if (const auto seconds = RegionalTextToReal(typed); seconds && *seconds < w.Period()) {
-    w.ChirpMs = static_cast<int32_t>(Round(*seconds * 1000));
-    w.SetNextLabel("");
-    accepted = true;
+    // Milliseconds beyond 32 bits would wrap into a chirp time the window then captures at:
+    // any negative time means idle, and a positive one that large is no chirp time.
+    const int64_t ms = Round(*seconds * 1000);
+    if (ms <= INT32_MAX) {
+      w.ChirpMs = ms < INT32_MIN ? kIdle : static_cast<int32_t>(ms);
+      w.SetNextLabel("");
+      accepted = true;
+    }
   }
   std::string text = typed;
   if (w.ChirpMs >= 0) text = FixedText(w.ChirpMs / 1000.0L, 9, 3);

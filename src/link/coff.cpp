@@ -1,6 +1,10 @@
 // Reading the load file's blocks.
 #include "link/coff.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <bit>
 #include <cstring>
 
@@ -27,10 +31,18 @@ SectionHeader ParseSectionHeader(const uint8_t* block) {
   h.address = FieldAt(block, 8);
   h.space = FieldAt(block, 12);
   h.repeat = FieldAt(block, 16);
-  h.size = FieldAt(block, 24);
-  h.dataPosition = FieldAt(block, 28);
+  h.size = static_cast<int32_t>(FieldAt(block, 24));
+  h.dataPosition = static_cast<int32_t>(FieldAt(block, 28));
   h.flags = FieldAt(block, 48);
   return h;
+}
+
+LoadFile::LoadFile(const std::string& path) : file_(nullptr) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) file_ = ::fdopen(fd, "rb");
+  if (file_ == nullptr) ::close(fd);
 }
 
 std::optional<std::vector<uint8_t>> LoadFile::ReadBlock(size_t size) {
@@ -40,7 +52,7 @@ std::optional<std::vector<uint8_t>> LoadFile::ReadBlock(size_t size) {
   return block;
 }
 
-bool LoadFile::Seek(uint32_t position) {
+bool LoadFile::Seek(int32_t position) {
   return file_ != nullptr && std::fseek(file_, static_cast<long>(position), SEEK_SET) == 0;
 }
 

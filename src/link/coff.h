@@ -24,21 +24,23 @@ void SwapLongs(uint8_t* block, size_t size);
 // The 32-bit field at byte `offset` of a block already passed through SwapLongs.
 uint32_t FieldAt(const uint8_t* block, size_t offset);
 
+// The size and the data position are signed fields: one with the top bit set is not above 0.
 struct SectionHeader {
   uint32_t address = 0;
   uint32_t space = 0;
   uint32_t repeat = 0;  // block sections only
-  uint32_t size = 0;    // data words
-  uint32_t dataPosition = 0;
+  int32_t size = 0;     // data words
+  int32_t dataPosition = 0;
   uint32_t flags = 0;
 };
 
 SectionHeader ParseSectionHeader(const uint8_t* block);
 
-// A load file opened for reading in bytes, closed with the object.
+// A load file opened for reading in bytes, closed with the object. Only a regular file
+// opens: a folder cannot be read and a FIFO might never open or never end.
 class LoadFile {
  public:
-  explicit LoadFile(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
+  explicit LoadFile(const std::string& path);
   ~LoadFile() {
     if (file_ != nullptr) std::fclose(file_);
   }
@@ -48,7 +50,7 @@ class LoadFile {
   bool open() const { return file_ != nullptr; }
   // `size` bytes, through SwapLongs; nothing when fewer could be read.
   std::optional<std::vector<uint8_t>> ReadBlock(size_t size);
-  bool Seek(uint32_t position);
+  bool Seek(int32_t position);
 
  private:
   std::FILE* file_;

@@ -1,8 +1,11 @@
 // The compensation file reader. A number always uses ".", whatever the regional settings.
 #include "link/compensation.h"
 
-#include <cstdio>
-#include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "link/commands.h"
 #include "timing/number_text.h"
@@ -10,68 +13,155 @@
 namespace zelvoran {
 namespace {
 
-constexpr char kCtrlZ = 0x1A;
+constexpr int kCtrlZ = 0x1A;
+constexpr int kEnd = -1;
+constexpr int kNothing = -2;
 constexpr size_t kMostNumberChars = 64;
 
-class Reader {
+// Characters of a text held in memory.
+class TextSource {
  public:
-  explicit Reader(std::string_view text) : text_(text.substr(0, text.find(kCtrlZ))) {}
-
-  // The next number, 0 at the end of the file, nothing for a token that is not a number.
-  std::optional<long double> Number() {
-    while (at_ < text_.size() && static_cast<unsigned char>(text_[at_]) <= ' ') ++at_;
-    if (at_ == text_.size()) return 0.0L;
-    const size_t start = at_;
-    while (at_ < text_.size() && static_cast<unsigned char>(text_[at_]) > ' ' &&
-           at_ - start < kMostNumberChars) {
-      ++at_;
-    }
-    return FixedTextToReal(text_.substr(start, at_ - start));
-  }
-
-  // Past the end of the current line: a CR, with the LF after it if there is one.
-  void SkipLine() {
-    while (at_ < text_.size() && text_[at_] != '\r') ++at_;
-    if (at_ < text_.size()) ++at_;
-    if (at_ < text_.size() && text_[at_] == '\n') ++at_;
-  }
+  explicit TextSource(std::string_view text) : text_(text) {}
+  int Next() { return at_ < text_.size() ? static_cast<unsigned char>(text_[at_++]) : kEnd; }
+  bool failed() const { return false; }
 
  private:
   std::string_view text_;
   size_t at_ = 0;
 };
 
-// False when the file does not open or does not read (a folder, say).
-bool ReadWholeFile(const std::string& path, std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  const bool ok = std::ferror(file) == 0;
-  std::fclose(file);
-  return ok;
+// Characters of an open file, one small buffer at a time; the descriptor is closed with it.
+class FileSource {
+ public:
+  explicit FileSource(int fd) : fd_(fd) {}
+  ~FileSource() { ::close(fd_); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  int Next() {
+    if (at_ == size_ && !Fill()) return kEnd;
+    return static_cast<unsigned char>(buffer_[at_++]);
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  bool Fill() {
+    ssize_t n;
+    do {
+      n = ::read(fd_, buffer_, sizeof buffer_);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) failed_ = true;
+    at_ = 0;
+    size_ = n > 0 ? static_cast<size_t>(n) : 0;
+    return size_ > 0;
+  }
+
+  int fd_;
+  char buffer_[4096];
+  size_t at_ = 0;
+  size_t size_ = 0;
+  bool failed_ = false;
+};
+
+// The numbers of a source; a Ctrl-Z ends it for good.
+template <class Source>
+class Reader {
+ public:
+  explicit Reader(Source& source) : source_(source) {}
+
+  // The next number, 0 at the end of the file, nothing for a token that is not a number.
+  std::optional<long double> Number() {
+    int c = Next();
+    while (c != kEnd && c <= ' ') c = Next();
+    if (c == kEnd) return 0.0L;
+    std::string token;
+    while (c != kEnd && c > ' ' && token.size() < kMostNumberChars) {
+      token.push_back(static_cast<char>(c));
+      c = Next();
+    }
+    pending_ = c;
+    return FixedTextToReal(token);
+  }
+
+  // Past the end of the current line: a CR, with the LF after it if there is one.
+  void SkipLine() {
+    int c = Next();
+    while (c != kEnd && c != '\r') c = Next();
+    if (c == kEnd) return;
+    c = Next();
+    if (c != '\n') pending_ = c;
+  }
+
+  bool failed() const { return source_.failed(); }
+
+ private:
+  int Next() {
+    if (pending_ != kNothing) {
+      const int c = pending_;
+      pending_ = kNothing;
+      return c;
+    }
+    if (ended_) return kEnd;
+    const int c = source_.Next();
+    if (c == kEnd || c == kCtrlZ) {
+      ended_ = true;
+      return kEnd;
+    }
+    return c;
+  }
+
+  Source& source_;
+  int pending_ = kNothing;  // a character read one too far
+  bool ended_ = false;
+};
+
+template <class Source>
+std::optional<Coefficients> ReadNumbers(Source& source) {
+  Reader<Source> reader(source);
+  Coefficients values{};
+  for (long double& value : values) {
+    const auto number = reader.Number();
+    if (!number || reader.failed()) return std::nullopt;
+    value = *number;
+    reader.SkipLine();
+  }
+  if (reader.failed()) return std::nullopt;
+  return values;
+}
+
+// A regular file opened for reading; -1 for anything else, which might never end or never
+// open (opening a FIFO waits for a writer unless it is told not to).
+int OpenRegularFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
 
 std::optional<Coefficients> ReadCompensation(std::string_view text) {
-  Reader reader(text);
-  Coefficients values{};
-  for (long double& value : values) {
-    const auto number = reader.Number();
-    if (!number) return std::nullopt;
-    value = *number;
-    reader.SkipLine();
-  }
-  return values;
+  TextSource source(text);
+  return ReadNumbers(source);
+}
+
+std::optional<Coefficients> ReadCompensationFile(const std::string& path, bool& opened) {
+  const int fd = OpenRegularFile(path);
+  opened = fd >= 0;
+  if (!opened) return std::nullopt;
+  FileSource source(fd);
+  return ReadNumbers(source);
 }
 
 CompensationResult LoadCompensation(ReceiverState& s, SerialPorts& ports) {
   if (s.CompFileName.empty()) return CompensationResult::kNoFile;
-  std::string text;
-  if (!ReadWholeFile(s.CompFileName, text)) return CompensationResult::kOpenFailed;
-  const auto values = ReadCompensation(text);
+  bool opened = false;
+  const auto values = ReadCompensationFile(s.CompFileName, opened);
+  if (!opened) return CompensationResult::kOpenFailed;
   if (!values) return CompensationResult::kBadNumber;
   for (int i = 0; i < kCoefficients; ++i) {
     SendCoefficient(s, ports, static_cast<uint8_t>(i), (*values)[static_cast<size_t>(i)]);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/receiver_state.h"
@@ -17,6 +18,12 @@ using Coefficients = std::array<long double, kCoefficients>;
 // One number per line, the rest of its line skipped; lines end with CR LF or a lone CR and a
 // Ctrl-Z ends the file; numbers missing at the end are 0. Nothing when a number is bad.
 std::optional<Coefficients> ReadCompensation(std::string_view text);
+
+// The same from a file, read as it goes: whatever its size, no more than one number is held,
+// and reading stops at the sixteenth number or the first error. Nothing, with `opened` false,
+// when the file does not open or is not a regular file (a FIFO or a device is never waited
+// on); nothing, with `opened` true, when a number is bad or the file does not read.
+std::optional<Coefficients> ReadCompensationFile(const std::string& path, bool& opened);
 
 enum class CompensationResult { kNoFile, kOpenFailed, kBadNumber, kSent };
 

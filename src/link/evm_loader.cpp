@@ -149,7 +149,7 @@ int16_t EvmLoader::Load(const std::string& fileName, uint16_t baud, bool start) 
     headers.push_back(ParseSectionHeader(block->data()));
   }
   for (const SectionHeader& h : headers) {
-    if (h.size == 0 || h.dataPosition == 0) continue;
+    if (h.size <= 0 || h.dataPosition <= 0) continue;
     if (h.space >= kMemSpaces) return kErrorReadingSectionHeader;
     if (!file.Seek(h.dataPosition)) return kErrorReadingSectionData;
     if (const int16_t code = SendSection(file, h); code != kLoadSuccessful) return code;
@@ -171,14 +171,15 @@ int16_t EvmLoader::Load(const std::string& fileName, uint16_t baud, bool start) 
 // Records of at most 8 words; a block section is one record of its words repeated.
 int16_t EvmLoader::SendSection(LoadFile& file, const SectionHeader& h) {
   const bool block = (h.flags & kBlockSection) != 0;
+  const auto size = static_cast<uint32_t>(h.size);  // above 0 here
   // A block section repeated 0 times would never end, nor one of more than a record.
-  if (h.size > kMostWords ||
-      (block && (h.repeat == 0 || h.repeat > kMostWords || h.size > kRecordWords))) {
+  if (size > kMostWords ||
+      (block && (h.repeat == 0 || h.repeat > kMostWords || size > kRecordWords))) {
     return kErrorReadingSectionData;
   }
   uint32_t repeat = h.repeat;
-  for (uint32_t i = 0; i < h.size;) {
-    const uint32_t n = std::min(h.size - i, kRecordWords);
+  for (uint32_t i = 0; i < size;) {
+    const uint32_t n = std::min(size - i, kRecordWords);
     SendByte(static_cast<uint8_t>(h.space));
     SendWord16(h.space == kLongSpace ? h.address + i / 2 : h.address + i);
     SendWord16(block ? repeat : h.space == kLongSpace ? n / 2 : n);

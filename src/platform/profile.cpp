@@ -1,39 +1,52 @@
 // The profile file reader and writer.
 #include "platform/profile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <optional>
-#include <sstream>
 #include <system_error>
-#include <vector>
+
+#include "platform/file_replace.h"
+#include "platform/utf8_text.h"
 
 namespace zelvoran {
 namespace {
 
-struct ProfileText {
-  std::vector<std::string> lines;  // without their line ends
-  std::string lineEnd = "\n";
-};
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-std::optional<ProfileText> Load(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return std::nullopt;
-  ProfileText text;
-  std::string line;
-  bool first = true;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-      if (first) text.lineEnd = "\r\n";
+// The bytes of a regular file, empty when there is no file; nothing, with the reason in
+// `problem`, for anything else or a failed read.
+std::optional<std::string> ReadRegularFile(const std::string& fileName, std::string* problem) {
+  auto fail = [&](const std::string& reason) -> std::optional<std::string> {
+    if (problem != nullptr) *problem = fileName + ": " + reason;
+    return std::nullopt;
+  };
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) return std::string();
+  if (fd < 0) return fail(std::strerror(errno));
+  std::optional<std::string> text;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    text = fail(std::strerror(errno));
+  } else if (!S_ISREG(st.st_mode)) {
+    text = fail("not a regular file");
+  } else {
+    text.emplace();
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) text = fail(std::strerror(errno));
+      if (n <= 0) break;
+      text->append(buffer, static_cast<size_t>(n));
     }
-    first = false;
-    text.lines.push_back(line);
   }
+  ::close(fd);
   return text;
 }
 
@@ -72,88 +85,91 @@ std::optional<std::string_view> KeyOf(std::string_view line) {
   return Trim(t.substr(0, eq));
 }
 
+bool Quoted(std::string_view v) {
+  return v.size() >= 2 && v.front() == '"' && v.back() == '"';
+}
+
 std::string_view ValueOf(std::string_view line) {
   std::string_view v = Trim(line.substr(line.find('=') + 1));
-  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+  if (Quoted(v)) v = v.substr(1, v.size() - 2);
   return v;
 }
 
-// Line indices of a section's header and of the line after its last key, or nothing.
-struct SectionSpan {
-  size_t header;
-  size_t end;
-};
+// A value that reading would change (outer blanks, outer quotes) is written in quotes.
+std::string Entry(std::string_view key, std::string_view value) {
+  const bool quote = Trim(value).size() != value.size() || Quoted(value);
+  std::string entry(key);
+  entry += '=';
+  if (quote) entry += '"';
+  entry += value;
+  if (quote) entry += '"';
+  return entry;
+}
 
-std::optional<SectionSpan> FindSection(const ProfileText& text, std::string_view section) {
-  for (size_t i = 0; i < text.lines.size(); ++i) {
-    const auto name = SectionOf(text.lines[i]);
+}  // namespace
+
+std::optional<ProfileFile> ProfileFile::Load(const std::string& fileName, std::string* problem) {
+  const auto bytes = ReadRegularFile(fileName, problem);
+  if (!bytes) return std::nullopt;
+  ProfileFile file;
+  std::string_view text = *bytes;
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    file.byteOrderMark_ = true;
+    text.remove_prefix(kByteOrderMark.size());
+  }
+  while (!text.empty()) {
+    const auto lf = text.find('\n');
+    std::string_view line = text.substr(0, lf);
+    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+    std::string end = lf == std::string_view::npos ? "" : "\n";
+    if (!end.empty() && !line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+      end = "\r\n";
+    }
+    if (file.lines_.empty() && !end.empty()) file.lineEnd_ = end;
+    file.lines_.push_back({std::string(line), end});
+  }
+  return file;
+}
+
+std::optional<ProfileFile::Span> ProfileFile::FindSection(std::string_view section) const {
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const auto name = SectionOf(lines_[i].text);
     if (!name || !SameName(*name, section)) continue;
-    SectionSpan span{i, i + 1};
-    for (size_t j = i + 1; j < text.lines.size() && !SectionOf(text.lines[j]); ++j) {
-      if (KeyOf(text.lines[j])) span.end = j + 1;
+    Span span{i, i + 1};
+    for (size_t j = i + 1; j < lines_.size() && !SectionOf(lines_[j].text); ++j) {
+      if (KeyOf(lines_[j].text)) span.end = j + 1;
     }
     return span;
   }
   return std::nullopt;
 }
 
-std::optional<size_t> FindKey(const ProfileText& text, const SectionSpan& span,
-                              std::string_view key) {
+std::optional<size_t> ProfileFile::FindKey(const Span& span, std::string_view key) const {
   for (size_t i = span.header + 1; i < span.end; ++i) {
-    const auto name = KeyOf(text.lines[i]);
+    const auto name = KeyOf(lines_[i].text);
     if (name && SameName(*name, key)) return i;
   }
   return std::nullopt;
 }
 
-std::optional<std::string> LookUp(std::string_view section, std::string_view key,
-                                  const std::string& fileName) {
-  const auto text = Load(fileName);
-  if (!text) return std::nullopt;
-  const auto span = FindSection(*text, section);
+std::optional<std::string> ProfileFile::Value(std::string_view section,
+                                              std::string_view key) const {
+  const auto span = FindSection(section);
   if (!span) return std::nullopt;
-  const auto line = FindKey(*text, *span, key);
+  const auto line = FindKey(*span, key);
   if (!line) return std::nullopt;
-  return std::string(ValueOf(text->lines[*line]));
+  return std::string(ValueOf(lines_[*line].text));
 }
 
-bool Save(const ProfileText& text, const std::string& fileName) {
-  // A file under the user's configuration folder may be the first in a folder not made yet.
-  const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
-  std::error_code ec;
-  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-  const std::string temp = fileName + ".new";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const std::string& line : text.lines) out << line << text.lineEnd;
-    out.flush();
-    if (!out) {
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), fileName.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+std::string ProfileFile::String(std::string_view section, std::string_view key,
+                                std::string_view fallback, size_t bufferSize) const {
+  const std::string value = Value(section, key).value_or(std::string(fallback));
+  return CutToBytes(value, bufferSize > 0 ? bufferSize - 1 : 0);
 }
 
-}  // namespace
-
-std::string GetPrivateProfileString(std::string_view section, std::string_view key,
-                                    std::string_view fallback, size_t bufferSize,
-                                    const std::string& fileName) {
-  std::string value = LookUp(section, key, fileName).value_or(std::string(fallback));
-  const size_t keep = bufferSize > 0 ? bufferSize - 1 : 0;
-  if (value.size() > keep) value.resize(keep);
-  return value;
-}
-
-int32_t GetPrivateProfileInt(std::string_view section, std::string_view key, int32_t fallback,
-                             const std::string& fileName) {
-  const auto value = LookUp(section, key, fileName);
+int32_t ProfileFile::Int(std::string_view section, std::string_view key, int32_t fallback) const {
+  const auto value = Value(section, key);
   if (!value) return fallback;
   size_t i = 0;
   const bool negative = !value->empty() && (*value)[0] == '-';
@@ -166,21 +182,48 @@ int32_t GetPrivateProfileInt(std::string_view section, std::string_view key, int
   return static_cast<int32_t>(bits);
 }
 
-bool WritePrivateProfileString(std::string_view section, std::string_view key,
-                               std::string_view value, const std::string& fileName) {
-  ProfileText text = Load(fileName).value_or(ProfileText{});
-  const std::string entry = std::string(key) + "=" + std::string(value);
-  auto span = FindSection(text, section);
+// A line added after a last line without a line end gives that line one first.
+void ProfileFile::Insert(size_t at, std::string text) {
+  if (at > 0 && lines_[at - 1].end.empty()) lines_[at - 1].end = lineEnd_;
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), lineEnd_});
+}
+
+void ProfileFile::Set(std::string_view section, std::string_view key, std::string_view value) {
+  auto span = FindSection(section);
   if (!span) {
-    text.lines.push_back("[" + std::string(section) + "]");
-    span = SectionSpan{text.lines.size() - 1, text.lines.size()};
+    std::string header(1, '[');
+    header += section;
+    header += ']';
+    Insert(lines_.size(), std::move(header));
+    span = Span{lines_.size() - 1, lines_.size()};
   }
-  if (const auto line = FindKey(text, *span, key)) {
-    text.lines[*line] = entry;
+  if (const auto line = FindKey(*span, key)) {
+    lines_[*line].text = Entry(key, value);
   } else {
-    text.lines.insert(text.lines.begin() + static_cast<std::ptrdiff_t>(span->end), entry);
+    Insert(span->end, Entry(key, value));
   }
-  return Save(text, fileName);
+}
+
+std::string ProfileFile::Text() const {
+  std::string text = byteOrderMark_ ? std::string(kByteOrderMark) : std::string();
+  for (const Line& line : lines_) text += line.text + line.end;
+  return text;
+}
+
+std::optional<std::string> ProfileFile::Save(const std::string& fileName) const {
+  // A file under the user's configuration folder may be the first in a folder not made yet.
+  const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
+  std::error_code ec;
+  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+  return ReplaceFile(fileName, Text());
+}
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view fallback, size_t bufferSize,
+                                    const std::string& fileName) {
+  return ProfileFile::Load(fileName)
+      .value_or(ProfileFile{})
+      .String(section, key, fallback, bufferSize);
 }
 
 }  // namespace zelvoran

@@ -10,8 +10,10 @@ void QtMessagePump::ProcessMessages() {
 }
 
 void QtMessagePump::Terminate() {
+  if (terminated_) return;  // already shutting down: a second request changes nothing
   terminated_ = true;
-  QCoreApplication::quit();
+  // Every running loop ends, a modal box's too, also before the main loop has started.
+  QCoreApplication::exit(0);
 }
 
 }  // namespace zelvoran

@@ -1,4 +1,4 @@
-// The message pump of a Qt application; Terminate() marks the shutdown and ends the loop.
+// The message pump of a Qt application; Terminate() marks the shutdown and ends the loops.
 #pragma once
 
 #include "platform/message_pump.h"

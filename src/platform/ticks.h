@@ -13,6 +13,9 @@ class TickCounter {
   ~TickCounter() = default;
 };
 
+// The tick count after that many microseconds of the clock, modulo 2^32.
+uint32_t TicksAfter(uint64_t microseconds);
+
 // Ticks of the monotonic clock, 65536 an hour as the PC's timer gave them.
 class ClockTicks : public TickCounter {
  public:

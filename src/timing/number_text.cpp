@@ -45,7 +45,7 @@ bool IsZero(const Decimal& d) {
 void RoundTo(Decimal& d, int keep) {
   if (keep >= static_cast<int>(d.digits.size())) return;
   if (keep < 0) {
-    d.digits = "0";
+    d.digits.assign(1, '0');
     d.exponent = 1;
     return;
   }
@@ -65,7 +65,7 @@ void RoundTo(Decimal& d, int keep) {
     }
   }
   if (d.digits.empty() || IsZero(d)) {
-    d.digits = "0";
+    d.digits.assign(1, '0');
     d.exponent = 1;
   }
 }
@@ -178,7 +178,8 @@ std::string GeneralText(long double value) {
       text.push_back(DecimalSeparator());
       text.append(d.digits, 1);
     }
-    text += "E" + std::to_string(d.exponent - 1);
+    text += 'E';
+    text += std::to_string(d.exponent - 1);
     return text;
   }
   if (d.exponent <= 0) {

@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "app/receiver_state.h"
 #include "timing/status_texts.h"
@@ -60,29 +59,14 @@ class TimeBase {
   }
 
  private:
-  // The 80 bits of an extended real, compared as integers: the per-sample check for a new
-  // PPS time or receive delay must not cost two floating-point compares.
-  struct ExtendedBits {
-    uint64_t mantissa = 0;
-    uint16_t exponent = 0;
-    bool operator==(const ExtendedBits&) const = default;
-  };
-  static ExtendedBits BitsOf(const long double& value) {
-    ExtendedBits bits;
-    std::memcpy(&bits.mantissa, &value, sizeof bits.mantissa);
-    std::memcpy(&bits.exponent, reinterpret_cast<const char*>(&value) + 8, sizeof bits.exponent);
-    return bits;
-  }
-
   // Round((PpsTime - RxDelay) x 1000) in 32 bits, worked out again only when an input
-  // changed: it is the one rounding on the per-sample path.
+  // changed: it is the one rounding on the per-sample path. The inputs are compared as
+  // values, whatever the width and layout of the extended real on this machine.
   void Retime() {
-    const ExtendedBits pps = BitsOf(s_.PpsTime);
-    const ExtendedBits delay = BitsOf(s_.RxDelay);
-    if (pps == ppsBits_ && delay == delayBits_ && primed_) return;
+    if (primed_ && s_.PpsTime == lastPps_ && s_.RxDelay == lastDelay_) return;
     primed_ = true;
-    ppsBits_ = pps;
-    delayBits_ = delay;
+    lastPps_ = s_.PpsTime;
+    lastDelay_ = s_.RxDelay;
     timed_ = s_.PpsTime >= 0;
     ppsMs_ = timed_ ? RoundMs(s_.PpsTime - s_.RxDelay) : 0;
   }
@@ -90,8 +74,8 @@ class TimeBase {
 
   ReceiverState& s_;
   StatusTexts& texts_;
-  ExtendedBits ppsBits_;
-  ExtendedBits delayBits_;
+  long double lastPps_ = 0;
+  long double lastDelay_ = 0;
   bool primed_ = false;
   bool timed_ = false;
   int32_t ppsMs_ = 0;

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <filesystem>
 
 #include "app/port_devices.h"
 #include "app/settings.h"
@@ -79,6 +80,20 @@ class MainWindowTest : public QObject {
     QVERIFY(written.find("name=G4XYZ\nqtmboot=FALSE") == std::string::npos);
     QVERIFY(written.find("[zelvoran]\nname=G4XYZ\ncomport=COM0\n") == 0);
     QVERIFY(written.find("PPS=normal\n") != std::string::npos);
+  }
+
+  void theDialFrequencyComesBackAndAFailedWriteIsShown() {
+    Window w("[zelvoran]\nfrequency=7150.2\n");
+    QCOMPARE(w.form->FreqEdit->text(), QStringLiteral("7150.2"));
+    QCOMPARE(w.form->receiver().state().UsbFrequency, 71502);
+    w.boxes.shown.clear();
+    // The temporary file's name is taken by a folder that cannot be removed.
+    std::filesystem::create_directories(w.dir.File("zelvoran.ini.new/held"));
+    w.form.reset();
+    QCOMPARE(w.boxes.shown.size(), size_t{1});
+    QVERIFY(w.boxes.shown[0].find("error: Cannot write the settings file") == 0);
+    QCOMPARE(testing::ReadFile(w.dir.File("zelvoran.ini")),
+             std::string("[zelvoran]\nfrequency=7150.2\n"));
   }
 
   void frequencyBoxTakesEnterAndMarksTyping() {

@@ -106,8 +106,90 @@ TEST(ProgramTest, OnAPseudoTerminalSendsTheSettingsSurvivesNoiseAndEndsOnSigterm
   EXPECT_EQ(testing::ReadFile(dir.File("zelvoran.ini")),
             "[zelvoran]\ncomport=COM1\nqtmboot=FALSE\ngain=0\nthreshold=15.00\nNMEAOffset=0\n"
             "rxdelay=0.000000\nname=\ncompfile=\nperiods=300,450,480,600,720,900,1800\n"
-            "PPS=normal\n\n[ports]\nCOM1=" +
+            "PPS=normal\nfrequency=0.0\n\n[ports]\nCOM1=" +
                 slave + "\n");
+}
+
+// Each of the ten keys once in the [zelvoran] section: the settings were written whole.
+void ExpectSettingsWrittenWhole(const std::string& file) {
+  const std::string text = testing::ReadFile(file);
+  for (const char* key : {"comport=", "qtmboot=", "gain=", "threshold=", "NMEAOffset=", "rxdelay=",
+                          "name=", "compfile=", "periods=", "PPS="}) {
+    size_t count = 0;
+    for (size_t at = 0; (at = text.find(std::string("\n") + key, at)) != std::string::npos; ++at) {
+      ++count;
+    }
+    EXPECT_EQ(count, 1u) << key << " in\n" << text;
+  }
+}
+
+// A second request to quit while the first one's shutdown runs (the board's line reset
+// pumps messages) changes nothing: exit 0, the settings written once and whole.
+TEST(ProgramTest, ASecondQuitRequestDuringShutdownChangesNothing) {
+  const struct {
+    int first;
+    int second;
+  } cases[] = {{SIGTERM, SIGTERM}, {SIGINT, SIGINT}, {SIGINT, SIGTERM}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+    testing::TempDir dir;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    testing::WriteFile(dir.File("zelvoran.ini"), "[zelvoran]\ncomport=COM1\n\n[ports]\nCOM1=" +
+                                                     std::string(ptsname(master)) + "\n");
+    std::filesystem::copy_file(ZELVORAN_BINARY, dir.File("zelvoran"));
+    const pid_t pid = Spawn(dir.File("zelvoran"), {}, -1);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(ReadAtLeast(master, 9, std::chrono::seconds(20)).size(), 9u);  // running
+    kill(pid, c.first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(pid, c.second);
+    EXPECT_EQ(WaitFor(pid, std::chrono::seconds(10)), 0);
+    ::close(master);
+    ExpectSettingsWrittenWhole(dir.File("zelvoran.ini"));
+  }
+}
+
+// A request to quit during start-up ends it as Quit does, once start-up can stop: in the
+// download (which waits for a board that never answers) and at the box "Unable to open COM
+// port" (no settings file), which it closes.
+TEST(ProgramTest, AQuitRequestDuringStartUpShutsDownAsQuitDoes) {
+  {
+    SCOPED_TRACE("during the download");
+    testing::TempDir dir;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    testing::WriteFile(dir.File("zelvoran.ini"),
+                       "[zelvoran]\ncomport=COM1\nqtmboot=TRUE\n\n"
+                       "[ports]\nCOM1=" +
+                           std::string(ptsname(master)) + "\n");
+    std::filesystem::copy_file(ZELVORAN_BINARY, dir.File("zelvoran"));
+    const std::string loadFile =
+        std::filesystem::path(ZELVORAN_BINARY).parent_path() / "zelvoran.cld";
+    std::filesystem::copy_file(loadFile, dir.File("zelvoran.cld"));
+    const pid_t pid = Spawn(dir.File("zelvoran"), {}, -1);
+    ASSERT_GT(pid, 0);
+    EXPECT_FALSE(ReadAtLeast(master, 1, std::chrono::seconds(20)).empty());  // downloading
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitFor(pid, std::chrono::seconds(10)), 0);
+    ::close(master);
+    ExpectSettingsWrittenWhole(dir.File("zelvoran.ini"));
+  }
+  {
+    SCOPED_TRACE("at the start-up box");
+    testing::TempDir dir;
+    std::filesystem::copy_file(ZELVORAN_BINARY, dir.File("zelvoran"));
+    const pid_t pid = Spawn(dir.File("zelvoran"), {}, -1);
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitFor(pid, std::chrono::seconds(10)), 0);
+    ExpectSettingsWrittenWhole(dir.File("zelvoran.ini"));
+  }
 }
 
 TEST(ProgramTest, StandaloneBoardStandInServesTheStreamOnItsTerminal) {

@@ -124,12 +124,30 @@ TEST(ReplayTest, BadOptionsAndMissingFilesSayWhatIsWrong) {
       {{"a", "b"}, "only one STREAM"},
       {{dir.File("missing.bin")}, "cannot open the stream"},
       {{"--settings", dir.File("none.ini"), "-"}, "cannot read the settings file"},
+      {{"--settings", dir.Dir(), "-"}, "not a regular file"},
   };
   for (const auto& c : cases) {
     const Outcome run = Replay(c.args);
     EXPECT_EQ(run.code, 2);
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
   }
+}
+
+TEST(ReplayTest, LostOutputFailsTheRun) {
+  TempDir dir;
+  const std::string capture = Capture(dir, 5);
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  std::FILE* err = std::tmpfile();
+  const auto options = std::get<ReplayOptions>(ParseReplayArgs({"--trace", capture}));
+  EXPECT_EQ(RunReplay(options, full, err), 2);
+  std::fclose(full);
+  std::rewind(err);
+  char said[200] = {};
+  std::fread(said, 1, sizeof said - 1, err);
+  std::fclose(err);
+  EXPECT_NE(std::string(said).find("cannot write the output: No space left"), std::string::npos)
+      << said;
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // The settings file: defaults, reading rules and cuts, the period list, the written file.
 #include "app/settings.h"
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace zelvoran {
@@ -31,7 +35,7 @@ TEST(SettingsTest, NoFileGivesTheDefaultsAndWritesThemInOrder) {
   EXPECT_EQ(ReadFile(dir.File("zelvoran.ini")),
             "[zelvoran]\ncomport=COM0\nqtmboot=FALSE\ngain=0\nthreshold=15.00\nNMEAOffset=0\n"
             "rxdelay=0.000000\nname=\ncompfile=\nperiods=300,450,480,600,720,900,1800\n"
-            "PPS=normal\n");
+            "PPS=normal\nfrequency=0.0\n");
 }
 
 struct ValueCase {
@@ -48,7 +52,11 @@ TEST(SettingsTest, ReadingRulesOfEachKey) {
       {"qtmboot=TRUE", [](auto& s) { return s.BootOnStart; }},
       {"PPS=Inverted", [](auto& s) { return !s.PpsInverted; }},
       {"PPS=inverted", [](auto& s) { return s.PpsInverted; }},
-      {"name=ABCDEFGHIJKL", [](auto& s) { return s.StationName == "ABCDEFGHI"; }},
+      {"name=ABCDEFGHIJKL", [](auto& s) { return s.StationName == "ABCDEFGHIJKL"; }},
+      {"name=ABCDEFGH\xC3\xA9", [](auto& s) { return s.StationName == "ABCDEFGH\xC3\xA9"; }},
+      {"frequency=7150.0", [](auto& s) { return s.UsbFrequency == 71500; }},
+      {"frequency=30000", [](auto& s) { return s.UsbFrequency == 0; }},  // out of range
+      {"frequency=abc", [](auto& s) { return s.UsbFrequency == 0; }},
       {"comport=COM12", [](auto& s) { return s.ComPortName == "COM1"; }},
       {"rxdelay=0.0123456789", [](auto& s) { return s.RxDelay == 0.012345L; }},  // 8 characters
       {"rxdelay=x", [](auto& s) { return s.RxDelay == 0; }},
@@ -109,10 +117,81 @@ TEST(SettingsTest, WritingKeepsOtherSectionsAndReplacesInPlace) {
   ReadSettings(s, dir.File("z.ini"));
   s.Threshold = 12.5L;
   WriteSettings(s, dir.File("z.ini"));
-  EXPECT_EQ(ReadFile(dir.File("z.ini")),
-            "; my receiver\n[zelvoran]\ncomport=COM1\nqtmboot=FALSE\ngain=0\nthreshold=12.50\n"
-            "NMEAOffset=0\nrxdelay=0.000000\nname=\ncompfile=\n"
-            "periods=300,450,480,600,720,900,1800\nPPS=normal\n\n[ports]\nCOM1=sim\n");
+  EXPECT_EQ(
+      ReadFile(dir.File("z.ini")),
+      "; my receiver\n[zelvoran]\ncomport=COM1\nqtmboot=FALSE\ngain=0\nthreshold=12.50\n"
+      "NMEAOffset=0\nrxdelay=0.000000\nname=\ncompfile=\n"
+      "periods=300,450,480,600,720,900,1800\nPPS=normal\nfrequency=0.0\n\n[ports]\nCOM1=sim\n");
+}
+
+TEST(SettingsTest, NamesAndTheFrequencyComeBackAsTheyWereWritten) {
+  TempDir dir;
+  ReceiverState s;
+  s.StationName = std::string(249, 'n') + "\xC3\xA9\xE2\x82\xAC";  // 254 bytes, UTF-8
+  s.CompFileName = "/home/listener/" + std::string(200, 'c') + ".txt";
+  s.UsbFrequency = 71502;
+  ASSERT_FALSE(WriteSettings(s, dir.File("z.ini")));
+  ReceiverState back;
+  ReadSettings(back, dir.File("z.ini"));
+  EXPECT_EQ(back.StationName, s.StationName);
+  EXPECT_EQ(back.CompFileName, s.CompFileName);
+  EXPECT_EQ(back.UsbFrequency, 71502);
+}
+
+TEST(SettingsTest, AByteOrderMarkIsIgnoredAndLineEndsAreKept) {
+  TempDir dir;
+  const std::string f = dir.File("z.ini");
+  WriteFile(f, "\xEF\xBB\xBF[zelvoran]\r\nname=G4XYZ\r\n\r\n[ports]\r\nCOM1=sim\r\n");
+  ReceiverState s;
+  ReadSettings(s, f);
+  EXPECT_EQ(s.StationName, "G4XYZ");
+  ASSERT_FALSE(WriteSettings(s, f));
+  const std::string written = ReadFile(f);
+  EXPECT_EQ(written.find("\xEF\xBB\xBF[zelvoran]\r\nname=G4XYZ\r\ncomport=COM0\r\n"), 0u);
+  EXPECT_NE(written.find("\r\n\r\n[ports]\r\nCOM1=sim\r\n"), std::string::npos);
+  EXPECT_EQ(written.find("\r\r"), std::string::npos);
+}
+
+TEST(SettingsTest, TheFileIsReplacedOnceAtShutdown) {
+  TempDir dir;
+  WriteFile(dir.File("z.ini"), "[zelvoran]\ncomport=COM1\n");
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, dir.Dir().c_str(), IN_MOVED_TO), 0);
+  ReceiverState s;
+  ASSERT_FALSE(WriteSettings(s, dir.File("z.ini")));
+  int renames = 0;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+      ++renames;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+  }
+  close(watch);
+  EXPECT_EQ(renames, 1);
+}
+
+TEST(SettingsTest, AFileThatCannotBeWrittenIsReportedAndKept) {
+  TempDir dir;
+  const std::string f = dir.File("z.ini");
+  const std::string old = "[zelvoran]\nname=OLD\n[ports]\nCOM1=sim\n";
+  WriteFile(f, old);
+  ReceiverState s;
+  s.StationName = "NEW";
+  {
+    testing::FileSizeLimit fullDisk(16);
+    const auto error = WriteSettings(s, f);
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("Cannot write the settings file " + f), std::string::npos) << *error;
+  }
+  EXPECT_EQ(ReadFile(f), old);
+
+  // A file that does not read is not written over: its other sections would be lost.
+  const auto error = WriteSettings(s, dir.Dir());
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("not a regular file"), std::string::npos) << *error;
 }
 
 }  // namespace

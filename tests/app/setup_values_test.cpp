@@ -62,6 +62,16 @@ TEST(SetupValuesTest, OkStoresAndSendsInOrder) {
   EXPECT_EQ(port.device->sent, (Bytes{0xC0, 0x02, 0x01, 0xC0, 0x00, 0x05, 0xC0, 0x01, 0x32}));
 }
 
+TEST(SetupValuesTest, LongNamesAreCutToWholeCharacters) {
+  testing::ScriptedPort port;
+  SetupValues v = FillSetup(port.s);
+  v.name = std::string(254, 'n') + "\xC3\xA9";  // the "é" would end past byte 255
+  v.compFile = std::string(300, 'c');
+  ApplySetup(port.s, port.ports, v);
+  EXPECT_EQ(port.s.StationName, std::string(254, 'n'));
+  EXPECT_EQ(port.s.CompFileName, std::string(255, 'c'));
+}
+
 TEST(SetupValuesTest, ThresholdAndOffsetRanges) {
   const struct {
     const char* threshold;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace zelvoran {
@@ -62,18 +63,48 @@ TEST(ChirpLogTest, FilterIsCutTo40Characters) {
   ChirpLog log;
   log.SetLogFilter(std::string(45, 'x'));
   EXPECT_EQ(log.LogFilter(), std::string(40, 'x'));
+  std::string accents;
+  for (int i = 0; i < 41; ++i) accents += "\xC3\xA9";
+  log.SetLogFilter(accents);
+  EXPECT_EQ(log.LogFilter(), accents.substr(0, 80));  // 40 whole characters
 }
 
-TEST(ChirpLogTest, FailuresAreReportedAndTheLineStillShows) {
+TEST(ChirpLogTest, FailuresAreReportedOncePerRunAndTheLineStillShows) {
   ChirpLog log;
   EXPECT_TRUE(log.OpenLogFile("/nonexistent/dir/chirplog.txt"));
   EXPECT_FALSE(log.LogFileOpen());
   ASSERT_FALSE(log.OpenLogFile("/dev/full"));
-  const auto error = log.AddLogLine("a line");
+  log.SetLogFilter("450");
+  log.SetFilterTicked(true);
+  const auto error = log.AddLogLine("a 450");
   ASSERT_TRUE(error);
-  EXPECT_NE(error->find("Cannot write"), std::string::npos);
-  EXPECT_EQ(log.lines().back(), "a line");
+  EXPECT_NE(error->find("Cannot write the chirp log file: No space left"), std::string::npos);
+  EXPECT_EQ(log.lines().back(), "a 450");
   EXPECT_TRUE(log.LogFileOpen());
+  EXPECT_FALSE(log.AddLogLine("b 300"));  // kept out by the filter: the run goes on
+  EXPECT_FALSE(log.AddLogLine("c 450"));
+  const auto closed = log.CloseLogFile();
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(closed->find("2 lines not written to the chirp log file"), 0u) << *closed;
+}
+
+TEST(ChirpLogTest, AFullDiskLosesWholeLinesAndCountsThem) {
+  TempDir dir;
+  ChirpLog log;
+  ASSERT_FALSE(log.OpenLogFile(dir.File("chirplog.txt")));
+  const std::string line(20, 'a');  // 22 bytes with its line end
+  {
+    testing::FileSizeLimit fullDisk(30);
+    EXPECT_FALSE(log.AddLogLine(line));
+    EXPECT_TRUE(log.AddLogLine(std::string(20, 'b')));  // 8 bytes would have fitted
+    EXPECT_FALSE(log.AddLogLine(std::string(20, 'c')));
+  }
+  EXPECT_EQ(ReadFile(dir.File("chirplog.txt")), line + "\r\n");
+  const auto report = log.AddLogLine(std::string(20, 'd'));
+  ASSERT_TRUE(report);
+  EXPECT_NE(report->find("2 lines not written"), std::string::npos) << *report;
+  EXPECT_EQ(ReadFile(dir.File("chirplog.txt")), line + "\r\n" + std::string(20, 'd') + "\r\n");
+  EXPECT_FALSE(log.CloseLogFile());
 }
 
 }  // namespace

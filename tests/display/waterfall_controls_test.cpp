@@ -36,6 +36,11 @@ TEST_F(WaterfallControlsTest, ChirpTimeEntry) {
       {"0", true, 0, "0.000"},
       {"0.0005", true, 0, "0.000"},  // 0.5 ms goes to the even 0
       {"-5", true, -5000, "-5"},     // negative: idle
+      // Negative beyond 32 bits of milliseconds: idle, never a wrapped chirp time.
+      {"-2147483.648", true, INT32_MIN, "-2147483.648"},
+      {"-2147483.649", true, -1, "-2147483.649"},
+      {"-3000000", true, -1, "-3000000"},
+      {"-1e30", true, -1, "-1e30"},
       {"", true, -1, ""},
   };
   for (const auto& step : steps) {

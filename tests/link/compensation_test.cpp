@@ -1,6 +1,10 @@
 // The compensation file: its line rules and the sixteen coefficient commands.
 #include "link/compensation.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "support/scripted_device.h"
@@ -64,6 +68,40 @@ TEST(CompensationTest, SendsSixteenCommandsOnlyForACompleteRead) {
   EXPECT_EQ(std::vector<uint8_t>(port.device->sent.begin(), port.device->sent.begin() + 12),
             (std::vector<uint8_t>{0xC0, 0x03, 0x00, 0x40, 0x00, 0x00, 0xC0, 0x03, 0x01, 0x00, 0x00,
                                   0x00}));
+}
+
+// A file of `text` followed by a terabyte of holes: only a reader that stops in time and
+// holds no more than a number gets through it.
+std::string EndlessFile(const testing::TempDir& dir, const std::string& name,
+                        const std::string& text) {
+  const std::string path = dir.File(name);
+  testing::WriteFile(path, text);
+  EXPECT_EQ(truncate(path.c_str(), off_t{1} << 40), 0);
+  return path;
+}
+
+TEST(CompensationTest, FilesThatNeverEndOrNeverOpen) {
+  testing::TempDir dir;
+  std::string sixteen;
+  for (int i = 0; i < 16; ++i) sixteen += "0.25\r\n";
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  const struct {
+    std::string file;
+    CompensationResult result;
+  } cases[] = {
+      {EndlessFile(dir, "good.txt", sixteen),
+       CompensationResult::kSent},  // the sixteenth number ends it
+      {EndlessFile(dir, "bad.txt", "0.5\r\nabc\r\n"),
+       CompensationResult::kBadNumber},                     // so does an error
+      {dir.File("fifo"), CompensationResult::kOpenFailed},  // no writer is waited for
+      {"/dev/urandom", CompensationResult::kOpenFailed},
+  };
+  for (const auto& c : cases) {
+    testing::ScriptedPort port;
+    port.s.CompFileName = c.file;
+    EXPECT_EQ(LoadCompensation(port.s, port.ports), c.result) << c.file;
+    EXPECT_EQ(port.device->sent.size(), c.result == CompensationResult::kSent ? 96u : 0u);
+  }
 }
 
 }  // namespace

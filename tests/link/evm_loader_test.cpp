@@ -1,6 +1,8 @@
 // The loader against a scripted board and against the board stand-in, on a fake tick clock.
 #include "link/evm_loader.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "board/board_device.h"
@@ -196,6 +198,33 @@ TEST(EvmLoaderTest, MalformedSectionsEndWithACode) {
   Bytes bytes = WriteCld(CldImage{0, {{0, 0, {1, 2, 3}}}});
   bytes.resize(bytes.size() - 4);
   EXPECT_EQ(f.Load(f.Write("short.cld", bytes)), 9);
+}
+
+TEST(EvmLoaderTest, SizesAndPositionsWithTheTopBitSetAreNotAboveZero) {
+  constexpr size_t kFirstSection = kFileHeaderSize + kOptionalHeaderSize;
+  const struct {
+    size_t field;  // 24 the size, 28 the data position
+    uint32_t value;
+  } cases[] = {{24, 0x80000000}, {24, 0xFFFFFFFF}, {28, 0x80000000}, {28, 0xFFFFFFF0}};
+  for (const auto& c : cases) {
+    LoaderFixture f;
+    Bytes bytes = WriteCld(CldImage{0x0002, {{1, 0x0100, {1, 2}}, {2, 0x0200, {3}}}});
+    const Bytes field = Field(c.value);
+    std::copy(field.begin(), field.end(), bytes.begin() + kFirstSection + c.field);
+    // the divider, the Y record alone and the start command
+    const Bytes expected = {0x00, 0x0A, 2, 0x02, 0x00, 0x00, 0x01, 0, 0, 3, 4, 0, 2};
+    f.device->ackAfter = expected.size();
+    EXPECT_EQ(f.Load(f.Write("p.cld", bytes)), 0) << c.field << " " << c.value;
+    EXPECT_EQ(f.device->sent, expected);
+  }
+}
+
+TEST(EvmLoaderTest, WhatIsNotARegularFileCannotBeFound) {
+  LoaderFixture f;
+  ASSERT_EQ(mkfifo(f.dir.File("fifo.cld").c_str(), 0600), 0);
+  EXPECT_EQ(f.Load(f.dir.File("fifo.cld")), 1);  // at once: no writer is waited for
+  EXPECT_EQ(f.Load(f.dir.Dir()), 1);
+  EXPECT_EQ(f.device->lines.size(), 4u);  // each load still reset the board
 }
 
 TEST(EvmLoaderTest, APortClosedDuringTheDownloadEndsIt) {

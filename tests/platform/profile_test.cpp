@@ -1,10 +1,17 @@
-// The profile file layer: lookup rules, in-place writes, untouched lines, whole-file replace.
+// The profile file layer: lookup rules, in-place writes, untouched lines and line ends, and
+// the one whole-file replacement.
 #include "platform/profile.h"
 
-#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
+#include "platform/file_replace.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace zelvoran {
@@ -14,56 +21,139 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-TEST(ProfileTest, ReadsValuesWithoutRegardToCaseAndCutsToTheBuffer) {
+ProfileFile Loaded(const std::string& text) {
   TempDir dir;
-  const std::string f = dir.File("a.ini");
-  WriteFile(f, "[Other]\nname=wrong\n[ZelVoran]\r\n  Name =  Station One  \r\nq=\"quoted\"\r\n");
-  EXPECT_EQ(GetPrivateProfileString("zelvoran", "NAME", "", 50, f), "Station One");
-  EXPECT_EQ(GetPrivateProfileString("zelvoran", "name", "", 5, f), "Stat");
-  EXPECT_EQ(GetPrivateProfileString("zelvoran", "q", "", 50, f), "quoted");
-  EXPECT_EQ(GetPrivateProfileString("zelvoran", "missing", "dflt", 50, f), "dflt");
-  EXPECT_EQ(GetPrivateProfileString("nosection", "name", "dflt", 3, f), "df");
+  WriteFile(dir.File("a.ini"), text);
+  return ProfileFile::Load(dir.File("a.ini")).value();
+}
+
+TEST(ProfileTest, ReadsValuesWithoutRegardToCaseAndCutsToTheBuffer) {
+  const ProfileFile f =
+      Loaded("[Other]\nname=wrong\n[ZelVoran]\r\n  Name =  Station One  \r\nq=\"quoted\"\r\n");
+  EXPECT_EQ(f.String("zelvoran", "NAME", "", 50), "Station One");
+  EXPECT_EQ(f.String("zelvoran", "name", "", 5), "Stat");
+  EXPECT_EQ(f.String("zelvoran", "q", "", 50), "quoted");
+  EXPECT_EQ(f.String("zelvoran", "missing", "dflt", 50), "dflt");
+  EXPECT_EQ(f.String("nosection", "name", "dflt", 3), "df");
+  TempDir dir;
   EXPECT_EQ(GetPrivateProfileString("zelvoran", "name", "dflt", 50, dir.File("none.ini")), "dflt");
 }
 
+TEST(ProfileTest, CutsWholeUtf8Characters) {
+  const ProfileFile f = Loaded("[s]\nname=Sta\xC3\xA9tion\n");  // "é" is bytes 4 and 5
+  EXPECT_EQ(f.String("s", "name", "", 5), "Sta");
+  EXPECT_EQ(f.String("s", "name", "", 6), "Sta\xC3\xA9");
+}
+
 TEST(ProfileTest, IntegersTakeTheLeadingNumber) {
-  TempDir dir;
-  const std::string f = dir.File("a.ini");
-  WriteFile(f, "[s]\na=42\nb=-7\nc=12abc\nd=abc\ne=4294967297\n");
-  EXPECT_EQ(GetPrivateProfileInt("s", "a", 9, f), 42);
-  EXPECT_EQ(GetPrivateProfileInt("s", "b", 9, f), -7);
-  EXPECT_EQ(GetPrivateProfileInt("s", "c", 9, f), 12);
-  EXPECT_EQ(GetPrivateProfileInt("s", "d", 9, f), 0);
-  EXPECT_EQ(GetPrivateProfileInt("s", "e", 9, f), 1);  // wraps at 32 bits
-  EXPECT_EQ(GetPrivateProfileInt("s", "z", 9, f), 9);
+  const ProfileFile f = Loaded("[s]\na=42\nb=-7\nc=12abc\nd=abc\ne=4294967297\n");
+  EXPECT_EQ(f.Int("s", "a", 9), 42);
+  EXPECT_EQ(f.Int("s", "b", 9), -7);
+  EXPECT_EQ(f.Int("s", "c", 9), 12);
+  EXPECT_EQ(f.Int("s", "d", 9), 0);
+  EXPECT_EQ(f.Int("s", "e", 9), 1);  // wraps at 32 bits
+  EXPECT_EQ(f.Int("s", "z", 9), 9);
 }
 
 TEST(ProfileTest, WritesInPlaceAndKeepsEverythingElse) {
-  TempDir dir;
-  const std::string f = dir.File("a.ini");
-  WriteFile(f, "; comment\r\n[one]\r\nKEY=old\r\nother=1\r\n\r\n[two]\r\nx=y\r\n");
-  EXPECT_TRUE(WritePrivateProfileString("ONE", "key", "new", f));
-  EXPECT_TRUE(WritePrivateProfileString("one", "added", "2", f));
-  EXPECT_TRUE(WritePrivateProfileString("three", "k", "v", f));
-  EXPECT_EQ(ReadFile(f),
-            "; comment\r\n[one]\r\nkey=new\r\nother=1\r\nadded=2\r\n\r\n[two]\r\nx=y\r\n"
-            "[three]\r\nk=v\r\n");
-  EXPECT_FALSE(std::filesystem::exists(f + ".new"));
+  const struct {
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"; comment\r\n[one]\r\nKEY=old\r\nother=1\r\n\r\n[two]\r\nx=y\r\n",
+       "; comment\r\n[one]\r\nkey=new\r\nother=1\r\nadded=2\r\n\r\n[two]\r\nx=y\r\n"
+       "[three]\r\nk=v\r\n"},
+      // each line keeps its own end; new lines take the first line's
+      {"[one]\nkey=old\r\nx=1", "[one]\nkey=new\r\nx=1\nadded=2\n[three]\nk=v\n"},
+      // a byte-order mark stays in front of the first section
+      {"\xEF\xBB\xBF[one]\r\n", "\xEF\xBB\xBF[one]\r\nkey=new\r\nadded=2\r\n[three]\r\nk=v\r\n"},
+      {"", "[ONE]\nkey=new\nadded=2\n[three]\nk=v\n"},
+  };
+  for (const auto& c : cases) {
+    ProfileFile f = Loaded(c.before);
+    f.Set("ONE", "key", "new");
+    f.Set("one", "added", "2");
+    f.Set("three", "k", "v");
+    EXPECT_EQ(f.Text(), c.after) << c.before;
+  }
+  EXPECT_EQ(Loaded("\xEF\xBB\xBF[one]\r\nkey=v\r\n").String("one", "key", "", 9), "v");
 }
 
-TEST(ProfileTest, AFailedWriteLeavesTheFileAsItWas) {
+TEST(ProfileTest, ValuesThatReadingWouldChangeAreWrittenInQuotes) {
+  for (const char* value : {" padded ", "\"quoted\"", "plain", ""}) {
+    ProfileFile f;
+    f.Set("s", "k", value);
+    EXPECT_EQ(Loaded(f.Text()).String("s", "k", "dflt", 50), value);
+  }
+}
+
+TEST(ProfileTest, WhatIsNotARegularFileIsNeitherReadNorWaitedOn) {
   TempDir dir;
-  WriteFile(dir.File("plain"), "x");
-  const std::string f = dir.File("plain/a.ini");  // a file stands where the folder would
-  EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", f));
-  EXPECT_EQ(ReadFile(dir.File("plain")), "x");
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  std::string problem;
+  EXPECT_FALSE(ProfileFile::Load(dir.File("fifo"), &problem));  // returns at once
+  EXPECT_NE(problem.find("not a regular file"), std::string::npos);
+  EXPECT_FALSE(ProfileFile::Load(dir.Dir()));
+  EXPECT_TRUE(ProfileFile::Load(dir.File("missing.ini")));  // no file is an empty one
 }
 
 TEST(ProfileTest, TheFirstWriteMakesTheMissingFolders) {
   TempDir dir;
   const std::string f = dir.File("config/zelvoran/a.ini");
-  EXPECT_TRUE(WritePrivateProfileString("s", "k", "v", f));
+  ProfileFile file;
+  file.Set("s", "k", "v");
+  EXPECT_FALSE(file.Save(f));
   EXPECT_EQ(ReadFile(f), "[s]\nk=v\n");
+}
+
+TEST(FileReplaceTest, WritesOnceThroughALinkKeepingThePermissions) {
+  TempDir dir;
+  const std::string target = dir.File("real.ini");
+  WriteFile(target, "old\n");
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  ASSERT_EQ(symlink("real.ini", dir.File("link.ini").c_str()), 0);
+  EXPECT_FALSE(ReplaceFile(dir.File("link.ini"), "new\n"));
+  EXPECT_EQ(ReadFile(target), "new\n");
+  struct stat st {};
+  ASSERT_EQ(lstat(dir.File("link.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_FALSE(std::filesystem::exists(target + ".new"));
+
+  // a link whose target does not exist yet creates the target
+  ASSERT_EQ(symlink("later.ini", dir.File("ahead.ini").c_str()), 0);
+  EXPECT_FALSE(ReplaceFile(dir.File("ahead.ini"), "x\n"));
+  EXPECT_EQ(ReadFile(dir.File("later.ini")), "x\n");
+}
+
+TEST(FileReplaceTest, AFailedWriteLeavesTheOldFileIntact) {
+  TempDir dir;
+  const std::string f = dir.File("a.ini");
+  EXPECT_TRUE(ReplaceFile(dir.File("sub/a.ini"), "v\n"));  // the folder does not exist
+  EXPECT_FALSE(std::filesystem::exists(dir.File("sub")));
+
+  WriteFile(f, "old contents\n");
+  {
+    testing::FileSizeLimit fullDisk(4);
+    const auto error = ReplaceFile(f, "new contents\n");
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find(f), std::string::npos) << *error;
+  }
+  EXPECT_EQ(ReadFile(f), "old contents\n");
+  EXPECT_FALSE(std::filesystem::exists(f + ".new"));
+}
+
+TEST(FileReplaceTest, AStaleTemporaryIsReplacedAndRemovedAtStart) {
+  TempDir dir;
+  const std::string f = dir.File("a.ini");
+  WriteFile(f + ".new", "half writ");
+  EXPECT_FALSE(ReplaceFile(f, "whole\n"));
+  EXPECT_EQ(ReadFile(f), "whole\n");
+  WriteFile(f + ".new", "half writ");
+  RemoveStaleReplacement(f);
+  EXPECT_FALSE(std::filesystem::exists(f + ".new"));
+  EXPECT_EQ(ReadFile(f), "whole\n");
 }
 
 }  // namespace

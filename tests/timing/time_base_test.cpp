@@ -125,6 +125,20 @@ TEST_F(TimeBaseTest, RawSamplesAreTimedOnTheChirpScale) {
   EXPECT_EQ(receiver.lastTimeMs(), 43'199'938 - 70'000 + 2 - 31);
 }
 
+// Whole seconds and a delay of a power of two differ only in the high bytes of a wide
+// extended real: each new value must still retime the samples.
+TEST_F(TimeBaseTest, EveryNewPpsSecondAndDelayRetimesTheSamples) {
+  for (int32_t second : {43200, 43201, 43202}) {
+    Feed(Nmea(80, second));
+    Feed(Pps(0, 0, 200));
+    Feed({0x20});
+    EXPECT_EQ(receiver.lastTimeMs(), second * 1000 - 31) << second;
+  }
+  s().RxDelay = 0.5L;
+  Feed({0x20});
+  EXPECT_EQ(receiver.lastTimeMs(), 43'202'000 - 500 + 1 - 31);
+}
+
 TEST_F(TimeBaseTest, SampleBeforeMidnightWrapsForward) {
   s().UsbFrequency = 70000;
   Feed(Nmea(80, 0));
