@@ -11,7 +11,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The long description under the summary line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Chirp-sounder receiver\n Receives the byte stream of a DSP56002EVM board that detects ionospheric\n chirp sounders, keeps UTC from its GPS messages, logs every sweep with its\n chirp time, finds each sounder's period and draws 24-hour waterfalls. A\n board stand-in, a replay tool and a load-file writer come with it.")
+  "Receives the byte stream of a DSP56002EVM board that detects ionospheric chirp
+sounders, keeps UTC from its GPS messages, logs every sweep with its chirp time,
+finds each sounder's period and draws 24-hour waterfalls. A board stand-in, a
+replay tool and a load-file writer come with it.")
 set(CPACK_GENERATOR DEB)
 include(CPack)
