@@ -8,10 +8,10 @@
 namespace zelvoran::board {
 namespace {
 
-// At real time the board hands its bytes over in blocks of 40 ms: a listening receiver wakes
+// At real time the board hands its bytes over in blocks of 50 ms: a listening receiver wakes
 // for each block, and the stream needs no lower latency than that. A fast simulation ticks
 // more often, down to 5 ms, so that the receive queue's room does not hold it back.
-constexpr double kBlockMs = 40;
+constexpr double kBlockMs = 50;
 constexpr double kShortestTickMs = 5;
 constexpr size_t kMostBytesPerMs = 64;  // a sample and two messages, all escaped
 
