@@ -5,13 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <bit>
-#include <cstring>
-
 namespace zelvoran {
-
-static_assert(std::endian::native == std::endian::little,
-              "SwapLongs turns the file's big-endian fields into little-endian ones");
 
 void SwapLongs(uint8_t* block, size_t size) {
   for (size_t i = 0; i + 4 <= size; i += 4) {
@@ -20,10 +14,11 @@ void SwapLongs(uint8_t* block, size_t size) {
   }
 }
 
+// After SwapLongs a field's lowest byte comes first, whatever the machine's own order.
 uint32_t FieldAt(const uint8_t* block, size_t offset) {
-  uint32_t value = 0;
-  std::memcpy(&value, block + offset, sizeof value);
-  return value;
+  const uint8_t* b = block + offset;
+  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+         static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
 }
 
 SectionHeader ParseSectionHeader(const uint8_t* block) {

@@ -17,8 +17,8 @@ constexpr size_t kOptionalHeaderSize = 60;
 constexpr size_t kSectionHeaderSize = 52;
 constexpr uint32_t kBlockSection = 0x400;
 
-// Reverses the byte order inside each complete 4-byte group, so that the big-endian fields
-// of the file read as native integers on this (little-endian) machine.
+// Reverses the byte order inside each complete 4-byte group: the file's big-endian fields
+// then have their lowest byte first.
 void SwapLongs(uint8_t* block, size_t size);
 
 // The 32-bit field at byte `offset` of a block already passed through SwapLongs.

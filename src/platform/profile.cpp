@@ -95,9 +95,11 @@ std::string_view ValueOf(std::string_view line) {
   return v;
 }
 
-// A value that reading would change (outer blanks, outer quotes) is written in quotes.
+// A value that reading would change (outer blanks, outer quotes, a last CR taken for part of
+// the line end) is written in quotes.
 std::string Entry(std::string_view key, std::string_view value) {
-  const bool quote = Trim(value).size() != value.size() || Quoted(value);
+  const bool quote = Trim(value).size() != value.size() || Quoted(value) ||
+                     (!value.empty() && value.back() == '\r');
   std::string entry(key);
   entry += '=';
   if (quote) entry += '"';

@@ -84,16 +84,21 @@ class MainWindowTest : public QObject {
 
   void theDialFrequencyComesBackAndAFailedWriteIsShown() {
     Window w("[zelvoran]\nfrequency=7150.2\n");
+    w.form.reset();
+    testing::WriteFile(w.dir.File("zelvoran.ini.new"), "[zelvoran]\ncomp");  // a cut-short write
+    w.form = std::make_unique<TForm1>(w.ports, w.pump, w.boxes, w.dialogs, w.dir.Dir());
+    QVERIFY(!std::filesystem::exists(w.dir.File("zelvoran.ini.new")));
     QCOMPARE(w.form->FreqEdit->text(), QStringLiteral("7150.2"));
     QCOMPARE(w.form->receiver().state().UsbFrequency, 71502);
     w.boxes.shown.clear();
+    const std::string before = testing::ReadFile(w.dir.File("zelvoran.ini"));
+    w.form->receiver().state().StationName = "NEW";
     // The temporary file's name is taken by a folder that cannot be removed.
     std::filesystem::create_directories(w.dir.File("zelvoran.ini.new/held"));
     w.form.reset();
     QCOMPARE(w.boxes.shown.size(), size_t{1});
     QVERIFY(w.boxes.shown[0].find("error: Cannot write the settings file") == 0);
-    QCOMPARE(testing::ReadFile(w.dir.File("zelvoran.ini")),
-             std::string("[zelvoran]\nfrequency=7150.2\n"));
+    QCOMPARE(testing::ReadFile(w.dir.File("zelvoran.ini")), before);
   }
 
   void frequencyBoxTakesEnterAndMarksTyping() {

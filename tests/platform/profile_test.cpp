@@ -80,7 +80,7 @@ TEST(ProfileTest, WritesInPlaceAndKeepsEverythingElse) {
 }
 
 TEST(ProfileTest, ValuesThatReadingWouldChangeAreWrittenInQuotes) {
-  for (const char* value : {" padded ", "\"quoted\"", "plain", ""}) {
+  for (const char* value : {" padded ", "\"quoted\"", "plain", "", "ends in CR\r"}) {
     ProfileFile f;
     f.Set("s", "k", value);
     EXPECT_EQ(Loaded(f.Text()).String("s", "k", "dflt", 50), value);
