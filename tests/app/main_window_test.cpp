@@ -86,7 +86,8 @@ class MainWindowTest : public QObject {
     Window w("[zelvoran]\nfrequency=7150.2\n");
     w.form.reset();
     testing::WriteFile(w.dir.File("zelvoran.ini.new"), "[zelvoran]\ncomp");  // a cut-short write
-    w.form = std::make_unique<TForm1>(w.ports, w.pump, w.boxes, w.dialogs, w.dir.Dir());
+    w.form =
+        std::make_unique<TForm1>(w.ports, w.pump, w.boxes, w.dialogs, PortablePaths(w.dir.Dir()));
     QVERIFY(!std::filesystem::exists(w.dir.File("zelvoran.ini.new")));
     QCOMPARE(w.form->FreqEdit->text(), QStringLiteral("7150.2"));
     QCOMPARE(w.form->receiver().state().UsbFrequency, 71502);
