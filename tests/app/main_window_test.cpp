@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +26,7 @@
 #include "display/waterfall_window.h"
 #include "link/cld_writer.h"
 #include "platform/program_version.h"
+#include "platform/qt_dialogs.h"
 #include "stats/stat_window.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -266,6 +269,24 @@ class MainWindowTest : public QObject {
             std::string::npos);
     QVERIFY(w.boxes.shown[0].find("\rSettings file: " + w.dir.File("zelvoran.ini") + "\r") !=
             std::string::npos);
+  }
+
+  // Installed, the program hands the documents folder to its file dialogs.
+  void theFileDialogStartsInTheFolderItWasGiven() {
+    testing::TempDir documents;
+    QtDialogs dialogs(documents.File("."));
+    QString shownFolder;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        shownFolder = box->directory().absolutePath();
+        box->reject();
+      }
+    });
+    poll.start(10);
+    QVERIFY(!dialogs.ChooseFile({"Save Statistics", "chstats.txt", "Text files (*.txt)", ""}));
+    QCOMPARE(std::filesystem::path(shownFolder.toStdString()),
+             std::filesystem::canonical(documents.File(".")));
   }
 
   void messagesArrivingOnARealPortSetTheBoxes() {
