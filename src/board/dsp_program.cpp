@@ -16,31 +16,12 @@ constexpr double kSweepKHzPerSecond = 100;
 constexpr int kPassbandMs = 30;  // a sweep crosses the 3 kHz audio passband in 30 ms
 constexpr int kRawDelayMs = 31;  // the raw stream runs this much behind the audio
 constexpr int kReportLatencyMs = 20;
-// The receiver's fixed detection offsets, which the board's timing must match.
-constexpr double kDetectDelay = 0.049875;
-constexpr double kPpsSamples = 18;
 
 int64_t Mod(int64_t a, int64_t m) {
   return ((a % m) + m) % m;
 }
 
-size_t CommandLength(uint8_t type) {
-  return type == 3 ? 5 : 2;
-}
-
 }  // namespace
-
-void PutEscaped(std::vector<uint8_t>& line, uint8_t b) {
-  if (b == 0xC0) {
-    line.push_back(0xDB);
-    line.push_back(0xDC);
-  } else if (b == 0xDB) {
-    line.push_back(0xDB);
-    line.push_back(0xDD);
-  } else {
-    line.push_back(b);
-  }
-}
 
 DspProgram::DspProgram(const BoardSetup& setup)
     : setup_(setup), nowMs_(setup.startMs), noise_(setup.noiseSeed != 0 ? setup.noiseSeed : 1) {
@@ -83,34 +64,8 @@ bool DspProgram::Heard(size_t i, int64_t k) const {
   return static_cast<double>(x >> 11) / 9007199254740992.0 < heard;
 }
 
-// The receiver computes PpsTime - 0.049875 + d/8000 + v/2048000 - (fraction - 18)/8000 from
-// the PPS second before the message: d and v are chosen so that this is the sweep's moment.
 DetectionReport DspProgram::ReportFor(double atDial, double strength) const {
-  const double phase = setup_.codecPhaseSamples;
-  const double ppsFraction = std::floor((phase - std::floor(phase)) * 256) / 256;
-  const auto ppsIndex = static_cast<int64_t>(std::fmod(std::floor(phase), 8000.0));
-  int64_t second =
-      static_cast<int64_t>(std::floor(atDial + kDetectDelay + (ppsFraction - kPpsSamples) / 8000));
-  const double x =
-      (atDial - static_cast<double>(second) + kDetectDelay) * 8000 + ppsFraction - kPpsSamples;
-  int64_t d = static_cast<int64_t>(std::floor(x + 0.5));
-  int64_t v = std::llround((x - static_cast<double>(d)) * 256);
-  if (v > 127) {
-    v -= 256;
-    ++d;
-  }
-  if (d >= 8000) {
-    d -= 8000;
-    ++second;
-  }
-  DetectionReport report;
-  report.sendMs =
-      std::max(static_cast<int64_t>(std::ceil(atDial * 1000)) + kReportLatencyMs, second * 1000);
-  report.sampleIndex = static_cast<uint16_t>((ppsIndex + d) % 8000);
-  report.correction = static_cast<int8_t>(v);
-  const double quarterDb = std::round(strength * 4);
-  report.level = static_cast<uint8_t>(quarterDb > 255 ? 255 : quarterDb < 0 ? 0 : quarterDb);
-  return report;
+  return EncodeDetection(atDial, setup_.codecPhaseSamples, strength, kReportLatencyMs);
 }
 
 void DspProgram::RunMillisecond(std::vector<uint8_t>& line) {
@@ -139,10 +94,7 @@ void DspProgram::SendDetections(std::vector<uint8_t>& line) {
       ++p;
       continue;
     }
-    const uint8_t body[4] = {static_cast<uint8_t>((r.sampleIndex >> 8) & 0x1F),
-                             static_cast<uint8_t>(r.sampleIndex), r.level,
-                             static_cast<uint8_t>(r.correction)};
-    SendMessage(line, 1, body);
+    PutDetectionMessage(line, r);
     pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(p));
   }
 }
@@ -164,32 +116,19 @@ int DspProgram::SweepAmplitude() {
   return amplitude;
 }
 
-void DspProgram::SendMessage(std::vector<uint8_t>& line, uint8_t type, const uint8_t (&body)[4]) {
-  line.push_back(0xC0);
-  PutEscaped(line, type);
-  for (uint8_t b : body) PutEscaped(line, b);
-}
-
 void DspProgram::SendLevelMessage(std::vector<uint8_t>& line) {
   // The input level follows the codec gain: 20 dB of noise at 0 dB gain.
   const int quarterDb = 80 + 6 * gain_;
   const uint8_t level = quarterDb > 254 ? 255 : static_cast<uint8_t>(quarterDb);
   const auto second = static_cast<uint32_t>(Mod(nowMs_ / 1000 + 1, 86400));
-  const uint8_t body[4] = {level, static_cast<uint8_t>((second >> 16) & 1),
-                           static_cast<uint8_t>(second >> 8), static_cast<uint8_t>(second)};
-  SendMessage(line, 0, body);
+  PutLevelMessage(line, level, second);
 }
 
 void DspProgram::SendPpsMessage(std::vector<uint8_t>& line) {
   // The codec runs free of UTC: the edge falls at a fixed phase of its sample counter.
   const double samples =
       static_cast<double>(Mod(nowMs_, kMsPerDay)) * 8.0 + setup_.codecPhaseSamples;
-  const double whole = std::floor(samples);
-  const auto index = static_cast<uint32_t>(std::fmod(whole, 8000.0));
-  const auto fraction = static_cast<uint8_t>((samples - whole) * 256.0);
-  const uint8_t body[4] = {static_cast<uint8_t>((index >> 8) & 0x1F), static_cast<uint8_t>(index),
-                           fraction, kPulseLevel};
-  SendMessage(line, 2, body);
+  PutPpsMessage(line, PpsSampleIndex(samples), PpsFraction(samples), kPulseLevel);
 }
 
 uint8_t DspProgram::NoiseSample() {
@@ -202,51 +141,31 @@ uint8_t DspProgram::NoiseSample() {
 }
 
 void DspProgram::Receive(const uint8_t* data, size_t count) {
+  CommandReader::Command command;
   for (size_t i = 0; i < count; ++i) {
-    uint8_t b = data[i];
-    if (b == 0xC0) {
-      command_.clear();
-      inFrame_ = true;
-      escape_ = false;
-      continue;
-    }
-    if (b == 0xDB) {
-      escape_ = true;
-      continue;
-    }
-    if (escape_) {
-      b = b == 0xDC ? 0xC0 : b == 0xDD ? 0xDB : b;
-      escape_ = false;
-    }
-    if (!inFrame_) continue;
-    command_.push_back(b);
-    if (command_.size() == CommandLength(command_[0])) {
-      Obey(command_);
-      inFrame_ = false;
-    }
+    if (commands_.Feed(data[i], command)) Obey(command);
   }
 }
 
-void DspProgram::Obey(const std::vector<uint8_t>& command) {
-  switch (command[0]) {
+void DspProgram::Obey(const CommandReader::Command& command) {
+  const auto& body = command.body;
+  switch (body[0]) {
     case 0:
-      gain_ = command[1];
+      gain_ = body[1];
       break;
     case 1:
-      threshold_ = command[1];
+      threshold_ = body[1];
       break;
     case 2:
-      ppsInverted_ = command[1] != 0;
+      ppsInverted_ = body[1] != 0;
       break;
     case 3:
-      if (command[1] < coefficients_.size()) {
-        const uint32_t raw =
-            (uint32_t{command[2]} << 16) | (uint32_t{command[3]} << 8) | command[4];
-        coefficients_[command[1]] = static_cast<int32_t>(raw << 8) >> 8;  // sign of bit 23
+      if (body[1] < coefficients_.size()) {
+        const uint32_t raw = (uint32_t{body[2]} << 16) | (uint32_t{body[3]} << 8) | body[4];
+        coefficients_[body[1]] = static_cast<int32_t>(raw << 8) >> 8;  // sign of bit 23
       }
       break;
     default:
-      inFrame_ = false;
       break;  // unknown command: the board ignores the frame
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/scenario.h"
+#include "board/stream_encoder.h"
 
 namespace zelvoran::board {
 
@@ -17,14 +18,6 @@ struct BoardSetup {
   bool gpsPulseInverted = false;      // polarity of the GPS receiver's pulse
   uint32_t noiseSeed = 12345;
   Scenario scenario = DefaultScenario();
-};
-
-// What the detector reports for one sweep: the fields of a detection message.
-struct DetectionReport {
-  int64_t sendMs;        // board millisecond at which the message goes out
-  uint16_t sampleIndex;  // 13-bit codec sample index
-  int8_t correction;     // 1/256 of a sample
-  uint8_t level;         // quarter dB
 };
 
 class DspProgram {
@@ -54,14 +47,13 @@ class DspProgram {
   DetectionReport ReportFor(double atDial, double strength) const;
 
  private:
-  void SendMessage(std::vector<uint8_t>& line, uint8_t type, const uint8_t (&body)[4]);
   void SendLevelMessage(std::vector<uint8_t>& line);
   void SendPpsMessage(std::vector<uint8_t>& line);
   uint8_t NoiseSample();
   int SweepAmplitude();
   void SendDetections(std::vector<uint8_t>& line);
   int64_t FirstSweepAfter(size_t i, double seconds) const;
-  void Obey(const std::vector<uint8_t>& command);
+  void Obey(const CommandReader::Command& command);
 
   BoardSetup setup_;
   int64_t nowMs_;
@@ -74,13 +66,7 @@ class DspProgram {
   std::vector<int64_t> nextReport_;
   std::vector<int64_t> nextRaw_;
   std::vector<DetectionReport> pending_;
-  // Command decoder.
-  std::vector<uint8_t> command_;
-  bool inFrame_ = false;
-  bool escape_ = false;
+  CommandReader commands_;
 };
-
-// Appends `b` as it goes on the line: 0xC0 and 0xDB escaped.
-void PutEscaped(std::vector<uint8_t>& line, uint8_t b);
 
 }  // namespace zelvoran::board

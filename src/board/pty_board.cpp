@@ -2,16 +2,15 @@
 // and the board's clock waits rather than dropping bytes.
 #include "board/pty_board.h"
 
-#include <fcntl.h>
+#include "board/pseudo_terminal.h"
+
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 
 namespace zelvoran::board {
 namespace {
@@ -21,37 +20,12 @@ constexpr size_t kMostPending = 4096;
 // for each block, not for each millisecond.
 constexpr int kBlockMs = 50;
 
-void MakeRaw(int fd) {
-  termios t{};
-  if (tcgetattr(fd, &t) != 0) return;
-  cfmakeraw(&t);
-  cfsetispeed(&t, B19200);
-  cfsetospeed(&t, B19200);
-  tcsetattr(fd, TCSANOW, &t);
-}
-
 }  // namespace
 
 std::optional<PtyBoard> PtyBoard::Open(const SimOptions& options, const BoardSetup& setup) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (master < 0) return std::nullopt;
-  if (grantpt(master) != 0 || unlockpt(master) != 0) {
-    ::close(master);
-    return std::nullopt;
-  }
-  const char* name = ptsname(master);
-  if (name == nullptr) {
-    ::close(master);
-    return std::nullopt;
-  }
-  std::string path = name;
-  const int slave = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (slave < 0) {
-    ::close(master);
-    return std::nullopt;
-  }
-  MakeRaw(slave);
-  return PtyBoard(master, slave, std::move(path), options, setup);
+  auto pty = OpenPseudoTerminal();
+  if (!pty) return std::nullopt;
+  return PtyBoard(pty->master, pty->slave, std::move(pty->path), options, setup);
 }
 
 PtyBoard::PtyBoard(int master, int slave, std::string path, const SimOptions& options,

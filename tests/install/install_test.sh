@@ -16,7 +16,8 @@ export QT_QPA_PLATFORM=offscreen
 
 DESTDIR="$tmp/root" cmake --install "$build" --prefix /usr >/dev/null
 usr=$tmp/root/usr
-for f in bin/zelvoran bin/zelvoran-replay bin/zelvoran-board bin/zelvoran-make-cld \
+programs=(zelvoran zelvoran-replay zelvoran-board zelvoran-make-cld zelvoran-dsp zelvoran-synth)
+for f in "${programs[@]/#/bin/}" \
   share/zelvoran/zelvoran.cld share/zelvoran/ZELVORAN.HLP \
   share/applications/org.zelvoran.Zelvoran.desktop \
   share/icons/hicolor/scalable/apps/org.zelvoran.Zelvoran.svg \
@@ -27,7 +28,7 @@ done
 echo "Every program says its version"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in the build"
-for p in zelvoran zelvoran-replay zelvoran-board zelvoran-make-cld; do
+for p in "${programs[@]}"; do
   got=$("$usr/bin/$p" --version)
   [ "$got" = "$p $version" ] || fail "$p --version said '$got'"
 done

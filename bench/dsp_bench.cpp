@@ -1,0 +1,331 @@
+// The software board on a one-hour 48 kHz stereo recording whose card runs 37 ppm fast: thirty
+// sounders with in-band SNRs spread from -4 to +26 dB, the stream run through the receiver's
+// replay path. Reports the share of sweeps logged, the timing errors against the ground truth,
+// the detections where no sweep was sent, the period column and statistics table, the same
+// recording timed without its PPS channel, the speed on one core and the allocations made per
+// audio block. Exits 1 when a goal is missed.
+//   dsp_bench [--minutes N] [--keep DIR]
+#include <QGuiApplication>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/replay.h"
+#include "dsp/recording_source.h"
+#include "dsp/software_board.h"
+#include "dsp/synthetic_recording.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace zelvoran::dsp {
+namespace {
+
+constexpr double kDialSeconds = 71.5;  // 7150 kHz at 100 kHz/s
+constexpr double kStart = 12 * 3600;
+constexpr double kPpm = 37;
+
+board::Scenario ThirtySounders() {
+  board::Scenario scenario;
+  scenario.dialKHz = 7150;
+  const int periods[] = {300, 600, 900, 1800};
+  const int counts[] = {10, 8, 6, 6};
+  int n = 0;
+  for (int p = 0; p < 4; ++p) {
+    for (int i = 0; i < counts[p]; ++i, ++n) {
+      board::Sounder s;
+      s.period = periods[p];
+      // Chirp times at least 9 s apart within any 300 s, so no two sweeps overlap.
+      s.chirp = std::fmod(n * 9.7 + 3.123 * (p + 1), 300.0) + 300.0 * (i % (periods[p] / 300));
+      s.delay = 0.002 + 0.0007 * n;
+      s.strength = 11;
+      s.heard = n % 7 == 3 ? 0.5 : 1;  // a few fade: sweeps not sent
+      scenario.sounders.push_back(s);
+    }
+  }
+  return scenario;
+}
+
+struct Run {
+  std::vector<uint8_t> stream;
+  double seconds = 0;
+  long steadyAllocations = 0;
+  long steadyBlocks = 0;
+};
+
+Run RunBoard(const std::string& wav, PpsChannel pps) {
+  std::string error;
+  auto source = RecordingSource::Open(wav, error);
+  if (!source) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    std::exit(2);
+  }
+  SoftwareBoardSetup setup;
+  setup.pps = pps;
+  setup.startSecondOfDay = kStart;
+  Run run;
+  run.stream.reserve(8'000'000);
+  SoftwareBoard board(*source, setup);
+  const auto begin = std::chrono::steady_clock::now();
+  long blocks = 0;
+  long before = 0;
+  while (board.Step(run.stream)) {
+    if (++blocks == 100) before = g_allocations.load();
+  }
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  run.steadyAllocations = g_allocations.load() - before;
+  run.steadyBlocks = blocks - 100;
+  return run;
+}
+
+struct LogLine {
+  double atDial;  // the detection's time: chirp time plus the dial's sweep delay
+  std::string period;
+  std::string phase;
+};
+
+std::vector<LogLine> Replay(const std::vector<uint8_t>& stream, const std::string& dir,
+                            std::vector<std::string>& statRows) {
+  const std::string streamFile = dir + "/stream.bin";
+  const std::string statsFile = dir + "/stats.txt";
+  std::FILE* f = std::fopen(streamFile.c_str(), "wb");
+  std::fwrite(stream.data(), 1, stream.size(), f);
+  std::fclose(f);
+  ReplayOptions options;
+  options.frequency = "7150";
+  options.statsFile = statsFile;
+  options.stream = streamFile;
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&text, &size);
+  RunReplay(options, out, stderr);
+  std::fclose(out);
+  std::vector<LogLine> lines;
+  std::istringstream in(std::string(text, size));
+  std::free(text);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string utc, chirp, level, period, phase;
+    if (!(words >> utc >> chirp >> level) || utc.size() != 8 || utc[2] != ':') continue;
+    words >> period >> phase;
+    lines.push_back({std::fmod(std::stod(chirp) + kDialSeconds, 86400), period, phase});
+  }
+  std::FILE* stats = std::fopen(statsFile.c_str(), "r");
+  char row[256];
+  while (stats != nullptr && std::fgets(row, sizeof row, stats) != nullptr) statRows.push_back(row);
+  if (stats != nullptr) std::fclose(stats);
+  return lines;
+}
+
+struct Score {
+  int wanted = 0, logged = 0;        // sweeps at +3 dB or more
+  int timed = 0;                     // sweeps at +10 dB or more, logged
+  double sumSquares = 0, worst = 0;  // their errors, seconds
+  int unsent = 0;                    // logged where no sweep was sent
+  double worstDrift = 0;             // largest error over the allowed drift (no PPS)
+  double worstError = 0;
+  std::map<size_t, std::pair<int, int>> named;  // sounder: lines with a period, with its own
+  std::map<int, std::pair<int, int>> bySnr;     // 2 dB bins: sent, logged
+  std::map<size_t, int> loggedBySounder;
+};
+
+Score Compare(const std::vector<TrueSweep>& truth, const std::vector<LogLine>& lines,
+              const board::Scenario& scenario, double ppm) {
+  Score score;
+  std::vector<bool> used(lines.size());
+  for (const TrueSweep& s : truth) {
+    if (!s.heard) continue;
+    const double t = std::fmod(s.atDial, 86400);
+    const double allowed = 0.001 + std::abs(ppm) * 1e-6 * (t - kStart);
+    int found = -1;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (!used[i] && std::abs(lines[i].atDial - t) < allowed + 0.05) found = static_cast<int>(i);
+    }
+    const int bin = static_cast<int>(std::floor(s.snrDb / 2)) * 2;
+    ++score.bySnr[bin].first;
+    if (found >= 0) {
+      used[static_cast<size_t>(found)] = true;
+      ++score.bySnr[bin].second;
+      ++score.loggedBySounder[s.sounder];
+      const double error = lines[static_cast<size_t>(found)].atDial - t;
+      score.worstDrift = std::max(score.worstDrift, std::abs(error) - allowed);
+      score.worstError = std::max(score.worstError, std::abs(error));
+      if (s.snrDb >= 10) {
+        ++score.timed;
+        score.sumSquares += error * error;
+        score.worst = std::max(score.worst, std::abs(error));
+      }
+      const std::string& period = lines[static_cast<size_t>(found)].period;
+      if (!period.empty()) {
+        auto& n = score.named[s.sounder];
+        ++n.first;
+        if (period == std::to_string(scenario.sounders[s.sounder].period)) {
+          ++n.second;
+        } else {
+          std::printf("  sounder %zu (period %d) at %.6f named %s %s\n", s.sounder,
+                      scenario.sounders[s.sounder].period, t, period.c_str(),
+                      lines[static_cast<size_t>(found)].phase.c_str());
+        }
+      }
+    }
+    if (s.snrDb >= 3) {
+      ++score.wanted;
+      if (found >= 0) ++score.logged;
+    }
+  }
+  for (bool u : used) score.unsent += u ? 0 : 1;
+  return score;
+}
+
+// Every sounder logged twice or more has its row: its period and its chirp time within 2 ms.
+int MissingRows(const board::Scenario& scenario, const Score& score,
+                const std::vector<std::string>& rows) {
+  int missing = 0;
+  for (size_t i = 0; i < scenario.sounders.size(); ++i) {
+    const board::Sounder& s = scenario.sounders[i];
+    const auto logged = score.loggedBySounder.find(i);
+    if (logged == score.loggedBySounder.end() || logged->second < 2) continue;
+    const double phase = std::fmod(s.chirp + s.delay, s.period);
+    bool found = false;
+    for (const std::string& row : rows) {
+      std::istringstream words(row);
+      std::string period, chirp;
+      if (!(words >> period >> chirp)) continue;
+      char* end = nullptr;
+      const double value = std::strtod(chirp.c_str(), &end);
+      if (period == std::to_string(s.period) && end != chirp.c_str() &&
+          std::abs(value - phase) < 0.002) {
+        found = true;
+      }
+    }
+    if (!found) ++missing;
+  }
+  return missing;
+}
+
+bool Check(bool ok, const char* goal) {
+  std::printf("  %-64s %s\n", goal, ok ? "met" : "MISSED");
+  return ok;
+}
+
+}  // namespace
+}  // namespace zelvoran::dsp
+
+int main(int argc, char** argv) {
+  using namespace zelvoran::dsp;
+  double minutes = 60;
+  std::string keep;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--minutes") == 0) minutes = std::atof(argv[i + 1]);
+    if (std::strcmp(argv[i], "--keep") == 0) keep = argv[i + 1];
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  const std::string dir = keep.empty() ? (std::filesystem::temp_directory_path() /
+                                          ("zelvoran-dsp-bench-" + std::to_string(getpid())))
+                                             .string()
+                                       : keep;
+  std::filesystem::create_directories(dir);
+
+  SynthSpec spec;
+  spec.rate = 48000;
+  spec.startSecondOfDay = kStart;
+  spec.seconds = minutes * 60;
+  spec.ppm = kPpm;
+  spec.snrSpread = 15;
+  spec.seed = 7;
+  spec.scenario = ThirtySounders();
+  const std::string wav = dir + "/recording.wav";
+  std::string error;
+  auto begin = std::chrono::steady_clock::now();
+  if (!WriteRecording(spec, wav, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  const auto truth = SweepsOf(spec);
+  const double made =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  std::printf(
+      "recording: %.0f min, 48000 Hz stereo, card %+.0f ppm, %zu sweeps, written in %.1f s\n",
+      minutes, kPpm, truth.size(), made);
+
+  const Run timed = RunBoard(wav, PpsChannel::Right);
+  std::vector<std::string> rows;
+  const auto lines = Replay(timed.stream, dir, rows);
+  const Score score = Compare(truth, lines, spec.scenario, 0);
+  const double speed = spec.seconds / timed.seconds;
+  std::printf("with PPS: %zu log lines, %.2f s for the recording (%.0fx real time)\n", lines.size(),
+              timed.seconds, speed);
+  std::printf("  SNR bin   sent  logged\n");
+  for (const auto& [bin, counts] : score.bySnr) {
+    std::printf("  %+3d dB   %4d  %5d\n", bin, counts.first, counts.second);
+  }
+  const double rms = std::sqrt(score.sumSquares / std::max(1, score.timed));
+  std::printf("  >= +3 dB: %d of %d logged (%.2f %%)\n", score.logged, score.wanted,
+              100.0 * score.logged / std::max(1, score.wanted));
+  std::printf("  >= +10 dB: %d timed, error %.2f us RMS, %.2f us worst\n", score.timed, rms * 1e6,
+              score.worst * 1e6);
+  std::printf("  logged where no sweep was sent: %d\n", score.unsent);
+  // A sounder logged twice or more is named by its own period at least once (a line after a
+  // faded sweep may rightly name a multiple of it: the receiver picks the longest on a tie).
+  int namedRight = 0, namedAll = 0, soundersNamed = 0, soundersTwice = 0;
+  for (const auto& [sounder, n] : score.named) {
+    namedAll += n.first;
+    namedRight += n.second;
+    soundersNamed += n.second > 0 ? 1 : 0;
+  }
+  for (const auto& [sounder, n] : score.loggedBySounder) soundersTwice += n >= 2 ? 1 : 0;
+  const int missingRows = MissingRows(spec.scenario, score, rows);
+  std::printf(
+      "  period column: %d of %d lines with a period name their sounder's; %d of the %d "
+      "sounders logged twice or more named; statistics rows missing: %d\n",
+      namedRight, namedAll, soundersNamed, soundersTwice, missingRows);
+  std::printf("  allocations in steady state: %ld over %ld blocks\n", timed.steadyAllocations,
+              timed.steadyBlocks);
+
+  const Run free = RunBoard(wav, PpsChannel::None);
+  std::vector<std::string> freeRows;
+  const auto freeLines = Replay(free.stream, dir, freeRows);
+  const Score drift = Compare(truth, freeLines, spec.scenario, kPpm);
+  std::printf(
+      "without PPS: %d of %d logged, worst error %.1f ms, worst beyond %g ppm x elapsed + "
+      "1 ms: %.3f ms\n",
+      drift.logged, drift.wanted, drift.worstError * 1e3, kPpm, drift.worstDrift * 1e3);
+
+  bool ok = true;
+  std::printf("goals:\n");
+  ok &= Check(score.logged >= 0.99 * score.wanted, ">= 99 % of sweeps at +3 dB or more logged");
+  ok &= Check(rms <= 5e-6, "times of those at +10 dB or more within 5 us RMS");
+  ok &= Check(score.worst <= 25e-6, "and within 25 us worst");
+  ok &= Check(score.unsent <= minutes / 60 + 1e-9,
+              "<= 1 logged detection per hour with no sweep sent");
+  ok &= Check(missingRows == 0 && soundersNamed == soundersTwice,
+              "period column and table name each sounder");
+  ok &= Check(drift.worstDrift <= 0, "without PPS: times within the stated drift");
+  ok &= Check(speed >= 500, ">= 500x real time on one core");
+  ok &= Check(timed.steadyAllocations == 0, "no allocation per audio block in steady state");
+  if (keep.empty()) std::filesystem::remove_all(dir);
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,38 @@
+// libsndfile scales every sample format to full scale +-1 in sf_readf_float.
+#include "dsp/recording_source.h"
+
+#include <sndfile.h>
+
+#include <cmath>
+
+namespace zelvoran::dsp {
+
+std::unique_ptr<RecordingSource> RecordingSource::Open(const std::string& path,
+                                                       std::string& error) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file == nullptr) {
+    error = "cannot read the recording " + path + ": " + sf_strerror(nullptr);
+    return nullptr;
+  }
+  if (info.channels < 1 || info.channels > 2 || info.samplerate < 8000) {
+    sf_close(file);
+    error = "the recording " + path + " must have one or two channels at 8000 Hz or more";
+    return nullptr;
+  }
+  return std::unique_ptr<RecordingSource>(
+      new RecordingSource(file, info.samplerate, info.channels));
+}
+
+RecordingSource::~RecordingSource() {
+  sf_close(static_cast<SNDFILE*>(file_));
+}
+
+size_t RecordingSource::Read(float* interleaved, size_t maxFrames, double& hostSeconds) {
+  hostSeconds = std::nan("");
+  const sf_count_t n =
+      sf_readf_float(static_cast<SNDFILE*>(file_), interleaved, static_cast<sf_count_t>(maxFrames));
+  return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+}  // namespace zelvoran::dsp

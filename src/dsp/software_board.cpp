@@ -1,0 +1,303 @@
+// The engine. Every time comes from the map of input frames to UTC, which the PPS edges keep;
+// the codec is virtual and runs at exactly 8000 samples per UTC second, its counter at a fixed
+// phase to UTC. The stream is written in board milliseconds a fixed lag behind the audio
+// analysed, so each millisecond's messages and envelope byte are known when it is written.
+#include "dsp/software_board.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "board/stream_encoder.h"
+#include "dsp/chirp_correlator.h"
+#include "dsp/pps_edge_finder.h"
+#include "dsp/sweep_detector.h"
+#include "dsp/time_map.h"
+
+namespace zelvoran::dsp {
+namespace {
+
+constexpr size_t kBlockFrames = 4096;
+constexpr double kLagSeconds = 0.7;  // stream behind the analysed audio
+constexpr int kRawDelayMs = 31;      // the receiver's fixed delay of the raw stream
+constexpr int kReportLatencyMs = 20;
+constexpr size_t kMostPending = 64;
+constexpr double kLevelReference = 1e-6;  // 0 dB of the level byte: -60 dBFS mean power
+constexpr double kPullShare = 0.01;       // of the computer clock's error taken per block
+constexpr int64_t kDay = 86400;
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+}  // namespace
+
+struct SoftwareBoard::Engine {
+  Engine(AudioSource& source, const SoftwareBoardSetup& setup)
+      : source(source),
+        setup(setup),
+        rate(source.SampleRate()),
+        channels(source.Channels()),
+        correlator(rate),
+        finder(rate),
+        map(rate) {
+    ppsChannel = -1;
+    audioChannel = 0;
+    if (channels == 2 && setup.pps == PpsChannel::Right) ppsChannel = 1;
+    if (channels == 2 && setup.pps == PpsChannel::Left) {
+      ppsChannel = 0;
+      audioChannel = 1;
+    }
+    block.resize(kBlockFrames * static_cast<size_t>(channels));
+    audio.resize(kBlockFrames);
+    compensation.fill(0);
+    compensation[0] = 1;
+    detector.SetThresholdDb(threshold / 4.0);
+  }
+
+  bool Step(std::vector<uint8_t>& out);
+  void Start(double hostSeconds);
+  void FindEdges(size_t frames);
+  void Analyse(size_t frames);
+  void TakePeaks(size_t count);
+  void Emit(std::vector<uint8_t>& out, double untilUtc);
+  void EmitMillisecond(std::vector<uint8_t>& out, int64_t ms);
+  bool Named(int64_t second, uint32_t& secondOfDay);
+  double HostAt(double frame) const { return lastHost + (frame - lastHostFrame) / rate; }
+  double AnalysedUtc() const {
+    return map.ToUtc(static_cast<double>(detector.samplesSeen()) * rate /
+                     ChirpCorrelator::kOutputRate);
+  }
+  void Obey(const board::CommandReader::Command& command);
+
+  AudioSource& source;
+  SoftwareBoardSetup setup;
+  int rate;
+  int channels;
+  int ppsChannel;
+  int audioChannel;
+  ChirpCorrelator correlator;
+  SweepDetector detector;
+  PpsEdgeFinder finder;
+  TimeMap map;
+  std::vector<float> block;
+  std::vector<float> audio;
+  std::array<SweepPeak, 8> peaks{};
+  std::array<PpsEdge, 8> edges{};
+  bool started = false;
+  bool ended = false;
+  bool live = false;
+  double dayOrigin = 0;  // live: the computer clock's midnight before the first block
+  double lastHost = 0;
+  double lastHostFrame = 0;
+  int64_t frames = 0;  // input frames read
+  double codecPhase = 0;
+  int64_t nextMs = 0;
+  // The input level over the last whole second.
+  int64_t levelFrames = 0;
+  double levelPower = 0;
+  bool levelClipped = false;
+  uint8_t level = 0;
+  uint8_t pulseLevel = 0;
+  std::array<board::DetectionReport, kMostPending> pending{};
+  size_t pendingCount = 0;
+  // Commands.
+  board::CommandReader commands;
+  float gain = 1;
+  uint8_t threshold = 60;
+  std::array<double, 16> compensation{};
+};
+
+SoftwareBoard::SoftwareBoard(AudioSource& source, const SoftwareBoardSetup& setup)
+    : engine_(std::make_unique<Engine>(source, setup)) {}
+
+SoftwareBoard::~SoftwareBoard() = default;
+
+bool SoftwareBoard::Step(std::vector<uint8_t>& out) {
+  return engine_->Step(out);
+}
+
+double SoftwareBoard::InputSeconds() const {
+  return static_cast<double>(engine_->frames) / engine_->rate;
+}
+
+void SoftwareBoard::Receive(const uint8_t* data, size_t count) {
+  board::CommandReader::Command command;
+  for (size_t i = 0; i < count; ++i) {
+    if (engine_->commands.Feed(data[i], command)) engine_->Obey(command);
+  }
+}
+
+void SoftwareBoard::Engine::Obey(const board::CommandReader::Command& command) {
+  const auto& body = command.body;
+  switch (body[0]) {
+    case 0:
+      gain = static_cast<float>(std::pow(10.0, 1.5 * body[1] / 20));
+      detector.Restart();
+      break;
+    case 1:
+      threshold = body[1];
+      detector.SetThresholdDb(threshold / 4.0);
+      break;
+    case 2:
+      finder.SetInverted(body[1] != 0);
+      break;
+    case 3:
+      if (body[1] < compensation.size()) {
+        const uint32_t raw = (uint32_t{body[2]} << 16) | (uint32_t{body[3]} << 8) | body[4];
+        compensation[body[1]] =
+            static_cast<double>(static_cast<int32_t>(raw << 8) >> 8) / 8388608.0;
+        // The receiver sends the sixteen in order: the set changes only when it is complete.
+        if (body[1] == compensation.size() - 1) {
+          correlator.SetCompensation(compensation);
+          detector.Restart();
+        }
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void SoftwareBoard::Engine::Start(double hostSeconds) {
+  started = true;
+  live = !std::isnan(hostSeconds);
+  double startUtc = setup.startSecondOfDay;
+  if (live) {
+    dayOrigin = std::floor(hostSeconds / kDay) * kDay;
+    startUtc = hostSeconds - dayOrigin;
+    lastHost = hostSeconds;
+  }
+  if (std::isnan(startUtc)) startUtc = 0;
+  map.SetAnchor(0, startUtc);
+  // The codec's counter reads 0 at the first frame.
+  codecPhase = std::fmod(8000.0 - std::fmod(startUtc * 8000, 8000.0), 8000.0);
+  nextMs = static_cast<int64_t>(std::ceil(startUtc * 1000)) + kRawDelayMs;
+}
+
+bool SoftwareBoard::Engine::Step(std::vector<uint8_t>& out) {
+  if (ended) return false;
+  double host = std::nan("");
+  const size_t n = source.Read(block.data(), kBlockFrames, host);
+  if (!started) Start(host);
+  if (n == 0) {
+    // Zeros carry the last of the audio through the filter; the stream ends with it.
+    std::fill(audio.begin(), audio.end(), 0.f);
+    const double end = map.ToUtc(static_cast<double>(frames));
+    for (int hops = 0; hops < 2;) {
+      correlator.Push(audio.data(), std::min(correlator.Room(), kBlockFrames));
+      if (const auto* z = correlator.Correlate()) {
+        TakePeaks(detector.Feed(z, correlator.HopOutputs(), peaks.data(), peaks.size()));
+        ++hops;
+      }
+    }
+    Emit(out, end);
+    ended = true;
+    return false;
+  }
+  if (live) {
+    lastHost = host;
+    lastHostFrame = static_cast<double>(frames);
+    if (ppsChannel < 0) map.PullAnchor(lastHostFrame, host - dayOrigin, kPullShare);
+  }
+  if (ppsChannel >= 0) FindEdges(n);
+  Analyse(n);
+  frames += static_cast<int64_t>(n);
+  Emit(out, AnalysedUtc() - kLagSeconds);
+  return true;
+}
+
+void SoftwareBoard::Engine::FindEdges(size_t n) {
+  const size_t found = finder.Scan(block.data() + ppsChannel, static_cast<size_t>(channels), n,
+                                   edges.data(), edges.size());
+  for (size_t i = 0; i < found; ++i) {
+    int64_t named = -1;
+    if (live) {
+      const double host = HostAt(edges[i].frame);
+      named = setup.utc != nullptr ? setup.utc->SecondOfEdge(host)
+                                   : std::llround(host - dayOrigin) % kDay;
+    }
+    if (map.AddEdge(edges[i].frame, named)) {
+      pulseLevel = static_cast<uint8_t>(std::clamp(std::lround(edges[i].height * 256), 0L, 255L));
+    }
+  }
+}
+
+void SoftwareBoard::Engine::Analyse(size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const float x =
+        gain * block[i * static_cast<size_t>(channels) + static_cast<size_t>(audioChannel)];
+    const float clipped = std::clamp(x, -1.f, 1.f);
+    levelClipped |= clipped != x || std::abs(x) >= 1.f;
+    levelPower += static_cast<double>(clipped) * clipped;
+    audio[i] = clipped;
+    if (++levelFrames == rate) {
+      const double db = 10 * std::log10(levelPower / rate / kLevelReference + 1e-30);
+      level = levelClipped ? 255 : static_cast<uint8_t>(std::clamp(std::lround(db * 4), 0L, 254L));
+      levelFrames = 0;
+      levelPower = 0;
+      levelClipped = false;
+    }
+  }
+  for (size_t done = 0; done < n;) {
+    const size_t take = std::min(correlator.Room(), n - done);
+    correlator.Push(audio.data() + done, take);
+    done += take;
+    if (const auto* z = correlator.Correlate()) {
+      TakePeaks(detector.Feed(z, correlator.HopOutputs(), peaks.data(), peaks.size()));
+    }
+  }
+}
+
+void SoftwareBoard::Engine::TakePeaks(size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const double frame = peaks[i].sample * rate / ChirpCorrelator::kOutputRate;
+    const board::DetectionReport report =
+        board::EncodeDetection(map.ToUtc(frame), codecPhase, peaks[i].levelDb, kReportLatencyMs);
+    if (report.level < threshold || pendingCount == kMostPending) continue;
+    pending[pendingCount++] = report;
+  }
+}
+
+void SoftwareBoard::Engine::Emit(std::vector<uint8_t>& out, double untilUtc) {
+  while (static_cast<double>(nextMs + 1) / 1000 <= untilUtc) EmitMillisecond(out, nextMs++);
+}
+
+bool SoftwareBoard::Engine::Named(int64_t second, uint32_t& secondOfDay) {
+  if (live && setup.utc != nullptr) {
+    const int32_t named = setup.utc->SecondOfEdge(HostAt(map.ToFrame(static_cast<double>(second))));
+    if (named < 0) return false;
+    secondOfDay = static_cast<uint32_t>(named);
+    return true;
+  }
+  secondOfDay = static_cast<uint32_t>(((second % kDay) + kDay) % kDay);
+  return true;
+}
+
+void SoftwareBoard::Engine::EmitMillisecond(std::vector<uint8_t>& out, int64_t ms) {
+  const int64_t second = FloorDiv(ms, 1000);
+  const int64_t inSecond = ms - second * 1000;
+  uint32_t secondOfDay = 0;
+  if (inSecond == 500 && Named(second + 1, secondOfDay)) {
+    board::PutLevelMessage(out, level, secondOfDay);
+  }
+  if (inSecond == 0 && (ppsChannel < 0 || map.EdgeAt(second))) {
+    board::PutPpsMessage(out, board::PpsSampleIndex(codecPhase), board::PpsFraction(codecPhase),
+                         ppsChannel < 0 ? 0 : pulseLevel);
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < pendingCount; ++i) {
+    if (pending[i].sendMs <= ms) {
+      board::PutDetectionMessage(out, pending[i]);
+    } else {
+      pending[kept++] = pending[i];
+    }
+  }
+  pendingCount = kept;
+  const double frame = map.ToFrame(static_cast<double>(ms - kRawDelayMs) / 1000);
+  const double sample = frame * ChirpCorrelator::kOutputRate / rate;
+  board::PutEscaped(out, detector.EnvelopeByte(static_cast<int64_t>(
+                             std::floor(sample / SweepDetector::kSamplesPerMs))));
+}
+
+}  // namespace zelvoran::dsp

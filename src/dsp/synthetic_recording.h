@@ -1,0 +1,83 @@
+// A synthetic recording of a listener's receiver: band-limited noise, the sounders of a
+// scenario swept through the audio at a given in-band SNR (sweep power over the noise power in
+// 300-3000 Hz), optional echo paths, a PPS pulse on the right channel, and a sound card whose
+// clock is off by a given ppm. It is an audio source itself, and knows its ground truth.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/scenario.h"
+#include "dsp/audio_source.h"
+
+namespace zelvoran::dsp {
+
+struct Echo {
+  double delayMs = 0;
+  double relativeDb = 0;
+};
+
+struct SynthSpec {
+  int rate = 48000;
+  bool stereo = true;  // right channel: the PPS pulse
+  double startSecondOfDay = 43200;
+  double seconds = 60;
+  double ppm = 0;          // the card's clock fast by this much
+  double noiseDbfs = -40;  // in-band noise power
+  double snrShift = 0;     // added to every sounder's strength, which is its SNR in dB
+  double snrSpread = 0;    // each sweep's SNR drawn this much either side
+  std::vector<Echo> echoes;
+  uint32_t seed = 1;
+  board::Scenario scenario = board::DefaultScenario();
+};
+
+// One sweep of the scenario within the recording.
+struct TrueSweep {
+  size_t sounder;
+  int64_t k;      // sweep number since the first midnight
+  double atDial;  // UTC seconds since the first midnight at which it passed the dial
+  double snrDb;
+  bool heard;  // false: faded out, not in the audio
+};
+
+std::vector<TrueSweep> SweepsOf(const SynthSpec& spec);
+
+class SyntheticSource : public AudioSource {
+ public:
+  explicit SyntheticSource(const SynthSpec& spec);
+  int SampleRate() const override { return spec_.rate; }
+  int Channels() const override { return spec_.stereo ? 2 : 1; }
+  size_t Read(float* interleaved, size_t maxFrames, double& hostSeconds) override;
+  const std::vector<TrueSweep>& sweeps() const { return sweeps_; }
+
+ private:
+  float Noise();
+  double SweepsAt(double t);
+  double PulseAt(double t) const;
+
+  struct Biquad {
+    double b0, b1, b2, a1, a2;
+    double z1 = 0, z2 = 0;
+    double Run(double x);
+  };
+  SynthSpec spec_;
+  std::vector<TrueSweep> sweeps_;
+  std::vector<double> amplitude_;  // per sweep
+  std::vector<double> phase_;
+  size_t firstActive_ = 0;
+  int64_t frame_ = 0;
+  int64_t total_;
+  double noiseScale_;
+  std::vector<Biquad> band_;
+  std::mt19937_64 random_;
+  std::normal_distribution<double> gauss_;
+};
+
+// Writes the recording (WAV or FLAC by the name's ending, 16 bits) and its ground truth: one
+// line per sweep "SOUNDER K AT_DIAL SNR_DB HEARD". False with `error` set on failure.
+bool WriteRecording(const SynthSpec& spec, const std::string& path, std::string& error);
+bool WriteTruth(const std::vector<TrueSweep>& sweeps, const std::string& path, std::string& error);
+
+}  // namespace zelvoran::dsp

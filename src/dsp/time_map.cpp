@@ -1,0 +1,125 @@
+// An edge off its expected place by more than 2 ms is no PPS edge: a card's clock is off by
+// far less than 2000 ppm. The first edge of a train is believed only when the next agrees with
+// it, so a PPS channel carrying anything else leaves the map on its provisional line.
+#include "dsp/time_map.h"
+
+#include <cmath>
+
+namespace zelvoran::dsp {
+namespace {
+
+constexpr double kTolerance = 0.002;  // seconds
+constexpr int kGlitchesBeforeRestart = 3;
+constexpr int64_t kDay = 86400;
+
+}  // namespace
+
+void TimeMap::SetAnchor(double frame, double utc) {
+  anchorFrame_ = frame;
+  anchorUtc_ = utc;
+}
+
+void TimeMap::PullAnchor(double frame, double utc, double share) {
+  anchorUtc_ += share * (utc - (anchorUtc_ + (frame - anchorFrame_) / nominalRate_));
+}
+
+bool TimeMap::Fits(double frames, int64_t& whole) const {
+  const double seconds = frames / rate_;
+  whole = std::llround(seconds);
+  return whole >= 1 && std::abs(seconds - static_cast<double>(whole)) <= kTolerance;
+}
+
+int64_t TimeMap::Named(int64_t second, int64_t named) {
+  if (named < 0) return second;
+  int64_t shift = (named - second) % kDay;
+  if (shift < -kDay / 2) shift += kDay;
+  if (shift >= kDay / 2) shift -= kDay;
+  return second + shift;
+}
+
+bool TimeMap::AddEdge(double frame, int64_t named) {
+  if (count_ == 0) return Confirm(frame, named);
+  const Edge& last = Nth(count_ - 1);
+  int64_t whole = 0;
+  if (!Fits(frame - last.frame, whole)) {
+    if (++rejected_ < kGlitchesBeforeRestart) return false;
+    // A new pulse train: the map stays where it stood until two of its edges agree.
+    SetAnchor(frame, ToUtc(frame));
+    count_ = 0;
+    rate_ = nominalRate_;
+    rejected_ = 0;
+    return Confirm(frame, named);
+  }
+  rejected_ = 0;
+  Push({frame, Named(last.second + whole, named)});
+  MeasureRate();
+  return true;
+}
+
+bool TimeMap::Confirm(double frame, int64_t named) {
+  int64_t whole = 0;
+  if (holding_ && Fits(frame - held_.frame, whole)) {
+    const int64_t first = Named(std::llround(ToUtc(held_.frame)), heldNamed_);
+    Push({held_.frame, first});
+    Push({frame, Named(first + whole, named)});
+    MeasureRate();
+    holding_ = false;
+    return true;
+  }
+  held_ = {frame, 0};
+  heldNamed_ = named;
+  holding_ = true;
+  return false;
+}
+
+void TimeMap::Push(const Edge& e) {
+  if (count_ == kKept) {
+    first_ = (first_ + 1) % kKept;
+    --count_;
+  }
+  edges_[(first_ + count_) % kKept] = e;
+  ++count_;
+}
+
+void TimeMap::MeasureRate() {
+  if (count_ < 2) return;
+  const Edge& a = Nth(0);
+  const Edge& b = Nth(count_ - 1);
+  if (b.second > a.second) rate_ = (b.frame - a.frame) / static_cast<double>(b.second - a.second);
+}
+
+double TimeMap::ToUtc(double frame) const {
+  if (count_ == 0) return anchorUtc_ + (frame - anchorFrame_) / nominalRate_;
+  size_t i = count_ - 1;
+  while (i > 0 && Nth(i).frame > frame) --i;
+  const Edge& e = Nth(i);
+  if (i + 1 < count_ && frame >= e.frame) {
+    const Edge& f = Nth(i + 1);
+    return static_cast<double>(e.second) +
+           (frame - e.frame) / (f.frame - e.frame) * static_cast<double>(f.second - e.second);
+  }
+  return static_cast<double>(e.second) + (frame - e.frame) / rate_;
+}
+
+double TimeMap::ToFrame(double utc) const {
+  if (count_ == 0) return anchorFrame_ + (utc - anchorUtc_) * nominalRate_;
+  size_t i = count_ - 1;
+  while (i > 0 && static_cast<double>(Nth(i).second) > utc) --i;
+  const Edge& e = Nth(i);
+  if (i + 1 < count_ && utc >= static_cast<double>(e.second)) {
+    const Edge& f = Nth(i + 1);
+    return e.frame + (utc - static_cast<double>(e.second)) /
+                         static_cast<double>(f.second - e.second) * (f.frame - e.frame);
+  }
+  return e.frame + (utc - static_cast<double>(e.second)) * rate_;
+}
+
+bool TimeMap::EdgeAt(int64_t second) const {
+  for (size_t i = count_; i-- > 0;) {
+    if (Nth(i).second == second) return true;
+    if (Nth(i).second < second) return false;
+  }
+  return false;
+}
+
+}  // namespace zelvoran::dsp

@@ -1,0 +1,79 @@
+// The map of input frames to UTC kept by the PPS edges: glitches, missing edges, a card off
+// its nominal rate, and the seconds a UTC source names.
+#include "dsp/time_map.h"
+
+#include <gtest/gtest.h>
+
+namespace zelvoran::dsp {
+namespace {
+
+constexpr double kRate = 48000;
+
+TEST(TimeMapTest, EdgesTimeFramesBetweenAndAfterThem) {
+  TimeMap map(kRate);
+  map.SetAnchor(0, 100.3);  // the start time, 0.3 s before the first edge's second plus 0.7
+  const double card = kRate * (1 + 37e-6);
+  const double first = 0.7 * card + 0.25;
+  EXPECT_FALSE(map.AddEdge(first, -1));  // held until the next agrees
+  EXPECT_FALSE(map.HasEdges());
+  for (int s = 1; s < 10; ++s) {
+    if (s == 4) continue;  // a pulse lost
+    ASSERT_TRUE(map.AddEdge(first + s * card, -1)) << s;
+    if (s == 6) {
+      EXPECT_FALSE(map.AddEdge(first + s * card + 0.4 * card, -1));  // a glitch
+    }
+  }
+  EXPECT_NEAR(map.rate(), card, 1e-6);
+  EXPECT_TRUE(map.EdgeAt(101) && map.EdgeAt(110) && !map.EdgeAt(105));
+  const struct { double utc; } cases[] = {{101}, {104.5}, {109.999}, {112.25}};
+  for (const auto& c : cases) {
+    const double frame = first + (c.utc - 101) * card;
+    EXPECT_NEAR(map.ToUtc(frame), c.utc, 1e-9) << c.utc;
+    EXPECT_NEAR(map.ToFrame(c.utc), frame, 1e-5) << c.utc;
+  }
+}
+
+TEST(TimeMapTest, ANewPulseTrainAfterGlitchesStartsOver) {
+  TimeMap map(kRate);
+  map.SetAnchor(0, 50);
+  map.AddEdge(1000 - kRate, -1);
+  ASSERT_TRUE(map.AddEdge(1000, -1));
+  EXPECT_FALSE(map.AddEdge(1000 + 0.3 * kRate, -1));
+  EXPECT_FALSE(map.AddEdge(1000 + 0.6 * kRate, -1));
+  // The third glitch in a row starts a train, believed when its next edge agrees.
+  EXPECT_FALSE(map.AddEdge(1000 + 1.8 * kRate, -1));
+  EXPECT_FALSE(map.HasEdges());
+  EXPECT_TRUE(map.AddEdge(1000 + 2.8 * kRate, -1));
+  EXPECT_NEAR(map.ToUtc(1000 + 1.8 * kRate), 52, 1e-9);  // the second nearest the old line
+  EXPECT_FALSE(map.EdgeAt(50));
+}
+
+TEST(TimeMapTest, EdgesThatNeverAgreeLeaveTheProvisionalLine) {
+  TimeMap map(kRate);
+  map.SetAnchor(0, 50);
+  for (double s : {0.4, 0.9, 1.55, 2.2, 2.61, 3.3, 4.05}) EXPECT_FALSE(map.AddEdge(s * kRate, -1));
+  EXPECT_FALSE(map.HasEdges());
+  EXPECT_DOUBLE_EQ(map.ToUtc(5 * kRate), 55);
+}
+
+TEST(TimeMapTest, NamedSecondsWinAndWrapIntoTheNearestDay) {
+  const struct {
+    double anchorUtc;
+    int64_t named;
+    double expected;
+  } cases[] = {
+      {1000.1, 1003, 1003},     // the source's second over the computer clock's guess
+      {86399.9, 0, 86400},      // midnight: the next day, not 86400 s back
+      {86400.2, 86399, 86399},  // and the other way round
+  };
+  for (const auto& c : cases) {
+    TimeMap map(kRate);
+    map.SetAnchor(0, c.anchorUtc);
+    map.AddEdge(0, c.named);
+    ASSERT_TRUE(map.AddEdge(kRate, c.named < 0 ? -1 : (c.named + 1) % 86400));
+    EXPECT_DOUBLE_EQ(map.ToUtc(0), c.expected) << c.named;
+  }
+}
+
+}  // namespace
+}  // namespace zelvoran::dsp
