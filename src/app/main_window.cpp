@@ -18,6 +18,7 @@
 #include "display/waterfall_select.h"
 #include "display/waterfall_window.h"
 #include "link/compensation.h"
+#include "platform/port_map.h"
 #include "platform/program_version.h"
 #include "platform/text_colour.h"
 #include "stats/calibration_dialog.h"
@@ -51,6 +52,10 @@ TForm1::TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes, Dia
       dialogs_(dialogs),
       receiver_(ports, pump, *this),
       loader_(receiver_.state(), ports, pump, ticks_),
+      linkWatch_(
+          receiver_, boxes,
+          {[this] { return downloading_ || destroyed_ || pump_.Terminated(); },
+           [this] { ResumeLink(true); }, [this](std::string_view com) { return DeviceOf(com); }}),
       help_(paths.dataDir + kHelpFileName) {
   receiver_.state().ProgramDir = paths.dataDir;
   BuildControls();
@@ -133,7 +138,9 @@ void TForm1::FormCreate() {
   for (int i = 0; i < kWaterfalls; ++i) Waterfalls(i)->move(x() + 22 + 22 * i, Waterfalls(i)->y());
   for (int i = 0; i < kWaterfalls; ++i) Waterfalls(i)->move(Waterfalls(i)->x(), y() + 80 + 18 * i);
   s.SelectedWaterfall = -1;
-  if (!receiver_.OpenPort()) boxes_.ErrorBox("Unable to open COM port");
+  if (!receiver_.OpenPort()) {
+    boxes_.ErrorBox(OpenFailureText(DeviceOf(s.ComPortName), receiver_.ports().LastOpenError()));
+  }
   if (s.CommId >= 0) {
     if (s.BootOnStart) {
       Download();
@@ -145,6 +152,19 @@ void TForm1::FormCreate() {
     receiver_.StartStream(this);  // 19200 baud whatever the download's outcome
   }
   SendSettingsToEvm();
+  linkWatch_.Start();
+}
+
+std::string TForm1::DeviceOf(std::string_view comName) const {
+  return PortDevice(comName, settingsFile_);
+}
+
+void TForm1::ResumeLink(bool reportCompensation) {
+  receiver_.ResumeLink(this);
+  const CompensationResult result = LoadCompensation(receiver_.state(), receiver_.ports());
+  if (reportCompensation && result == CompensationResult::kOpenFailed) {
+    boxes_.PlainBox("Compensation file problem");
+  }
 }
 
 std::string TForm1::LoadFileName() const {
@@ -227,7 +247,13 @@ void TForm1::Setup1Click() {
   if (outcome.compensation == CompensationResult::kOpenFailed) {
     boxes_.PlainBox("Compensation file problem");
   }
-  if (outcome.portChanged && !outcome.portOpened) boxes_.ErrorBox("Unable to open COM port");
+  if (!outcome.portChanged) return;
+  linkWatch_.Forget();  // the port chosen now is the one wanted
+  if (outcome.portOpened) {
+    ResumeLink(outcome.compensation != CompensationResult::kOpenFailed);
+  } else {
+    boxes_.ErrorBox(OpenFailureText(DeviceOf(s.ComPortName), receiver_.ports().LastOpenError()));
+  }
 }
 
 void TForm1::Calibrate1Click() {

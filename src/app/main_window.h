@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/link_watch.h"
 #include "app/receiver.h"
 #include "link/evm_loader.h"
 #include "platform/app_paths.h"
@@ -109,6 +110,9 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void FreqEditKeyPress(QKeyEvent* key, bool& handled);
   // Gain, threshold, PPS polarity and the compensation coefficients to the board.
   void SendSettingsToEvm();
+  // A port open again while running: stream, settings and coefficients, no download.
+  void ResumeLink(bool reportCompensation);
+  std::string DeviceOf(std::string_view comName) const;
   std::string LoadFileName() const;
 
   QtMessagePump& pump_;
@@ -118,6 +122,7 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   Receiver receiver_;
   ClockTicks ticks_;
   EvmLoader loader_;
+  LinkWatch linkWatch_;
   std::array<std::unique_ptr<TWfallBox>, kWaterfalls> waterfalls_;
   TWFselectDlg* wfSelect_ = nullptr;
   TSetupDlg* setupDlg_ = nullptr;

@@ -40,6 +40,14 @@ bool Receiver::OpenPort() {
 void Receiver::StartStream(CommNotifySink* sink) {
   SetBaudRate(state_, ports_, kRunBaud);
   ports_.EnableCommNotification(state_.CommId, sink, kNotifyThreshold, kNotifyThreshold);
+  PumpTx(state_, ports_);
+}
+
+void Receiver::ResumeLink(CommNotifySink* sink) {
+  state_.TxHead = 0;
+  state_.TxTail = 0;
+  StartStream(sink);
+  SendSettings();
 }
 
 void Receiver::StopNotifications() {
@@ -72,7 +80,9 @@ void Receiver::ReceiveBytes() {
   uint8_t buffer[256];
   for (;;) {
     const int n = ports_.ReadComm(state_.CommId, buffer, sizeof buffer);
+    if (n < 0) receivedBytes_ += static_cast<uint64_t>(-n);  // heard, though dropped
     if (n <= 0) return;
+    receivedBytes_ += static_cast<uint64_t>(n);
     Decode(buffer, static_cast<size_t>(n));
   }
 }

@@ -40,8 +40,11 @@ class Receiver : private DetectionLog, private SounderTable {
   // Builds CommDcb, opens ComPortName and empties the transmit ring. False when the port
   // did not open (CommId is then negative).
   bool OpenPort();
-  // Rate and notifications for the running stream.
+  // Rate and notifications for the running stream; what waits in the ring goes out.
   void StartStream(CommNotifySink* sink);
+  // A port (re)opened while running: the ring's old contents dropped, then the stream
+  // started and the settings sent, as at start-up but without a download.
+  void ResumeLink(CommNotifySink* sink);
   void StopNotifications();
   // Notifications off, both queues flushed, the port closed.
   void ClosePort();
@@ -74,6 +77,10 @@ class Receiver : private DetectionLog, private SounderTable {
 
   // Millisecond of day of the latest timed raw sample.
   int32_t lastTimeMs() const { return lastTimeMs_; }
+  // Bytes read from the port so far: it moves exactly while the link is alive.
+  uint64_t receivedBytes() const { return receivedBytes_; }
+  // The time box says the board is not heard.
+  void ShowNoEvm() { view_.SetTimeText(" NO EVM"); }
 
  private:
   // DetectionLog and SounderTable: where detections and the period analysis deliver.
@@ -95,6 +102,7 @@ class Receiver : private DetectionLog, private SounderTable {
   DetectionRecords detections_;
   std::vector<Waterfall> waterfalls_;
   int32_t lastTimeMs_ = kNoTime;
+  uint64_t receivedBytes_ = 0;
 };
 
 }  // namespace zelvoran

@@ -3,16 +3,11 @@
 #include "board/board_device.h"
 
 #include <QDateTime>
-#include <algorithm>
 
 namespace zelvoran::board {
 namespace {
 
-// At real time the board hands its bytes over in blocks of 50 ms: a listening receiver wakes
-// for each block, and the stream needs no lower latency than that. A fast simulation ticks
-// more often, down to 5 ms, so that the receive queue's room does not hold it back.
-constexpr double kBlockMs = 50;
-constexpr double kShortestTickMs = 5;
+constexpr int kTickMs = 40;             // the receiver wakes no more often for the stream
 constexpr size_t kMostBytesPerMs = 64;  // a sample and two messages, all escaped
 
 }  // namespace
@@ -26,7 +21,7 @@ BoardSetup BoardDevice::SetupFromClock() {
 BoardDevice::BoardDevice(const SimOptions& options, const BoardSetup& setup)
     : options_(options), program_(setup) {
   line_.reserve(4096);
-  timer_.setInterval(static_cast<int>(std::max(kShortestTickMs, kBlockMs / options_.speed)));
+  timer_.setInterval(kTickMs);
   QObject::connect(&timer_, &QTimer::timeout, [this] { Run(); });
 }
 

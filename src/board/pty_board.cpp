@@ -18,7 +18,7 @@ namespace {
 constexpr size_t kMostPending = 4096;
 // The stream goes out in blocks of this many board milliseconds: a listening receiver wakes
 // for each block, not for each millisecond.
-constexpr int kBlockMs = 50;
+constexpr int kBlockMs = 40;
 
 }  // namespace
 

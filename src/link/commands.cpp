@@ -1,6 +1,7 @@
 // Command bodies, byte by byte, big-endian.
 #include "link/commands.h"
 
+#include <array>
 #include <cmath>
 
 #include "link/frame_codec.h"
@@ -38,10 +39,33 @@ void SendPpsPolarity(ReceiverState& s, SerialPorts& ports, bool inverted) {
   SendFrame(s, ports, body, sizeof body);
 }
 
-void SendCoefficient(ReceiverState& s, SerialPorts& ports, uint8_t index, long double value) {
+namespace {
+
+constexpr uint8_t kCoefficientBodyLength = 5;
+
+std::array<uint8_t, kCoefficientBodyLength> CoefficientBody(uint8_t index, long double value) {
   const CoefficientBytes v = CoefficientToBytes(value);
-  const uint8_t body[] = {0x03, index, v.high, v.middle, v.low};
-  SendFrame(s, ports, body, sizeof body);
+  return {0x03, index, v.high, v.middle, v.low};
+}
+
+}  // namespace
+
+void SendCoefficient(ReceiverState& s, SerialPorts& ports, uint8_t index, long double value) {
+  const auto body = CoefficientBody(index, value);
+  SendFrame(s, ports, body.data(), kCoefficientBodyLength);
+}
+
+bool SendCoefficients(ReceiverState& s, SerialPorts& ports, std::span<const long double> values) {
+  size_t lineBytes = 0;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const auto body = CoefficientBody(static_cast<uint8_t>(i), values[i]);
+    lineBytes += FrameLength(body.data(), kCoefficientBodyLength);
+  }
+  if (!MakeRoom(s, ports, lineBytes)) return false;
+  for (size_t i = 0; i < values.size(); ++i) {
+    SendCoefficient(s, ports, static_cast<uint8_t>(i), values[i]);
+  }
+  return true;
 }
 
 }  // namespace zelvoran

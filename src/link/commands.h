@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "app/receiver_state.h"
 #include "platform/comm.h"
@@ -24,5 +25,8 @@ void SendGain(ReceiverState& s, SerialPorts& ports, uint8_t gain);
 void SendThreshold(ReceiverState& s, SerialPorts& ports, long double thresholdDb);
 void SendPpsPolarity(ReceiverState& s, SerialPorts& ports, bool inverted);
 void SendCoefficient(ReceiverState& s, SerialPorts& ports, uint8_t index, long double value);
+// Coefficients 0, 1, ... in order, all of them or, when the ring cannot take them all, none:
+// the board only ever changes its compensation by a whole set. False when none was sent.
+bool SendCoefficients(ReceiverState& s, SerialPorts& ports, std::span<const long double> values);
 
 }  // namespace zelvoran

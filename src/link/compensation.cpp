@@ -163,9 +163,7 @@ CompensationResult LoadCompensation(ReceiverState& s, SerialPorts& ports) {
   const auto values = ReadCompensationFile(s.CompFileName, opened);
   if (!opened) return CompensationResult::kOpenFailed;
   if (!values) return CompensationResult::kBadNumber;
-  for (int i = 0; i < kCoefficients; ++i) {
-    SendCoefficient(s, ports, static_cast<uint8_t>(i), (*values)[static_cast<size_t>(i)]);
-  }
+  if (!SendCoefficients(s, ports, *values)) return CompensationResult::kNoRoom;
   return CompensationResult::kSent;
 }
 

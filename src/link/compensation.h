@@ -25,7 +25,8 @@ std::optional<Coefficients> ReadCompensation(std::string_view text);
 // on); nothing, with `opened` true, when a number is bad or the file does not read.
 std::optional<Coefficients> ReadCompensationFile(const std::string& path, bool& opened);
 
-enum class CompensationResult { kNoFile, kOpenFailed, kBadNumber, kSent };
+// kNoRoom: the transmit ring could not take the whole set, so none of it was queued.
+enum class CompensationResult { kNoFile, kOpenFailed, kBadNumber, kNoRoom, kSent };
 
 // Reads CompFileName and sends the sixteen coefficients when the whole file reads well.
 CompensationResult LoadCompensation(ReceiverState& s, SerialPorts& ports);

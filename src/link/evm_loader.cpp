@@ -36,7 +36,16 @@ constexpr uint32_t kMaxSections = 255;
 constexpr uint32_t kMemSpaces = 4;  // P, X, Y and L: the byte sent is the number itself
 constexpr uint32_t kLongSpace = 3;
 constexpr uint32_t kRecordWords = 8;
-constexpr uint32_t kMostWords = 65535;  // a section fills at most one 64K memory space
+constexpr uint32_t kMostWords = 65535;   // a section fills at most one 64K memory space
+constexpr uint32_t kTransmitPath = 256;  // the most the port lets wait to go out
+constexpr uint32_t kMsPerTick = 55;
+
+// Long enough for a full transmit path to leave at `baud` (ten bits a byte), and a second
+// more for a slow driver; a line that never drains still ends the wait.
+uint16_t DrainTicks(uint16_t baud) {
+  const uint32_t lineMs = kTransmitPath * 10 * 1000 / (baud > 0 ? baud : 1);
+  return static_cast<uint16_t>(lineMs / kMsPerTick + 1000 / kMsPerTick + 1);
+}
 
 }  // namespace
 
@@ -161,6 +170,9 @@ int16_t EvmLoader::Load(const std::string& fileName, uint16_t baud, bool start) 
   }
   SendByte(kStartCommand);
   SendWord16(entry);
+  // The board's answer is timed from when the start command has left the computer, not
+  // from when it was queued behind the last records.
+  WaitFor(DrainTicks(baud), [](uint16_t, const ComStat& status) { return status.cbOutQue == 0; });
   if (!WaitFor(5, [](uint16_t, const ComStat& status) { return status.cbInQue > 0; })) {
     return kNoAcknowledge;
   }

@@ -4,12 +4,6 @@
 namespace zelvoran {
 namespace {
 
-size_t EscapedLength(const uint8_t* body, uint8_t length) {
-  size_t n = 1;
-  for (uint8_t i = 0; i < length; ++i) n += (body[i] == kFrameStart || body[i] == kEscape) ? 2 : 1;
-  return n;
-}
-
 size_t FreeInRing(const ReceiverState& s) {
   const size_t used = static_cast<size_t>((s.TxHead + kTxRingSize - s.TxTail) % kTxRingSize);
   return kTxRingSize - 1 - used;
@@ -17,13 +11,24 @@ size_t FreeInRing(const ReceiverState& s) {
 
 }  // namespace
 
+size_t FrameLength(const uint8_t* body, uint8_t length) {
+  size_t n = 1;
+  for (uint8_t i = 0; i < length; ++i) n += (body[i] == kFrameStart || body[i] == kEscape) ? 2 : 1;
+  return n;
+}
+
+bool MakeRoom(ReceiverState& s, SerialPorts& ports, size_t lineBytes) {
+  if (lineBytes > FreeInRing(s)) PumpTx(s, ports);
+  return lineBytes <= FreeInRing(s);
+}
+
 void TxPut(ReceiverState& s, uint8_t byte) {
   s.TxRing[s.TxHead] = byte;
   s.TxHead = TxNext(s.TxHead);
 }
 
 bool SendFrame(ReceiverState& s, SerialPorts& ports, const uint8_t* body, uint8_t length) {
-  if (EscapedLength(body, length) > FreeInRing(s)) return false;
+  if (!MakeRoom(s, ports, FrameLength(body, length))) return false;
   TxPut(s, kFrameStart);
   for (uint8_t i = 0; i < length; ++i) {
     const uint8_t b = body[i];

@@ -22,8 +22,15 @@ constexpr uint16_t TxNext(uint16_t i) {
 
 void TxPut(ReceiverState& s, uint8_t byte);
 
+// Bytes a frame takes on the line: 0xC0 and the escaped body.
+size_t FrameLength(const uint8_t* body, uint8_t length);
+
+// Pumps the ring when it has less than `lineBytes` free; true when that many now fit.
+bool MakeRoom(ReceiverState& s, SerialPorts& ports, size_t lineBytes);
+
 // Queues 0xC0 and the escaped body, then pumps. A frame that would not fit whole into the
-// ring is dropped, so the board never sees a torn command. False when dropped.
+// ring, even after a pump, is dropped, so the board never sees a torn command. False when
+// dropped.
 bool SendFrame(ReceiverState& s, SerialPorts& ports, const uint8_t* body, uint8_t length);
 
 // Hands queued bytes to the port, as many as its transmit queue has room for.

@@ -3,7 +3,9 @@
 
 #include <QObject>
 #include <QTimer>
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <string>
 
 #include "platform/byte_queue.h"
@@ -14,6 +16,9 @@ namespace {
 // Bytes that wait below the receive threshold are announced after this long, so that a
 // short message at the end of a burst is not stranded in the queue.
 constexpr int kIdleReceiveMs = 100;
+// While the device still holds output, it is looked at this often for the transmit
+// notification (a kernel says nothing when its output queue empties).
+constexpr int kOutputCheckMs = 20;
 
 int ComNumber(std::string_view name) {
   if (name.size() != 4) return -1;
@@ -35,6 +40,9 @@ class SerialPorts::Port final : public DeviceEvents {
     QObject::connect(&idle_, &QTimer::timeout, &context_, [this] {
       if (rx_.size() > 0) Post(CN_RECEIVE);
     });
+    output_.setSingleShot(true);
+    output_.setInterval(kOutputCheckMs);
+    QObject::connect(&output_, &QTimer::timeout, &context_, [this] { CheckTransmit(); });
     device_->Attach(this);
   }
 
@@ -51,7 +59,9 @@ class SerialPorts::Port final : public DeviceEvents {
   int Write(const uint8_t* buffer, int count) {
     if (count <= 0) return 0;
     if (lost_) return count;  // a vanished device swallows what is sent, so no sender waits
-    const size_t n = tx_.Push(buffer, static_cast<size_t>(count));
+    const size_t outstanding = Outstanding();
+    const size_t room = tx_.capacity() > outstanding ? tx_.capacity() - outstanding : 0;
+    const size_t n = tx_.Push(buffer, std::min(static_cast<size_t>(count), room));
     Drain();
     return static_cast<int>(n);
   }
@@ -61,10 +71,12 @@ class SerialPorts::Port final : public DeviceEvents {
     errors_ = 0;
     if (status != nullptr) {
       status->cbInQue = static_cast<uint16_t>(rx_.size());
-      status->cbOutQue = static_cast<uint16_t>(tx_.size());
+      status->cbOutQue = static_cast<uint16_t>(std::min<size_t>(Outstanding(), 0xFFFF));
     }
     return errors;
   }
+
+  int lostError() const { return lost_ ? lostError_ : 0; }
 
   void Flush(int queue) {
     if (queue == kTransmitQueue) tx_.Clear();
@@ -77,6 +89,7 @@ class SerialPorts::Port final : public DeviceEvents {
     transmitThreshold_ = sink != nullptr ? transmitThreshold : 0;
     pending_ = 0;
     if (sink_ != nullptr) CheckReceive();
+    if (sink_ == nullptr) output_.stop();
   }
 
   // DeviceEvents
@@ -87,16 +100,22 @@ class SerialPorts::Port final : public DeviceEvents {
   }
   void DeviceBreak() override { errors_ |= CE_BREAK; }
   void DeviceLineError() override { errors_ |= CE_FRAME; }
+  void DeviceOverrun() override { errors_ |= CE_RXOVER; }
   void DeviceWritable() override { Drain(); }
-  void DeviceLost() override {
+  void DeviceLost(int error) override {
     lost_ = true;
+    lostError_ = error != 0 ? error : EIO;
     rx_.Clear();
     tx_.Clear();
     idle_.stop();
+    output_.stop();
   }
   size_t ReceiveRoom() const override { return lost_ ? 0 : rx_.room(); }
 
  private:
+  // The layer's queue and what the device still holds: the whole transmit path.
+  size_t Outstanding() const { return tx_.size() + (lost_ ? 0 : device_->Pending()); }
+
   void Drain() {
     uint8_t chunk[256];
     bool moved = false;
@@ -107,8 +126,15 @@ class SerialPorts::Port final : public DeviceEvents {
       moved = moved || sent > 0;
       if (sent < n) break;
     }
-    if (moved && transmitThreshold_ > 0 && tx_.size() < static_cast<size_t>(transmitThreshold_)) {
+    if (moved) CheckTransmit();
+  }
+
+  void CheckTransmit() {
+    if (transmitThreshold_ <= 0 || lost_) return;
+    if (Outstanding() < static_cast<size_t>(transmitThreshold_)) {
       Post(CN_TRANSMIT);
+    } else if (tx_.size() == 0 && !output_.isActive()) {
+      output_.start();  // only the device holds bytes: nothing else will say when they left
     }
   }
 
@@ -141,12 +167,14 @@ class SerialPorts::Port final : public DeviceEvents {
   ByteQueue tx_;
   uint16_t errors_ = 0;
   bool lost_ = false;
+  int lostError_ = 0;
   CommNotifySink* sink_ = nullptr;
   int receiveThreshold_ = 0;
   int transmitThreshold_ = 0;
   uint16_t pending_ = 0;
   QObject context_;  // destroyed with the port, taking queued notifications with it
   QTimer idle_;
+  QTimer output_;
 };
 
 SerialPorts::SerialPorts(DeviceOpener opener) : opener_(std::move(opener)) {}
@@ -188,17 +216,27 @@ SerialPorts::Port* SerialPorts::Find(int16_t id) const {
 
 int16_t SerialPorts::OpenComm(std::string_view name, uint16_t receiveQueue,
                               uint16_t transmitQueue) {
+  lastOpenError_ = 0;
   const int number = ComNumber(name);
   if (number < 1) return IE_BADID;
   const auto id = static_cast<int16_t>(number - 1);
   if (Find(id) != nullptr) return IE_OPEN;
+  errno = 0;
   std::unique_ptr<CommDevice> device = opener_ ? opener_(name) : nullptr;
-  if (!device) return IE_HARDWARE;
+  if (!device) {
+    lastOpenError_ = errno != 0 ? errno : ENODEV;
+    return IE_HARDWARE;
+  }
   if (ports_.size() <= static_cast<size_t>(id)) ports_.resize(static_cast<size_t>(id) + 1);
   ports_[static_cast<size_t>(id)] =
       std::make_unique<Port>(std::move(device), receiveQueue > 0 ? receiveQueue : 1,
                              transmitQueue > 0 ? transmitQueue : 1);
   return id;
+}
+
+int SerialPorts::LostError(int16_t id) const {
+  const Port* port = Find(id);
+  return port != nullptr ? port->lostError() : 0;
 }
 
 int SerialPorts::SetCommState(const Dcb& dcb) {

@@ -42,10 +42,15 @@ class SerialPorts {
 
   // COMn has id n-1.
   int16_t OpenComm(std::string_view name, uint16_t receiveQueue, uint16_t transmitQueue);
+  // Why the last OpenComm of a device failed (errno); 0 when it opened or named no device.
+  int LastOpenError() const { return lastOpenError_; }
+  // The system's reason (errno) when the port's device has gone; 0 while it works.
+  int LostError(int16_t id) const;
   int SetCommState(const Dcb& dcb);
   // Bytes copied, 0 when empty; minus the count when an error is pending.
   int ReadComm(int16_t id, uint8_t* buffer, int size);
-  // Bytes queued (fewer when the transmit queue is full); -1 for a bad id.
+  // Bytes queued (fewer when the transmit queue is full); -1 for a bad id. The transmit
+  // queue counts what the device still holds, so no more than its size is ever outstanding.
   int WriteComm(int16_t id, const uint8_t* buffer, int count);
   // The error bits gathered since the last call, then cleared; fills `status` when given.
   uint16_t GetCommError(int16_t id, ComStat* status);
@@ -63,6 +68,7 @@ class SerialPorts {
 
   DeviceOpener opener_;
   std::vector<std::unique_ptr<Port>> ports_;
+  int lastOpenError_ = 0;
 };
 
 }  // namespace zelvoran

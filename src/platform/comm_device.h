@@ -18,8 +18,11 @@ class DeviceEvents {
   virtual void DeviceReceived(const uint8_t* data, size_t count) = 0;
   virtual void DeviceBreak() = 0;
   virtual void DeviceLineError() = 0;  // a byte arrived with a framing or parity error
+  virtual void DeviceOverrun() = 0;    // bytes were lost before the port could take them
   virtual void DeviceWritable() = 0;   // the device takes bytes again
-  virtual void DeviceLost() = 0;       // unplugged or hung up: nothing more will come
+  // Unplugged or hung up: nothing more will come. `error` is the system's reason (errno).
+  virtual void DeviceLost(int error) = 0;
+  // How many bytes the port can take now; a device reads no more than this.
   virtual size_t ReceiveRoom() const = 0;
 
  protected:
@@ -35,6 +38,9 @@ class CommDevice {
   // it calls DeviceWritable once it takes more).
   virtual size_t Send(const uint8_t* data, size_t count) = 0;
   virtual void SetLine(const LineState& line) = 0;
+  // Bytes taken by Send that have not left on the line yet (a kernel's output queue). A
+  // device that hands bytes on at once holds none.
+  virtual size_t Pending() const { return 0; }
 };
 
 }  // namespace zelvoran

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +54,43 @@ struct Window {
 QColor TextColour(QLineEdit* edit) {
   return edit->palette().color(QPalette::Text);
 }
+
+// The far end of a pseudo-terminal, as the board's side of the line.
+struct FarEnd {
+  FarEnd() {
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) path = ptsname(master);
+  }
+  ~FarEnd() { Close(); }
+  void Close() {
+    if (master >= 0) ::close(master);
+    master = -1;
+  }
+  // What the receiver sent, once at least `count` bytes have come or 5 s have passed.
+  std::vector<uint8_t> Read(size_t count) {
+    std::vector<uint8_t> got;
+    QElapsedTimer clock;
+    clock.start();
+    while (got.size() < count && clock.elapsed() < 5000) {
+      uint8_t buffer[256];
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n > 0) got.insert(got.end(), buffer, buffer + n);
+      QTest::qWait(10);
+    }
+    return got;
+  }
+  void Write(const std::vector<uint8_t>& bytes) const {
+    QVERIFY(::write(master, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
+  }
+  int master = -1;
+  std::string path;
+};
+
+// The level and NMEA second 86399, then its PPS message: the time box shows 23:59:59.
+const std::vector<uint8_t> kOneSecond = {0xC0, 0x00, 0x28, 0x01, 0x51, 0x7F,
+                                         0xC0, 0x02, 0x00, 0x10, 0x80, 0x20};
+// Gain 0, threshold 15 dB, PPS normal.
+const std::vector<uint8_t> kSettings = {0xC0, 0x00, 0x00, 0xC0, 0x01, 0x3C, 0xC0, 0x02, 0x00};
 
 }  // namespace
 
@@ -305,6 +343,57 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.form->Label2->text(), QString::fromUtf8("PPS timing=63\u00B5S"));
     w.form.reset();
     ::close(master);
+  }
+
+  void aSilentLinkShowsNoEvm() {
+    FarEnd board;
+    Window w("[zelvoran]\ncomport=COM1\n[ports]\nCOM1=" + board.path + "\n");
+    board.Write(kOneSecond);
+    QTRY_COMPARE(w.form->TimeEdit->text(), QStringLiteral("23:59:59"));
+    QTest::qWait(1500);
+    QCOMPARE(w.form->TimeEdit->text(), QStringLiteral("23:59:59"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.form->TimeEdit->text(), QStringLiteral(" NO EVM"), 3000);
+    board.Write(kOneSecond);  // heard again: the clock comes back
+    QTRY_COMPARE(w.form->TimeEdit->text(), QStringLiteral("23:59:59"));
+  }
+
+  // The adapter pulled and plugged in again: the far end closed, and another terminal put
+  // behind the same path.
+  void aLostPortIsReportedOnceAndResumedWhenItIsBack() {
+    testing::TempDir links;
+    const std::string link = links.File("ttyUSB0");
+    auto first = std::make_unique<FarEnd>();
+    std::filesystem::create_symlink(first->path, link);
+    Window w("[zelvoran]\ncomport=COM1\n[ports]\nCOM1=" + link + "\n");
+    QCOMPARE(first->Read(kSettings.size()), kSettings);
+    first->Write(kOneSecond);
+    QTRY_COMPARE(w.form->TimeEdit->text(), QStringLiteral("23:59:59"));
+
+    // Its node goes with it (else a terminal of another program could take its number).
+    std::filesystem::remove(link);
+    first->Close();
+    QTRY_COMPARE(w.boxes.shown.size(), size_t{1});
+    QCOMPARE(w.boxes.shown[0], "error: The COM port COM1 stopped working.\n" + link +
+                                   ": Input/output error\n"
+                                   "It is opened again every two seconds until it answers.");
+    QCOMPARE(w.form->TimeEdit->text(), QStringLiteral(" NO EVM"));
+    QTest::qWait(2500);  // tried while it is away: nothing more to say
+
+    FarEnd second;
+    std::filesystem::create_symlink(second.path, link);
+    QCOMPARE(second.Read(kSettings.size()), kSettings);
+    second.Write(kOneSecond);
+    QTRY_COMPARE(w.form->TimeEdit->text(), QStringLiteral("23:59:59"));
+    QCOMPARE(w.form->receiver().state().CommDcb.BaudRate, 19200u);
+    QCOMPARE(w.boxes.shown.size(), size_t{1});
+    w.form.reset();
+  }
+
+  void aDeviceThatDoesNotOpenIsNamedWithTheReason() {
+    Window w("[zelvoran]\ncomport=COM2\n[ports]\nCOM2=/nonexistent/ttyUSB9\n");
+    QCOMPARE(w.boxes.shown, std::vector<std::string>{"error: Unable to open COM port\n"
+                                                     "/nonexistent/ttyUSB9: No such file or "
+                                                     "directory"});
   }
 
   void showsTimeLevelAndPpsFromTheBoardStandIn() {

@@ -192,6 +192,45 @@ TEST(ProgramTest, AQuitRequestDuringStartUpShutsDownAsQuitDoes) {
   }
 }
 
+// Close-on-exec, or the program would hold the far end open and never see it go.
+int OpenFarEnd(std::string& path) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return -1;
+  path = ptsname(master);
+  return master;
+}
+
+// The adapter pulled and plugged in again behind the same path: the running program takes
+// it up again by itself and tells the board its settings once more; a quit request still ends
+// it while it says so in its box.
+TEST(ProgramTest, ALostPortIsTakenUpAgainWhenItIsBack) {
+  testing::TempDir dir;
+  std::string slave;
+  int master = OpenFarEnd(slave);
+  ASSERT_GE(master, 0);
+  const std::string link = dir.File("ttyUSB0");
+  std::filesystem::create_symlink(slave, link);
+  testing::WriteFile(dir.File("zelvoran.ini"),
+                     "[zelvoran]\ncomport=COM1\n\n[ports]\nCOM1=" + link + "\n");
+  std::filesystem::copy_file(ZELVORAN_BINARY, dir.File("zelvoran"));
+  const Bytes settings = {0xC0, 0x00, 0x00, 0xC0, 0x01, 0x3C, 0xC0, 0x02, 0x00};
+
+  const pid_t pid = Spawn(dir.File("zelvoran"), {}, -1);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(ReadAtLeast(master, 9, std::chrono::seconds(20)), settings);
+  std::filesystem::remove(link);  // the node goes with the adapter
+  ::close(master);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  master = OpenFarEnd(slave);
+  ASSERT_GE(master, 0);
+  std::filesystem::create_symlink(slave, link);
+  EXPECT_EQ(ReadAtLeast(master, 9, std::chrono::seconds(5)), settings);
+
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitFor(pid, std::chrono::seconds(5)), 0);
+  ::close(master);
+}
+
 TEST(ProgramTest, StandaloneBoardStandInServesTheStreamOnItsTerminal) {
   int out[2];
   ASSERT_EQ(pipe(out), 0);

@@ -1,6 +1,9 @@
 // The setup and calibration dialogs, offscreen, run from the main window's menus.
 #include "app/setup_dialog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -75,7 +78,8 @@ class DialogsTest : public QObject {
     const ReceiverState& s = p.form->receiver().state();
     QCOMPARE(s.CodecGain, int16_t{5});
     QCOMPARE(s.ComPortName, std::string("COM2"));
-    QVERIFY(s.CommId >= 0);  // the stand-in opened, without rate or notifications
+    QVERIFY(s.CommId >= 0);  // the stand-in opened and the link resumed at once
+    QCOMPARE(s.CommDcb.BaudRate, 19200u);
     QCOMPARE(p.form->windowTitle(), QStringLiteral("Chirp Beacons G4XYZ"));
     QVERIFY(p.boxes.shown.empty());
   }
@@ -138,6 +142,49 @@ class DialogsTest : public QObject {
         "Software board (dsp)=dsp"};
     QCOMPARE(got, expected);
     QCOMPARE(ListDevices(dev.Dir(), answers, false).back().device, std::string("sim"));
+  }
+
+  // With no port, OK twice fills the transmit ring; the port chosen next is read at once
+  // and told the settings and the whole coefficient set, with no Reboot.
+  void aPortChosenAfterAFullRingResumesTheLink() {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0);
+    testing::TempDir files;
+    std::string comp;
+    for (int i = 0; i < 16; ++i) comp += "0.5\r\n";
+    testing::WriteFile(files.File("comp.txt"), comp);
+    Program p("[zelvoran]\ncomport=COM0\ncompfile=" + files.File("comp.txt") +
+              "\n[ports]\nCOM3=" + ptsname(master) + "\n");
+    for (int i = 0; i < 2; ++i) {
+      QTimer::singleShot(0, [&] { p.setup.done(1); });
+      p.form->Setup1Click();
+    }
+    QTimer::singleShot(0, [&] {
+      p.setup.ComItems[2]->setChecked(true);
+      p.setup.done(1);
+    });
+    p.form->Setup1Click();
+    QCOMPARE(p.boxes.shown, std::vector<std::string>{"error: Unable to open COM port"});
+
+    std::vector<uint8_t> expected = {0xC0, 0x00, 0x00, 0xC0, 0x01, 0x3C, 0xC0, 0x02, 0x00};
+    for (uint8_t i = 0; i < 16; ++i) {
+      for (uint8_t b : {uint8_t{0xC0}, uint8_t{0x03}, i, uint8_t{0x40}, uint8_t{0}, uint8_t{0}}) {
+        expected.push_back(b);
+      }
+    }
+    std::vector<uint8_t> got;
+    for (int i = 0; i < 300 && got.size() < expected.size(); ++i) {
+      uint8_t buffer[256];
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n > 0) got.insert(got.end(), buffer, buffer + n);
+      QTest::qWait(10);
+    }
+    QCOMPARE(got, expected);
+    const unsigned char second[] = {0xC0, 0x00, 0x28, 0x01, 0x51, 0x7F,
+                                    0xC0, 0x02, 0x00, 0x10, 0x80, 0x20};
+    QCOMPARE(::write(master, second, sizeof second), static_cast<ssize_t>(sizeof second));
+    QTRY_COMPARE(p.form->TimeEdit->text(), QStringLiteral("23:59:59"));  // notifications on
+    ::close(master);
   }
 
   void calibrationAdjustsTheDelay() {

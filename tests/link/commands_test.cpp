@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "link/frame_codec.h"
 #include "support/scripted_device.h"
 
 namespace zelvoran {
@@ -46,6 +47,22 @@ TEST(CommandsTest, FramesOnTheLineAndRecordedValues) {
   EXPECT_EQ(port.device->sent, (Bytes{0xC0, 0x01, 0x32, 0xC0, 0x00, 0x03, 0xC0, 0x00, 0x0F, 0xC0,
                                       0x02, 0x01, 0xC0, 0x02, 0x00, 0xC0, 0x03, 0x05, 0x40, 0x00,
                                       0x00, 0xC0, 0x03, 0x00, 0xDB, 0xDC, 0x00, 0x00}));
+}
+
+TEST(CommandsTest, ACoefficientSetGoesWholeOrNotAtAll) {
+  testing::ScriptedPort port;
+  port.s.CommId = -1;                             // no port: frames stay in the ring
+  const std::vector<long double> set(16, -0.5L);  // 16 frames of 7 bytes: C0 03 i DB DC 00 00
+  const Bytes filler = {0x01, 0x3C};
+  for (int i = 0; i < 49; ++i) SendFrame(port.s, port.ports, filler.data(), 2);  // 108 free
+  const uint16_t head = port.s.TxHead;
+  EXPECT_FALSE(SendCoefficients(port.s, port.ports, set));
+  EXPECT_EQ(port.s.TxHead, head);  // not one frame of the set
+  port.s.CommId = 0;  // a port: the ring is pumped to make room, then the whole set goes
+  EXPECT_TRUE(SendCoefficients(port.s, port.ports, set));
+  ASSERT_EQ(port.device->sent.size(), 49u * 3 + 16 * 7);
+  const Bytes last(port.device->sent.end() - 7, port.device->sent.end());
+  EXPECT_EQ(last, (Bytes{0xC0, 0x03, 0x0F, 0xDB, 0xDC, 0x00, 0x00}));
 }
 
 }  // namespace

@@ -234,6 +234,56 @@ TEST(EvmLoaderTest, APortClosedDuringTheDownloadEndsIt) {
   EXPECT_EQ(f.Load(file), 7);  // nothing reaches the board, and nothing waits for ever
 }
 
+// A real port's kernel holds kilobytes beyond the layer's queue. The board answers the start
+// command within a tick of hearing it; the answer must be awaited from then, not from when
+// the command was queued behind hundreds of record bytes still on their way.
+TEST(EvmLoaderTest, TheAnswerIsAwaitedOnceTheStartCommandHasLeft) {
+  struct SlowLine : AnsweringDevice {
+    size_t Send(const uint8_t* data, size_t count) override {
+      pending += count;  // the kernel takes it all and sends 32 bytes a tick
+      return AnsweringDevice::Send(data, count);
+    }
+    void Tick() {
+      pending -= std::min<size_t>(pending, 32);
+      if (pending == 0 && sent.size() >= startAt && !acked) {
+        acked = true;
+        Receive({0x06});
+      }
+    }
+    size_t startAt = static_cast<size_t>(-1);
+  };
+  struct LineTicks : FakeTicks {
+    void ProcessMessages() override {
+      FakeTicks::ProcessMessages();
+      if (line != nullptr) line->Tick();
+    }
+    SlowLine* line = nullptr;
+  };
+  testing::TempDir dir;
+  CldImage image;
+  image.sections = {{0, 0x0040, std::vector<uint32_t>(600, 0x123456)}};  // 2175 record bytes
+  const Bytes bytes = WriteCld(image);
+  const std::string file = dir.File("big.cld");
+  testing::WriteFile(file, std::string(bytes.begin(), bytes.end()));
+  SlowLine* line = nullptr;
+  SerialPorts ports([&](std::string_view) {
+    auto d = std::make_unique<SlowLine>();
+    line = d.get();
+    return d;
+  });
+  ReceiverState s;
+  s.CommId = ports.OpenComm("COM1", 8192, 256);
+  SerialPorts::BuildCommDCB("COM1 1200,n,8,1", s.CommDcb);
+  s.CommDcb.Id = static_cast<uint8_t>(s.CommId);
+  line->startAt = 2 + 75 * 5 + 1800 + 3;  // divider, records, start command
+  LineTicks clock;
+  clock.line = line;
+  EvmLoader loader(s, ports, clock, clock);
+  loader.LoadEvm(file, 57600, true);
+  EXPECT_EQ(loader.TakeLoadResult(), 0);
+  EXPECT_EQ(line->sent.size(), line->startAt);
+}
+
 TEST(EvmLoaderTest, ClockDividers) {
   EXPECT_EQ(ClockDivider(57600), 10);
   EXPECT_EQ(ClockDivider(19200), 32);

@@ -49,6 +49,22 @@ TEST(SendFrameTest, AFrameThatDoesNotFitWholeIsNotQueued) {
   EXPECT_FALSE(SendFrame(port.s, port.ports, small.data(), 2));
 }
 
+// A ring filled while no port was open must not stay full for ever once one is: the next
+// frame pumps before it decides that it does not fit.
+TEST(SendFrameTest, AFullRingDrainsWithTheNextFrameOnceAPortIsOpen) {
+  testing::ScriptedPort port;
+  const int16_t id = port.s.CommId;
+  port.s.CommId = -1;
+  const Bytes body = {0x01, 0x3C};
+  int queued = 0;
+  while (SendFrame(port.s, port.ports, body.data(), 2)) ++queued;
+  EXPECT_EQ(queued, 255 / 3);
+  port.s.CommId = id;
+  EXPECT_TRUE(SendFrame(port.s, port.ports, body.data(), 2));
+  EXPECT_EQ(port.device->sent.size(), 3u * (queued + 1));
+  EXPECT_EQ(port.s.TxHead, port.s.TxTail);
+}
+
 TEST(PumpTxTest, WritesOnlyWhatTheTransmitQueueHasRoomFor) {
   testing::ScriptedPort port;
   port.device->accept = 0;  // the line is busy: bytes stay in the port's queue

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <cerrno>
+
+#include "platform/comm_errors.h"
 
 #include "support/run_events.h"
 #include "support/scripted_device.h"
@@ -26,8 +31,14 @@ TEST(SerialPortsTest, NamesAndIds) {
   EXPECT_EQ(ports.OpenComm("com3", 8192, 256), IE_OPEN);
   EXPECT_EQ(ports.CloseComm(2), 0);
   EXPECT_EQ(ports.CloseComm(2), -1);
-  SerialPorts none([](std::string_view) { return nullptr; });
+  SerialPorts none([](std::string_view) -> std::unique_ptr<CommDevice> {
+    errno = EACCES;
+    return nullptr;
+  });
   EXPECT_EQ(none.OpenComm("COM1", 8192, 256), IE_HARDWARE);
+  EXPECT_EQ(none.LastOpenError(), EACCES);  // the reason is kept for the error box
+  EXPECT_EQ(none.OpenComm("COM0", 8192, 256), IE_BADID);
+  EXPECT_EQ(none.LastOpenError(), 0);  // no device was tried
   EXPECT_EQ(none.ReadComm(0, nullptr, 0), -1);
 }
 
@@ -49,6 +60,8 @@ TEST(SerialPortsTest, ReceiveQueueOverflowsAtItsSizeAndSetsTheBit) {
   EXPECT_EQ(port.ports.GetCommError(0, &status), CE_RXOVER);
   EXPECT_EQ(status.cbInQue, 8192);
   EXPECT_EQ(port.ports.GetCommError(0, &status), 0);  // cleared by reading it
+  port.device->events->DeviceOverrun();               // bytes the driver could not keep
+  EXPECT_EQ(port.ports.GetCommError(0, &status), CE_RXOVER);
   port.ports.FlushComm(0, kReceiveQueue);
   uint8_t buffer[16];
   EXPECT_EQ(port.ports.ReadComm(0, buffer, 16), 0);
@@ -72,6 +85,31 @@ TEST(SerialPortsTest, TransmitQueueHoldsItsSize) {
   EXPECT_EQ(port.ports.WriteComm(0, data.data(), 1), 0);
   port.ports.FlushComm(0, kTransmitQueue);
   EXPECT_EQ(port.ports.WriteComm(0, data.data(), 1), 1);
+}
+
+// A kernel holds what the port handed it; the port lets no more than its transmit queue's
+// size be outstanding in the whole path, or a sender's timing goes wrong by seconds.
+TEST(SerialPortsTest, TheTransmitQueueCountsWhatTheDeviceStillHolds) {
+  testing::ScriptedPort port;
+  Notifications sink;
+  port.ports.EnableCommNotification(0, &sink, 16, 16);
+  port.device->holdsOutput = true;
+  const Bytes data(300, 7);
+  EXPECT_EQ(port.ports.WriteComm(0, data.data(), 300), 256);
+  EXPECT_EQ(port.ports.WriteComm(0, data.data(), 1), 0);
+  ComStat status;
+  port.ports.GetCommError(0, &status);
+  EXPECT_EQ(status.cbOutQue, 256);
+  testing::RunEventsFor(60);
+  EXPECT_TRUE(sink.received.empty());  // the device still holds more than 16 bytes
+
+  port.device->pending = 15;  // most of it has left on the line
+  testing::RunEventsFor(60);
+  EXPECT_EQ(sink.received, (std::vector<uint16_t>{CN_TRANSMIT}));
+  port.ports.GetCommError(0, &status);
+  EXPECT_EQ(status.cbOutQue, 15);
+  EXPECT_EQ(port.ports.WriteComm(0, data.data(), 300), 241);
+  EXPECT_EQ(port.device->sent.size(), 256u + 241u);
 }
 
 TEST(SerialPortsTest, NotificationsArriveOnTheEventLoop) {
@@ -109,7 +147,9 @@ TEST(SerialPortsTest, NotificationsArriveOnTheEventLoop) {
 TEST(SerialPortsTest, AVanishedDeviceReadsEmptyAndSwallowsWrites) {
   testing::ScriptedPort port;
   port.device->Receive(Bytes(10, 1));
-  port.device->events->DeviceLost();
+  EXPECT_EQ(port.ports.LostError(0), 0);
+  port.device->events->DeviceLost(ENODEV);
+  EXPECT_EQ(port.ports.LostError(0), ENODEV);
   uint8_t buffer[16];
   EXPECT_EQ(port.ports.ReadComm(0, buffer, 16), 0);
   port.device->Receive(Bytes(10, 1));
@@ -133,6 +173,21 @@ TEST(SerialPortsTest, CommStateDrivesTheModemLinesFromTheFlagWord) {
   EXPECT_FALSE(port.device->lines[1].dtr || port.device->lines[1].rts);
   port.s.CommDcb.Id = 0xFF;  // the id of a port that never opened
   EXPECT_LT(port.ports.SetCommState(port.s.CommDcb), 0);
+}
+
+TEST(DeviceProblemTextTest, SaysWhyAndNamesTheGroupToJoinWhenRightsAreMissing) {
+  char path[] = "/tmp/zelvoran-ttyXXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  const std::string group = OwningGroup(path);
+  EXPECT_FALSE(group.empty());
+  EXPECT_EQ(DeviceProblemText(path, EACCES), std::string(path) +
+                                                 ": Permission denied. Join the group \"" + group +
+                                                 "\", which owns the device (sudo usermod -aG " +
+                                                 group + " $USER), then log out and in again.");
+  EXPECT_EQ(DeviceProblemText("/dev/ttyUSB0", EIO), "/dev/ttyUSB0: Input/output error");
+  ::unlink(path);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cerrno>
 #include <ctime>
 
 #include "platform/comm.h"
@@ -90,10 +92,82 @@ TEST_F(PtyTest, AClosedFarEndStopsThePortWithoutSpinning) {
   testing::RunEventsFor(300);
   const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
   EXPECT_LT(cpuMs, 150.0);  // a hung-up descriptor left in the poll set would burn 300 ms
+  EXPECT_EQ(ports.LostError(id), EIO);  // the system's reason, for the user
   uint8_t buffer[16];
   EXPECT_EQ(ports.ReadComm(id, buffer, 16), 0);
   EXPECT_EQ(ports.WriteComm(id, buffer, 16), 16);
   EXPECT_EQ(ports.CloseComm(id), 0);
+}
+
+// The layer takes from the kernel only what its receive queue can hold: the rest waits in the
+// kernel (and then in the writer), so nothing is read only to be thrown away.
+TEST_F(PtyTest, ReadsNoMoreThanTheReceiveQueueHolds) {
+  SerialPorts ports([&](std::string_view) { return TtyDevice::Open(slavePath_); });
+  const int16_t id = ports.OpenComm("COM1", 8192, 256);
+  ASSERT_EQ(id, 0);
+  Bytes written;
+  // Until neither the kernel nor the queue takes more (a layer that drops would take all).
+  for (int quiet = 0; quiet < 10 && written.size() < 64 * 1024;) {
+    uint8_t chunk[512];
+    for (size_t i = 0; i < sizeof chunk; ++i) {
+      chunk[i] = static_cast<uint8_t>((written.size() + i) % 251);
+    }
+    const ssize_t n = ::write(master_, chunk, sizeof chunk);
+    if (n > 0) {
+      written.insert(written.end(), chunk, chunk + n);
+      quiet = 0;
+    } else {
+      ++quiet;
+    }
+    testing::RunEventsFor(5);
+  }
+  ASSERT_GT(written.size(), 8192u + 1024u);
+  ComStat status;
+  EXPECT_EQ(ports.GetCommError(id, &status), 0);  // no overflow
+  EXPECT_EQ(status.cbInQue, 8192);
+
+  Bytes got;
+  uint8_t buffer[1024];
+  for (int i = 0; i < 200 && got.size() < written.size(); ++i) {
+    for (int n; (n = ports.ReadComm(id, buffer, sizeof buffer)) > 0;) {
+      got.insert(got.end(), buffer, buffer + n);
+    }
+    testing::RunEventsFor(5);
+  }
+  EXPECT_EQ(got, written);  // every byte, in order
+}
+
+// A running stream is read in gathered blocks, not byte by byte as it trickles in.
+TEST_F(PtyTest, ReadsOfATrickleAreGathered) {
+  struct Counting : DeviceEvents {
+    void DeviceReceived(const uint8_t*, size_t count) override {
+      ++deliveries;
+      bytes += count;
+    }
+    void DeviceBreak() override {}
+    void DeviceLineError() override {}
+    void DeviceOverrun() override {}
+    void DeviceWritable() override {}
+    void DeviceLost(int) override {}
+    size_t ReceiveRoom() const override { return 8192; }
+    int deliveries = 0;
+    size_t bytes = 0;
+  } events;
+  auto device = TtyDevice::Open(slavePath_);
+  ASSERT_NE(device, nullptr);
+  device->Attach(&events);
+  const uint8_t four[] = {1, 2, 3, 4};
+  QElapsedTimer clock;
+  clock.start();
+  size_t sent = 0;
+  while (clock.elapsed() < 500) {  // four bytes every 2 ms, as a board writes
+    if (::write(master_, four, sizeof four) == 4) sent += 4;
+    testing::RunEventsFor(2);
+  }
+  testing::RunEventsFor(60);
+  device->Attach(nullptr);
+  EXPECT_EQ(events.bytes, sent);
+  EXPECT_LE(events.deliveries, 40);  // about one in 40 ms; ungathered it would be ~250
 }
 
 TEST(TtyDeviceTest, APathThatIsNoTerminalDoesNotOpen) {

@@ -16,9 +16,11 @@ class ScriptedDevice : public CommDevice {
   size_t Send(const uint8_t* data, size_t count) override {
     const size_t n = std::min(count, accept);
     sent.insert(sent.end(), data, data + n);
+    if (holdsOutput) pending += n;
     return n;
   }
   void SetLine(const LineState& l) override { lines.push_back(l); }
+  size_t Pending() const override { return pending; }
 
   void Receive(const std::vector<uint8_t>& bytes) {
     events->DeviceReceived(bytes.data(), bytes.size());
@@ -29,6 +31,9 @@ class ScriptedDevice : public CommDevice {
   std::vector<uint8_t> sent;
   std::vector<LineState> lines;
   size_t accept = static_cast<size_t>(-1);
+  // As a kernel does: what Send took stays pending until the test lets it leave.
+  bool holdsOutput = false;
+  size_t pending = 0;
 };
 
 // COM1 open on a scripted device, with a receiver state that knows it.

@@ -1,0 +1,78 @@
+// The link's watch. Its box is modal: the retries go on in the box's loop.
+#include "app/link_watch.h"
+
+#include "platform/comm_errors.h"
+
+namespace zelvoran {
+
+LinkWatch::LinkWatch(Receiver& receiver, MessageBoxes& boxes, Hooks hooks)
+    : receiver_(receiver), boxes_(boxes), hooks_(std::move(hooks)) {
+  timer_.setInterval(kLinkCheckMs);
+  QObject::connect(&timer_, &QTimer::timeout, [this] { Check(clock_.elapsed()); });
+}
+
+void LinkWatch::Start() {
+  clock_.start();
+  lastCount_ = receiver_.receivedBytes();
+  lastByteMs_ = 0;
+  timer_.start();
+}
+
+void LinkWatch::Check(int64_t nowMs) {
+  if (hooks_.busy && hooks_.busy()) return;
+  const uint64_t count = receiver_.receivedBytes();
+  if (count != lastCount_) {
+    lastCount_ = count;
+    lastByteMs_ = nowMs;
+    silenceShown_ = false;
+  } else if (!silenceShown_ && nowMs - lastByteMs_ >= kSilenceMs) {
+    silenceShown_ = true;
+    receiver_.ShowNoEvm();
+  }
+  const ReceiverState& s = receiver_.state();
+  if (s.CommId >= 0) {
+    if (const int error = receiver_.ports().LostError(s.CommId); error != 0) Lost(error, nowMs);
+  } else if (retrying_ && nowMs >= nextRetryMs_) {
+    Retry(nowMs);
+  }
+}
+
+void LinkWatch::Lost(int error, int64_t nowMs) {
+  ReceiverState& s = receiver_.state();
+  receiver_.ClosePort();
+  s.CommId = IE_HARDWARE;
+  s.CommDcb.Id = static_cast<uint8_t>(s.CommId & 0xFF);
+  retrying_ = true;
+  nextRetryMs_ = nowMs + kRetryMs;
+  silenceShown_ = true;
+  receiver_.ShowNoEvm();
+  const std::string device = hooks_.deviceOf ? hooks_.deviceOf(s.ComPortName) : "";
+  std::string text = "The COM port " + s.ComPortName + " stopped working.\n";
+  text += DeviceProblemText(device, error);
+  text += "\nIt is opened again every two seconds until it answers.";
+  // Shown from an event of its own: a timer does not fire again inside its own handler, so
+  // a box opened here would stop the retries for as long as it is open.
+  QTimer::singleShot(0, &timer_, [this, text] { boxes_.ErrorBox(text); });
+}
+
+void LinkWatch::Retry(int64_t nowMs) {
+  if (!receiver_.OpenPort()) {
+    nextRetryMs_ = nowMs + kRetryMs;
+    return;
+  }
+  retrying_ = false;
+  lastByteMs_ = nowMs;  // the board has its three seconds again
+  silenceShown_ = false;
+  if (hooks_.resume) hooks_.resume();
+}
+
+std::string OpenFailureText(const std::string& device, int error) {
+  std::string text = "Unable to open COM port";
+  if (error != 0 && !device.empty()) {
+    text += '\n';
+    text += DeviceProblemText(device, error);
+  }
+  return text;
+}
+
+}  // namespace zelvoran
