@@ -5,7 +5,8 @@
 #    (context switches of all its threads) per second, after a start-up of a few seconds;
 #  - zelvoran-replay of a 24-hour capture with eight waterfalls, as a ratio to cat of the
 #    same file in the same run.
-#   bench/live_cost.sh [SECONDS]   (the length of each live run, 60 by default)
+#   bench/live_cost.sh [SECONDS]   (the length of each live run, 60 by default; 0 for the
+#                                   replay alone)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -56,6 +57,7 @@ receiver_on() {
   pids+=($!)
 }
 
+live_runs() {
 echo "GUI on the board stand-in (sim), ${seconds} s:"
 receiver_on sim sim
 echo "  receiver: $(measure "${pids[-1]}")"
@@ -75,6 +77,8 @@ wait $!
 echo "  zelvoran-board: $(cat "$tmp/board-cost")"
 kill -TERM "$receiver" "$board"
 wait "$receiver" "$board" || true
+}
+[ "$seconds" -gt 0 ] && live_runs
 
 echo "24-hour replay with eight waterfalls against cat of the same capture:"
 "$bin/zelvoran-board" --capture "$tmp/day.bin" --seconds 86400 --start 00:00:00
@@ -82,17 +86,28 @@ cat "$tmp/day.bin" >/dev/null  # into the page cache for both
 waterfalls=()
 for i in 0 1 2 3 4 5 6 7; do waterfalls+=(--waterfall "$i:$((i % 7)):$((i * 37)).5:$tmp/w$i.bmp"); done
 now() { date +%s.%N; }
-t0=$(now)
-for _ in 1 2 3; do cat "$tmp/day.bin" >/dev/null; done
-t1=$(now)
-"$bin/zelvoran-replay" --frequency 7150 "${waterfalls[@]}" "$tmp/day.bin" >/dev/null
-t2=$(now)
-t3=$(now)
-cat "$tmp/day.bin" | cat >/dev/null
-t4=$(now)
-awk -v bytes="$(stat -c %s "$tmp/day.bin")" -v t0="$t0" -v t1="$t1" -v t2="$t2" -v t3="$t3" \
-  -v t4="$t4" 'BEGIN {
-  cat = (t1 - t0) / 3; replay = t2 - t1; pipe = t4 - t3
+# The best of three runs of each, one after the other: the machine may be busy meanwhile.
+best() {
+  local best="" t0 t1
+  for _ in 1 2 3; do
+    t0=$(now)
+    "$@"
+    t1=$(now)
+    best=$(awk -v b="$best" -v t="$(awk -v a="$t0" -v z="$t1" 'BEGIN {print z - a}')" \
+      'BEGIN {print (b == "" || t < b) ? t : b}')
+  done
+  echo "$best"
+}
+cat_once() { cat "$tmp/day.bin" >/dev/null; }
+pipe_once() { cat "$tmp/day.bin" | cat >/dev/null; }
+replay_once() {
+  "$bin/zelvoran-replay" --frequency 7150 "${waterfalls[@]}" "$tmp/day.bin" >/dev/null 2>&1
+}
+cat=$(best cat_once)
+pipe=$(best pipe_once)
+replay=$(best replay_once)
+awk -v bytes="$(stat -c %s "$tmp/day.bin")" -v cat="$cat" -v pipe="$pipe" -v replay="$replay" '
+BEGIN {
   printf "  capture %.1f MB; cat %.3f s, cat | cat %.3f s, replay %.3f s (%.0f times real time)\n",
     bytes / 1e6, cat, pipe, replay, 86400 / replay
   printf "  replay / cat = %.1f, replay / (cat | cat) = %.1f\n", replay / cat, replay / pipe }'
