@@ -17,6 +17,16 @@ const std::string& Path() {
   return path;
 }
 
+// The receive delay and the threshold come back as their texts in the file say: to the
+// microsecond, and rounded to whole decibels.
+long double DelayAsRead(long double delay) {
+  return RegionalTextToReal(FixedText(delay, 10, 6)).value_or(0.0L);
+}
+long double ThresholdAsRead(long double threshold) {
+  const auto value = RegionalTextToReal(FixedText(threshold, 10, 2));
+  return value ? static_cast<long double>(Round(*value)) : 15.0L;
+}
+
 // What the file holds of the settings: each value as it is written.
 bool SameAsWritten(const ReceiverState& a, const ReceiverState& b) {
   // A negative first period (a number above 32767 in the file) is written with its sign,
@@ -27,10 +37,10 @@ bool SameAsWritten(const ReceiverState& a, const ReceiverState& b) {
   // Texts come back exactly: the writer quotes a value that reading would trim.
   return a.ComPortName == b.ComPortName && a.BootOnStart == b.BootOnStart &&
          a.CodecGain == b.CodecGain && a.NmeaOffset == b.NmeaOffset &&
-         FixedText(a.RxDelay, 10, 6) == FixedText(b.RxDelay, 10, 6) && a.Threshold == b.Threshold &&
-         a.StationName == b.StationName && a.CompFileName == b.CompFileName &&
-         FormatPeriods(first) == FormatPeriods(b) && a.PpsInverted == b.PpsInverted &&
-         a.UsbFrequency == b.UsbFrequency;
+         FixedText(DelayAsRead(a.RxDelay), 10, 6) == FixedText(b.RxDelay, 10, 6) &&
+         ThresholdAsRead(a.Threshold) == b.Threshold && a.StationName == b.StationName &&
+         a.CompFileName == b.CompFileName && FormatPeriods(first) == FormatPeriods(b) &&
+         a.PpsInverted == b.PpsInverted && a.UsbFrequency == b.UsbFrequency;
 }
 
 }  // namespace

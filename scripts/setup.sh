@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs; quiet and quick when all are there.
+# `setup.sh cross` also installs what the aarch64 cross test needs.
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfftw3-dev libsndfile1-dev
   clang-format-14
-  desktop-file-utils appstream dpkg-dev file)
+  desktop-file-utils appstream dpkg-dev file
+  libfftw3-dev libsndfile1-dev
+  portaudio19-dev libgps-dev gpsd
+  xvfb openbox x11-utils x11-apps xdotool wmctrl imagemagick libxcb1-dev)
+cross=false
+if [ "${1:-}" = cross ]; then
+  cross=true
+  packages+=(g++-aarch64-linux-gnu qemu-user qt6-base-dev:arm64 libgtest-dev:arm64
+    libgmock-dev:arm64 libfftw3-dev:arm64 libsndfile1-dev:arm64 portaudio19-dev:arm64
+    libgps-dev:arm64)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -19,6 +29,9 @@ done
 echo "Installing: ${missing[*]}"
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+if $cross && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  "${sudo_cmd[@]}" dpkg --add-architecture arm64
+fi
 "${sudo_cmd[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
   "${missing[@]}" >/dev/null

@@ -1,12 +1,16 @@
 // Program entry: the application, the serial layer and the windows, then the message loop.
 #include <QApplication>
+#include <QMainWindow>
+#include <QScreen>
 #include <QStandardPaths>
 #include <memory>
+#include <vector>
 
 #include "app/main_window.h"
 #include "app/port_devices.h"
 #include "app/settings.h"
 #include "app/setup_dialog.h"
+#include "app/window_placement.h"
 #include "display/log_window.h"
 #include "display/waterfall_select.h"
 #include "platform/app_paths.h"
@@ -20,12 +24,23 @@
 #include "stats/calibration_dialog.h"
 #include "stats/stat_window.h"
 
-// The software board's build defines ZELVORAN_SOFTWARE_BOARD; Setup then offers "dsp".
-#ifdef ZELVORAN_SOFTWARE_BOARD
-constexpr bool kSoftwareBoardBuilt = true;
-#else
-constexpr bool kSoftwareBoardBuilt = false;
-#endif
+namespace {
+
+// The log and statistics windows start beside the main window, off its menu and controls.
+void PlaceBesideMainWindow(QMainWindow& main, std::vector<QWidget*> windows) {
+  const QRect mainFrame = main.frameGeometry();
+  const QSize border = mainFrame.size() - main.size();  // the window manager's frame
+  std::vector<QSize> frames;
+  for (QWidget* window : windows) frames.push_back(window->size() + border);
+  // The controls stand in the top 40 pixels of the client area.
+  const int rowBottom =
+      main.mapToGlobal(QPoint(0, main.height() - main.centralWidget()->height() + 40)).y();
+  const auto corners =
+      zelvoran::BesideMainWindow(main.screen()->availableGeometry(), mainFrame, rowBottom, frames);
+  for (size_t i = 0; i < windows.size(); ++i) windows[i]->move(corners[i]);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (zelvoran::PrintVersionIfAsked(argc, argv, "zelvoran")) return 0;
@@ -52,11 +67,11 @@ int main(int argc, char** argv) {
   auto form1 = std::make_unique<zelvoran::TForm1>(ports, pump, boxes, dialogs, paths);
   zelvoran::Receiver& receiver = form1->receiver();
   const std::string settingsFile = paths.settingsFile;
+  boxes.SetFallbackOwner(form1.get());
+  dialogs.SetFallbackOwner(form1.get());
   auto setupDlg = std::make_unique<zelvoran::TSetupDlg>(
       [settingsFile](const std::string& com) { return zelvoran::PortDevice(com, settingsFile); },
-      [] {
-        return zelvoran::ListDevices("/dev", zelvoran::SerialPortAnswers, kSoftwareBoardBuilt);
-      });
+      form1.get(), [] { return zelvoran::ListDevices("/dev", zelvoran::SerialPortAnswers); });
   auto statWin = std::make_unique<zelvoran::TStatWin>(
       receiver.stats(), dialogs, boxes,
       zelvoran::StatReportSource{[&] { return form1->windowTitle().toStdString(); },
@@ -65,18 +80,22 @@ int main(int argc, char** argv) {
   auto logBox = std::make_unique<zelvoran::TLogBox>(receiver.log(), dialogs, boxes);
   auto wfSelect = std::make_unique<zelvoran::TWFselectDlg>(
       [&](int i) -> const zelvoran::Waterfall& { return receiver.waterfall(i); },
-      receiver.state().SelectedWaterfall);
-  auto calDlg = std::make_unique<zelvoran::TCalDlg>(receiver.state());
+      receiver.state().SelectedWaterfall, form1.get());
+  auto calDlg = std::make_unique<zelvoran::TCalDlg>(receiver.state(), form1.get());
   form1->AttachWindows(statWin.get(), logBox.get(), wfSelect.get());
   form1->AttachDialogs(setupDlg.get(), calDlg.get());
-  logBox->show();
 
   // Start-up may have been asked to end: then the shutdown follows at once.
   if (!pump.Terminated()) {
+    form1->move(form1->screen()->availableGeometry().topLeft());
     form1->show();
+    QCoreApplication::processEvents();  // a window manager frames the main window
+    PlaceBesideMainWindow(*form1, {logBox.get(), statWin.get()});
+    logBox->show();
     logBox->raise();  // stays on top of the main window, also where no window manager says so
-    QApplication::exec();
   }
+  // Asked again while the main window was being framed: no loop to end is running yet.
+  if (!pump.Terminated()) QApplication::exec();
   // The log and statistics windows show models the main window's hub owns: they go first.
   form1->AttachWindows(nullptr, nullptr, nullptr);
   form1->AttachDialogs(nullptr, nullptr);

@@ -18,6 +18,7 @@
 #include "display/waterfall_select.h"
 #include "display/waterfall_window.h"
 #include "link/compensation.h"
+#include "platform/contrast.h"
 #include "platform/port_map.h"
 #include "platform/program_version.h"
 #include "platform/text_colour.h"
@@ -56,7 +57,7 @@ TForm1::TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes, Dia
           receiver_, boxes,
           {[this] { return downloading_ || destroyed_ || pump_.Terminated(); },
            [this] { ResumeLink(true); }, [this](std::string_view com) { return DeviceOf(com); }}),
-      help_(paths.dataDir + kHelpFileName) {
+      help_(paths.dataDir + kHelpFileName, this) {
   receiver_.state().ProgramDir = paths.dataDir;
   BuildControls();
   BuildMenu();
@@ -93,10 +94,20 @@ void TForm1::BuildControls() {
   dBEdit = MakeReadOnlyBox(client, "00.00", 244, 16, 49);
   Label1 = MakeLabel(client, "", 310, 17, 91, 16);
   Label2 = MakeLabel(client, "", 434, 17, 79, 16);
+  // On the workspace colour a theme's label text can be pale on pale.
+  const QColor text = ReadableTextOn(client->palette().color(QPalette::Dark));
+  for (QLabel* label : {utclabel, FreqLabel, dBLabel, Label1, Label2}) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, text);
+    label->setPalette(palette);
+    label->setForegroundRole(QPalette::WindowText);
+  }
 
   TimeEdit->installEventFilter(this);
   dBEdit->installEventFilter(this);
   FreqEdit->installEventFilter(this);
+  // Red marks typed text not yet applied: a key that moves on (Tab) changes nothing.
+  connect(FreqEdit, &QLineEdit::textEdited, this, [this] { SetTextColour(FreqEdit, Qt::red); });
 }
 
 void TForm1::BuildMenu() {
@@ -362,9 +373,7 @@ void TForm1::FreqEditKeyPress(QKeyEvent* key, bool& handled) {
     if (entry.accepted) SetTextColour(FreqEdit, Qt::black);
     FreqEdit->setText(QString::fromStdString(entry.text));
     handled = true;
-    return;
   }
-  if (!key->text().isEmpty()) SetTextColour(FreqEdit, Qt::red);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

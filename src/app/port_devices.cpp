@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "board/board_device.h"
+#include "dsp/dsp_device.h"
 #include "platform/port_map.h"
 #include "platform/profile.h"
 #include "platform/tty_device.h"
@@ -67,14 +68,23 @@ DeviceOpener MakeDeviceOpener(std::string settingsFile) {
       }
       return std::make_unique<board::BoardDevice>(*options, setup);
     }
+    if (dsp::IsDspDevice(device)) {
+      std::string error;
+      const auto options = dsp::ParseDspDevice(device, error);
+      auto opened = options ? dsp::DspDevice::Open(*options, error) : nullptr;
+      if (!opened) {
+        std::fprintf(stderr, "zelvoran: %s: software board \"%s\": %s\n",
+                     std::string(comName).c_str(), device.c_str(), error.c_str());
+      }
+      return opened;
+    }
     if (device.empty()) return nullptr;
     return TtyDevice::Open(device);
   };
 }
 
 std::vector<DeviceChoice> ListDevices(const std::string& devDir,
-                                      const std::function<bool(const std::string&)>& answers,
-                                      bool withSoftwareBoard) {
+                                      const std::function<bool(const std::string&)>& answers) {
   std::vector<DeviceChoice> choices;
   const fs::path dev(devDir);
   const fs::path byId = dev / "serial" / "by-id";
@@ -93,7 +103,7 @@ std::vector<DeviceChoice> ListDevices(const std::string& devDir,
     }
   }
   choices.push_back({"sim", "Board stand-in (sim)"});
-  if (withSoftwareBoard) choices.push_back({"dsp", "Software board (dsp)"});
+  choices.push_back({"dsp", "Software board (dsp)"});
   return choices;
 }
 

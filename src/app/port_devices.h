@@ -1,5 +1,5 @@
-// Opens the device a COM name stands for: the board stand-in for "sim", else a tty. And the
-// devices Setup offers for a COM name.
+// Opens the device a COM name stands for: the board stand-in for "sim", the software board
+// for "dsp", else a tty. And the devices Setup offers for a COM name.
 #pragma once
 
 #include <functional>
@@ -20,11 +20,10 @@ struct DeviceChoice {
 
 // The serial devices present under `devDir`: serial/by-id/* first with their readable
 // names (they stay the same when an adapter is plugged in again), then ttyUSB*, ttyACM* and
-// the ttyS* for which `answers` is true; then the board stand-in "sim" and, when it is
-// built, the software board "dsp".
+// the ttyS* for which `answers` is true; then the board stand-in "sim" and the software
+// board "dsp".
 std::vector<DeviceChoice> ListDevices(const std::string& devDir,
-                                      const std::function<bool(const std::string&)>& answers,
-                                      bool withSoftwareBoard);
+                                      const std::function<bool(const std::string&)>& answers);
 
 // True for a ttyS* with a UART behind it.
 bool SerialPortAnswers(const std::string& path);

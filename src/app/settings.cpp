@@ -12,6 +12,9 @@ namespace {
 // The longest station or file name the setup dialog keeps.
 constexpr size_t kNameBuffer = 256;
 constexpr size_t kFrequencyBuffer = 32;
+// Numbers come back as wide as they are written: a delay set to the microsecond below zero
+// has nine characters.
+constexpr size_t kNumberBuffer = 32;
 
 // A whole token of digits as an integer cut to 16 bits signed; nothing for other tokens.
 std::optional<int16_t> TokenValue(std::string_view token) {
@@ -38,8 +41,8 @@ void ReadSettings(ReceiverState& s, const std::string& fileName) {
   s.BootOnStart = text("qtmboot", "FALSE", 5) == "TRUE";
   s.CodecGain = Low16(file.Int(kSettingsSection, "gain", 0));
   s.NmeaOffset = Low16(file.Int(kSettingsSection, "NMEAOffset", 0));
-  s.RxDelay = RegionalTextToReal(text("rxdelay", "0", 9)).value_or(0.0L);
-  const auto threshold = RegionalTextToReal(text("threshold", "15", 8));
+  s.RxDelay = RegionalTextToReal(text("rxdelay", "0", kNumberBuffer)).value_or(0.0L);
+  const auto threshold = RegionalTextToReal(text("threshold", "15", kNumberBuffer));
   s.Threshold = threshold ? static_cast<long double>(Round(*threshold)) : 15.0L;
   // Names come back as long as the setup dialog lets them be typed: a cut name would be
   // written back cut, and a Linux path is longer than the old buffers.

@@ -4,12 +4,16 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+
+#include "platform/dialog_owner.h"
+#include "platform/fitted_font.h"
 
 namespace zelvoran {
 namespace {
@@ -30,15 +34,33 @@ QLabel* MakeLabel(QWidget* parent, const char* text, int left, int top, int widt
   return label;
 }
 
+// Bold, as large as 11 pixels while every caption fits the room the form gives it.
+QFont SetupFont(QFont font) {
+  font.setBold(true);
+  font.setStretch(QFont::SemiCondensed);
+  return FittedFont(font, 11, 8,
+                    {{QStringLiteral("NMEA time offset secs"), 140},
+                     {QStringLiteral("Detect Threshold dB"), 128},
+                     {QStringLiteral("Compensation"), 80},
+                     {QStringLiteral("filename"), 80},
+                     {QStringLiteral("Station Name"), 100},
+                     {QStringLiteral("22.5dB"), 48},
+                     {QStringLiteral("Inverted PPS"), 110 - 20},
+                     {QStringLiteral("QTMBOOT"), 83 - 20}},
+                    16);
+}
+
 }  // namespace
 
-TSetupDlg::TSetupDlg(std::function<std::string(const std::string&)> deviceOf,
+TSetupDlg::TSetupDlg(std::function<std::string(const std::string&)> deviceOf, QWidget* owner,
                      std::function<std::vector<DeviceChoice>()> listDevices)
-    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint),
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       deviceOf_(std::move(deviceOf)),
       listDevices_(std::move(listDevices)) {
+  OwnDialog(this, owner);
   setWindowTitle(QStringLiteral("Zelvoran Setup"));
   setFixedSize(217 + kDeviceColumnWidth, 340);
+  setFont(SetupFont(font()));
   ComGroup = new QGroupBox(QStringLiteral("Port Select"), this);
   ComGroup->setGeometry(16, 8, 81, 113);
   ports_ = new QButtonGroup(this);
@@ -47,23 +69,29 @@ TSetupDlg::TSetupDlg(std::function<std::string(const std::string&)> deviceOf,
     ComItems[i]->setGeometry(8, 18 + 22 * i, 68, 20);
     ports_->addButton(ComItems[i], i);
   }
+  Bevel1 = new QFrame(this);
+  Bevel1->setGeometry(104, 8, 105, 113);
+  Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
   BootChkBox = new QCheckBox(QStringLiteral("QTMBOOT"), this);
   BootChkBox->setGeometry(118, 27, 83, 17);
-  CGainLbl = new QLabel(QStringLiteral("Codec Gain 0dB"), this);
-  CGainLbl->setGeometry(125, 64, 48, 41);
+  Panel1 = new QFrame(this);
+  Panel1->setGeometry(115, 56, 81, 57);
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  CGainLbl = new QLabel(QStringLiteral("Codec Gain 0dB"), Panel1);
+  CGainLbl->setGeometry(10, 8, 48, 41);
   CGainLbl->setAlignment(Qt::AlignCenter);
   CGainLbl->setWordWrap(true);
-  CGainSpinUp = new QToolButton(this);
+  CGainSpinUp = new QToolButton(Panel1);
   CGainSpinUp->setArrowType(Qt::UpArrow);
-  CGainSpinUp->setGeometry(173, 64, 20, 20);
-  CGainSpinDown = new QToolButton(this);
+  CGainSpinUp->setGeometry(58, 8, 20, 20);
+  CGainSpinDown = new QToolButton(Panel1);
   CGainSpinDown->setArrowType(Qt::DownArrow);
-  CGainSpinDown->setGeometry(173, 85, 20, 20);
+  CGainSpinDown->setGeometry(58, 29, 20, 20);
   connect(CGainSpinUp, &QToolButton::clicked, this, &TSetupDlg::CGainSpinUpClick);
   connect(CGainSpinDown, &QToolButton::clicked, this, &TSetupDlg::CGainSpinDownClick);
   MakeLabel(this, "NMEA time offset secs", 20, 135);
   NMEAedit = MakeEdit(this, 160, 131, 49);
-  MakeLabel(this, "Detect Threshold dB", 32, 165);
+  MakeLabel(this, "Detect Threshold dB", 32, 165, 128);
   Threshedit = MakeEdit(this, 160, 162, 49);
   Polchkbox = new QCheckBox(QStringLiteral("Inverted PPS"), this);
   Polchkbox->setGeometry(100, 197, 110, 17);
@@ -72,7 +100,7 @@ TSetupDlg::TSetupDlg(std::function<std::string(const std::string&)> deviceOf,
   compLabel->setWordWrap(true);
   compLabel->setFixedHeight(31);
   Compedit = MakeEdit(this, 96, 230, 121);
-  MakeLabel(this, "Station Name", 12, 277);
+  MakeLabel(this, "Station Name", 12, 277, 100);
   NameEdit = MakeEdit(this, 112, 273, 97);
   OKbtn = new QPushButton(QStringLiteral("OK"), this);
   OKbtn->setGeometry(24, 308, 77, 27);
@@ -132,6 +160,11 @@ std::vector<std::string> TSetupDlg::FilledDevices() const {
 
 std::vector<std::string> TSetupDlg::Devices() const {
   return {devices_.begin(), devices_.end()};
+}
+
+void TSetupDlg::showEvent(QShowEvent* event) {
+  CentreOnScreen(this);
+  QDialog::showEvent(event);
 }
 
 void TSetupDlg::SelectPort(int index) {

@@ -14,6 +14,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -28,8 +29,10 @@ class TSetupDlg : public QDialog {
 
  public:
   // `deviceOf` names the device a COM name stands for, shown as the port's tooltip and in
-  // the device box; `listDevices` gives the devices offered there, asked at each opening.
+  // the device box; the dialog comes up over `owner`; `listDevices` gives the devices offered
+  // in the device box, asked at each opening.
   explicit TSetupDlg(std::function<std::string(const std::string&)> deviceOf,
+                     QWidget* owner = nullptr,
                      std::function<std::vector<DeviceChoice>()> listDevices = {});
 
   void Fill(const SetupValues& values);
@@ -43,7 +46,9 @@ class TSetupDlg : public QDialog {
 
   QGroupBox* ComGroup = nullptr;
   QRadioButton* ComItems[4] = {};
+  QFrame* Bevel1 = nullptr;
   QCheckBox* BootChkBox = nullptr;
+  QFrame* Panel1 = nullptr;
   QLabel* CGainLbl = nullptr;
   QToolButton* CGainSpinUp = nullptr;
   QToolButton* CGainSpinDown = nullptr;
@@ -58,6 +63,9 @@ class TSetupDlg : public QDialog {
   QLabel* DeviceLbl = nullptr;
   QComboBox* DeviceCombo = nullptr;
   QLineEdit* DeviceEdit = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   void SelectPort(int index);

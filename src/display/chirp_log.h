@@ -12,6 +12,9 @@
 namespace zelvoran {
 
 constexpr size_t kMaxLogLines = 21;
+// A detection line at its longest: time, chirp time and level, then the period and the
+// chirp time within it ("23:59:59  86399.999999  63.75  1800 1799.999999").
+constexpr size_t kLongestLogLine = 47;
 constexpr size_t kMaxLogFilter = 40;
 
 class ChirpLog {
@@ -33,6 +36,7 @@ class ChirpLog {
   // Stops logging; the error of the close, or the lines lost when writes were failing.
   std::optional<std::string> CloseLogFile();
 
+  // Keeps the first 40 characters; a character of several UTF-8 bytes is kept whole.
   void SetLogFilter(const std::string& filter);
   void SetFilterTicked(bool ticked) { filterTicked_ = ticked; }
 

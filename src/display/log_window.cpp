@@ -2,10 +2,11 @@
 #include "display/log_window.h"
 
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+
+#include "platform/fitted_font.h"
 
 namespace zelvoran {
 
@@ -26,14 +27,13 @@ TLogBox::TLogBox(ChirpLog& log, Dialogs& dialogs, MessageBoxes& boxes)
   setFixedSize(359, 412 + top);
   move(320, 24);
 
-  // Fixed pitch, so the detection lines stand in columns under the header.
-  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   Label1 =
       new QLabel(QStringLiteral("    UTC        ChTime           Level     Period:chirp"), this);
   Label1->setGeometry(0, top, 359, 16);
+  Label1->setFont(FittedFont(Label1->font(), 13, 7, {{Label1->text(), 359}}, 16));
   ChpLog = new QPlainTextEdit(this);
-  ChpLog->setFont(fixed);
   ChpLog->setGeometry(0, top + 16, 353, 368);
+  FitMemoFont();
   ChpLog->setReadOnly(true);
   ChpLog->setFocusPolicy(Qt::NoFocus);
   ChpLog->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -51,6 +51,18 @@ TLogBox::TLogBox(ChirpLog& log, Dialogs& dialogs, MessageBoxes& boxes)
 
 TLogBox::~TLogBox() {
   FormDestroy();
+}
+
+// Fixed pitch, so the detection lines stand in columns; as large as lets the longest line
+// and all 21 lines show whole in the memo.
+void TLogBox::FitMemoFont() {
+  const int margin = static_cast<int>(ChpLog->document()->documentMargin());
+  const QRect room = ChpLog->contentsRect();
+  const int width = room.width() - 2 * margin - ChpLog->cursorWidth();
+  const int lineHeight = (room.height() - 2 * margin) / static_cast<int>(kMaxLogLines);
+  ChpLog->setFont(FittedFont(
+      FixedPitchFont(), 13, 7,
+      {{QString(static_cast<int>(kLongestLogLine), QLatin1Char('0')), width}}, lineHeight));
 }
 
 void TLogBox::FormCreate() {

@@ -39,6 +39,7 @@ class TLogBox : public QWidget {
  private:
   void FormCreate();
   void FormDestroy();
+  void FitMemoFont();
 
   ChirpLog& log_;
   Dialogs& dialogs_;

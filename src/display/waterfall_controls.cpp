@@ -66,7 +66,8 @@ std::string ReadoutText(const Waterfall& w, int x, int y) {
 
 std::string WaterfallListText(const Waterfall& w) {
   if (w.ChirpMs == kIdle) return " idle ";
-  return FixedText(w.ChirpMs / 1000.0L, 9, 3).substr(0, 9);
+  // The period goes first: two windows on one chirp time at two periods are told apart.
+  return std::to_string(w.Period()) + ":" + FixedText(w.ChirpMs / 1000.0L, 9, 3).substr(0, 9);
 }
 
 }  // namespace zelvoran

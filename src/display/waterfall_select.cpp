@@ -4,23 +4,33 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <vector>
 
 #include "display/waterfall_controls.h"
+#include "platform/dialog_owner.h"
+#include "platform/fitted_font.h"
 
 namespace zelvoran {
+namespace {
 
-TWFselectDlg::TWFselectDlg(std::function<const Waterfall&(int)> waterfall, int16_t& selected)
-    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+constexpr int kItemHeight = 16;
+
+}  // namespace
+
+TWFselectDlg::TWFselectDlg(std::function<const Waterfall&(int)> waterfall, int16_t& selected,
+                           QWidget* owner)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint),
       waterfall_(std::move(waterfall)),
       selected_(selected) {
+  OwnDialog(this, owner);
   setWindowTitle(QStringLiteral("Select Waterfall"));
   setFixedSize(171, 214);
+  QFont bold = font();
+  bold.setBold(true);
+  setFont(FittedFont(bold, 11, 8, {{QStringLiteral("Cancel"), 77 - 12}}, 16));
   WFListBox = new QListWidget(this);
   WFListBox->setGeometry(32, 24, 105, 130);
-  QFont bold = WFListBox->font();
-  bold.setBold(true);
-  bold.setPixelSize(13);
-  WFListBox->setFont(bold);
   WFListBox->setSelectionMode(QAbstractItemView::SingleSelection);
   connect(WFListBox, &QListWidget::itemClicked, this, &TWFselectDlg::WFListBoxClick);
   connect(WFListBox, &QListWidget::currentRowChanged, this, &TWFselectDlg::WFListBoxClick);
@@ -30,6 +40,7 @@ TWFselectDlg::TWFselectDlg(std::function<const Waterfall&(int)> waterfall, int16
 }
 
 void TWFselectDlg::showEvent(QShowEvent* event) {
+  CentreOnScreen(this);
   FormActivate();
   QDialog::showEvent(event);
 }
@@ -42,9 +53,18 @@ void TWFselectDlg::done(int result) {
 void TWFselectDlg::FormActivate() {
   const QSignalBlocker quiet(WFListBox);  // filling the list is no choice of the user's
   WFListBox->clear();
+  std::vector<TextRoom> rooms;
+  const int room = WFListBox->contentsRect().width() - 8;  // the item's own margins
   for (int i = 0; i < kWaterfalls; ++i) {
-    WFListBox->addItem(QString::fromStdString(WaterfallListText(waterfall_(i))));
+    const QString text = QString::fromStdString(WaterfallListText(waterfall_(i)));
+    WFListBox->addItem(text);
+    rooms.push_back({text, room});
   }
+  // Bold, as large as 13 pixels while the longest "period:chirp time" shows whole.
+  QFont bold = WFListBox->font();
+  bold.setBold(true);
+  WFListBox->setFont(FittedFont(bold, 13, 8, rooms, kItemHeight));
+  for (int i = 0; i < kWaterfalls; ++i) WFListBox->item(i)->setSizeHint({room, kItemHeight});
   WFListBox->setCurrentRow(0);
   WFListBox->setFocus();
 }

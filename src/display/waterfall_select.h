@@ -15,8 +15,10 @@ class TWFselectDlg : public QDialog {
   Q_OBJECT
 
  public:
-  // `waterfall(i)` gives waterfall i; the chosen index goes to `selected`.
-  TWFselectDlg(std::function<const Waterfall&(int)> waterfall, int16_t& selected);
+  // `waterfall(i)` gives waterfall i; the chosen index goes to `selected`. The dialog comes
+  // up over `owner`.
+  TWFselectDlg(std::function<const Waterfall&(int)> waterfall, int16_t& selected,
+               QWidget* owner = nullptr);
 
   QListWidget* WFListBox = nullptr;
   QPushButton* CancelBtn = nullptr;

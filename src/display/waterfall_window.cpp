@@ -2,6 +2,7 @@
 #include "display/waterfall_window.h"
 
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,10 +13,26 @@
 #include <QToolButton>
 
 #include "display/waterfall_controls.h"
+#include "platform/fitted_font.h"
 #include "platform/text_colour.h"
 
 namespace zelvoran {
 namespace {
+
+// The units of the scales, written into the picture's left margin on the screen only: the
+// plot, the scale, the tick rows and the saved or copied picture stay as they are.
+void PaintUnits(QPainter& painter) {
+  QFont font;
+  font.setPixelSize(10);
+  painter.setFont(font);
+  painter.setPen(QColor(0x50, 0x50, 0x50));
+  const QFontMetrics metrics(font);
+  // Below the scale's top label "150", right-aligned with the scale's numbers at x = 25.
+  const QString ms = QStringLiteral("ms");
+  painter.drawText(25 - metrics.horizontalAdvance(ms), 17 + metrics.ascent(), ms);
+  // Left of the axis, on the row of the hour labels.
+  painter.drawText(1, 176 + metrics.ascent(), QStringLiteral("UTC"));
+}
 
 // Paints the waterfall's picture and reports the cursor over it.
 class PictureView : public QWidget {
@@ -27,7 +44,11 @@ class PictureView : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, image_); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.drawImage(0, 0, image_);
+    PaintUnits(painter);
+  }
   void mouseMoveEvent(QMouseEvent* event) override {
     moved_(event->position().toPoint().x(), event->position().toPoint().y());
   }
@@ -53,6 +74,14 @@ TWfallBox::TWfallBox(Waterfall& waterfall, Dialogs& dialogs, MessageBoxes& boxes
       dialogs_(dialogs),
       boxes_(boxes) {
   setWindowTitle(QStringLiteral("Waterfall Display"));
+  // As large as 13 pixels while the captions and the longest readout and next-capture texts
+  // fit their labels.
+  setFont(FittedFont(font(), 13, 8,
+                     {{QStringLiteral("Period"), 50},
+                      {QStringLiteral("ChirpTime secs"), 101},
+                      {QStringLiteral("86399.999 at 63.75 dB"), 144},
+                      {QStringLiteral("next: 23:59:59"), 144}},
+                     16));
   MainMenu1 = new QMenuBar(this);
   connect(MainMenu1->addAction(QStringLiteral("Close")), &QAction::triggered, this,
           &TWfallBox::Close1Click);
@@ -97,7 +126,11 @@ TWfallBox::TWfallBox(Waterfall& waterfall, Dialogs& dialogs, MessageBoxes& boxes
   WFCenEdit->setGeometry(82, top + 208, 70, 22);
   WFCenEdit->setToolTip(QStringLiteral("ENTER updates ChirpTime"));
   WFCenEdit->installEventFilter(this);
+  connect(WFCenEdit, &QLineEdit::textEdited, this, [this] { SetTextColour(WFCenEdit, Qt::red); });
+  // The chirp time is first in the tab order and has the focus when the window opens.
   setTabOrder(WFCenEdit, PeriodSpinUp);
+  setTabOrder(PeriodSpinUp, PeriodSpinDown);
+  WFCenEdit->setFocus();
   FormCreate();
 }
 
@@ -179,7 +212,6 @@ bool TWfallBox::eventFilter(QObject* watched, QEvent* event) {
       ApplyChirpTime();
       return true;
     }
-    if (!key->text().isEmpty()) SetTextColour(WFCenEdit, Qt::red);
   }
   return QWidget::eventFilter(watched, event);
 }

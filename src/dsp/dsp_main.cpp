@@ -4,15 +4,18 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <thread>
 
 #include "board/pseudo_terminal.h"
 #include "dsp/dsp_options.h"
+#include "dsp/live_sources.h"
 #include "dsp/source_factory.h"
 #include "platform/program_version.h"
 
@@ -87,15 +90,29 @@ int Serve(zelvoran::dsp::SoftwareBoard& board, const std::string& link, bool rec
 
 int main(int argc, char** argv) {
   if (zelvoran::PrintVersionIfAsked(argc, argv, "zelvoran-dsp")) return 0;
+  // The serial GPS is read on a thread with an event loop of its own, which needs the
+  // application object; nothing else here uses it.
+  QCoreApplication app(argc, argv);
   auto parsed = zelvoran::dsp::ParseDspArgs(std::vector<std::string>(argv + 1, argv + argc));
   if (const auto* problem = std::get_if<std::string>(&parsed)) return Fail(*problem);
   const auto& options = std::get<zelvoran::dsp::DspOptions>(parsed);
+  if (options.device == "list") {
+    zelvoran::dsp::ListCaptureDevices(std::cout);
+    return 0;
+  }
   zelvoran::dsp::BoardInput input;
   std::string error;
   if (!zelvoran::dsp::OpenBoardInput(options, input, error)) return Fail(error);
   zelvoran::dsp::SoftwareBoard board(*input.audio, input.setup);
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  if (!options.link.empty()) return Serve(board, options.link, !options.input.empty());
-  return Capture(board, options.capture.empty() ? "-" : options.capture);
+  const int result = !options.link.empty()
+                         ? Serve(board, options.link, !options.input.empty())
+                         : Capture(board, options.capture.empty() ? "-" : options.capture);
+  const std::string problem = zelvoran::dsp::InputProblem(input);
+  if (result == 0 && !problem.empty()) {
+    std::fprintf(stderr, "zelvoran-dsp: %s\n", problem.c_str());
+    return 1;
+  }
+  return result;
 }

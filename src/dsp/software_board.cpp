@@ -25,6 +25,7 @@ constexpr size_t kMostPending = 64;
 constexpr double kLevelReference = 1e-6;  // 0 dB of the level byte: -60 dBFS mean power
 constexpr double kPullShare = 0.01;       // of the computer clock's error taken per block
 constexpr int64_t kDay = 86400;
+constexpr double kMostCatchUpMs = 5000;
 
 int64_t FloorDiv(int64_t a, int64_t b) {
   return a >= 0 ? a / b : -((-a + b - 1) / b);
@@ -260,6 +261,11 @@ void SoftwareBoard::Engine::TakePeaks(size_t count) {
 }
 
 void SoftwareBoard::Engine::Emit(std::vector<uint8_t>& out, double untilUtc) {
+  // When the UTC source renames the seconds far from where they stood (a computer clock
+  // hours off, corrected by the GPS) the stream jumps to the new time rather than sending,
+  // or waiting out, the whole difference.
+  const double gapMs = untilUtc * 1000 - static_cast<double>(nextMs);
+  if (std::abs(gapMs) > kMostCatchUpMs) nextMs = static_cast<int64_t>(std::floor(untilUtc * 1000));
   while (static_cast<double>(nextMs + 1) / 1000 <= untilUtc) EmitMillisecond(out, nextMs++);
 }
 

@@ -1,8 +1,11 @@
-// A recording through libsndfile; --seconds cuts the input short.
+// A recording through libsndfile, or a sound card timed by NMEA, gpsd or the computer's
+// clock; --seconds cuts the input short.
 #include "dsp/source_factory.h"
 
 #include <cmath>
 
+#include "dsp/capture_device.h"
+#include "dsp/live_sources.h"
 #include "dsp/recording_source.h"
 
 namespace zelvoran::dsp {
@@ -31,16 +34,23 @@ class LimitedSource : public AudioSource {
 
 bool OpenBoardInput(const DspOptions& options, BoardInput& input, std::string& error) {
   if (options.input.empty()) {
-    error = "live capture is not part of this build";
-    return false;
+    auto capture = CaptureDevice::Open(options.device, error);
+    if (!capture) return false;
+    input.capture = capture.get();
+    input.audio = std::move(capture);
+    if (!options.nmea.empty()) input.utc = OpenNmeaUtc(options.nmea, options.nmeaBaud, error);
+    if (!options.gpsd.empty()) input.utc = OpenGpsdUtc(options.gpsd, error);
+    if (!error.empty()) return false;
+  } else {
+    input.audio = RecordingSource::Open(options.input, error);
+    if (!input.audio) return false;
+    input.setup.startSecondOfDay = *options.start;
   }
-  input.audio = RecordingSource::Open(options.input, error);
-  if (!input.audio) return false;
-  input.setup.startSecondOfDay = *options.start;
   const bool stereo = input.audio->Channels() == 2;
   input.setup.pps = options.pps.value_or(stereo ? PpsChannel::Right : PpsChannel::None);
   if (!stereo && input.setup.pps != PpsChannel::None) {
-    error = "the input " + options.input + " is mono: it has no channel for the PPS pulse";
+    error = "the input " + (options.input.empty() ? options.device : options.input) +
+            " is mono: it has no channel for the PPS pulse";
     return false;
   }
   input.setup.utc = input.utc.get();
@@ -48,6 +58,10 @@ bool OpenBoardInput(const DspOptions& options, BoardInput& input, std::string& e
     input.audio = std::make_unique<LimitedSource>(std::move(input.audio), *options.seconds);
   }
   return true;
+}
+
+std::string InputProblem(const BoardInput& input) {
+  return input.capture != nullptr ? input.capture->Problem() : std::string();
 }
 
 }  // namespace zelvoran::dsp

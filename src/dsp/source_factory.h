@@ -9,8 +9,11 @@
 
 namespace zelvoran::dsp {
 
+class CaptureDevice;
+
 struct BoardInput {
   std::unique_ptr<AudioSource> audio;
+  CaptureDevice* capture = nullptr;  // the sound card within `audio`, for live input
   std::unique_ptr<UtcSource> utc;
   SoftwareBoardSetup setup;
 };
@@ -18,5 +21,8 @@ struct BoardInput {
 // False with the one line that says why when a source cannot be opened or does not fit the
 // options (a mono input with a PPS channel named).
 bool OpenBoardInput(const DspOptions& options, BoardInput& input, std::string& error);
+
+// Why live input ended (the card went silent), or empty when it did not fail.
+std::string InputProblem(const BoardInput& input);
 
 }  // namespace zelvoran::dsp

@@ -51,17 +51,30 @@ bool TimeMap::AddEdge(double frame, int64_t named) {
     return Confirm(frame, named);
   }
   rejected_ = 0;
-  Push({frame, Named(last.second + whole, named)});
+  const int64_t counted = last.second + whole;
+  const int64_t second = Named(counted, named);
+  Relabel(second - counted);
+  Push({frame, second});
   MeasureRate();
   return true;
+}
+
+// The UTC source names the seconds differently from how they were counted (the first edges
+// were named by the computer's clock, or the GPS has corrected itself): the kept edges take
+// the new names, so the card's rate measured over them stays right.
+void TimeMap::Relabel(int64_t shift) {
+  if (shift == 0) return;
+  for (size_t i = 0; i < count_; ++i) edges_[(first_ + i) % kKept].second += shift;
 }
 
 bool TimeMap::Confirm(double frame, int64_t named) {
   int64_t whole = 0;
   if (holding_ && Fits(frame - held_.frame, whole)) {
-    const int64_t first = Named(std::llround(ToUtc(held_.frame)), heldNamed_);
+    int64_t first = Named(std::llround(ToUtc(held_.frame)), heldNamed_);
+    const int64_t second = Named(first + whole, named);
+    first = second - whole;  // the later name wins for both
     Push({held_.frame, first});
-    Push({frame, Named(first + whole, named)});
+    Push({frame, second});
     MeasureRate();
     holding_ = false;
     return true;

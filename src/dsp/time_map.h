@@ -42,6 +42,7 @@ class TimeMap {
   static constexpr size_t kKept = 32;
   const Edge& Nth(size_t i) const { return edges_[(first_ + i) % kKept]; }  // 0: oldest
   void Push(const Edge& e);
+  void Relabel(int64_t shift);
   bool Fits(double frames, int64_t& whole) const;
   static int64_t Named(int64_t second, int64_t named);
   bool Confirm(double frame, int64_t named);

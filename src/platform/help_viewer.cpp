@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTextBrowser>
+#include <QWidget>
 
 namespace zelvoran {
 
-HelpViewer::HelpViewer(std::string helpFile) : helpFile_(std::move(helpFile)) {}
+HelpViewer::HelpViewer(std::string helpFile, QWidget* owner)
+    : helpFile_(std::move(helpFile)), owner_(owner) {}
 
 HelpViewer::~HelpViewer() = default;
 
@@ -19,6 +21,8 @@ bool HelpViewer::ShowContents() {
   }
   if (!browser_) {
     browser_ = std::make_unique<QTextBrowser>();
+    // A window of its own over the owner, kept above the windows that stay on top.
+    browser_->setParent(owner_, Qt::Window | Qt::WindowStaysOnTopHint);
     browser_->setWindowTitle(QStringLiteral("Chirp Beacons Help"));
     browser_->resize(560, 480);
   }
@@ -26,6 +30,7 @@ bool HelpViewer::ShowContents() {
   loaded_ = true;
   browser_->show();
   browser_->raise();
+  browser_->activateWindow();
   return true;
 }
 

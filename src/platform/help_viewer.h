@@ -5,12 +5,14 @@
 #include <string>
 
 class QTextBrowser;
+class QWidget;
 
 namespace zelvoran {
 
 class HelpViewer {
  public:
-  explicit HelpViewer(std::string helpFile);
+  // The help window belongs to `owner` and comes up over it.
+  HelpViewer(std::string helpFile, QWidget* owner);
   ~HelpViewer();
 
   // Loads and shows the file; false when it cannot be read.
@@ -22,6 +24,7 @@ class HelpViewer {
 
  private:
   std::string helpFile_;
+  QWidget* owner_;
   std::unique_ptr<QTextBrowser> browser_;
   bool loaded_ = false;
 };

@@ -3,26 +3,27 @@
 
 #include <QMessageBox>
 
-namespace zelvoran {
-namespace {
+#include "platform/dialog_owner.h"
 
-void Show(QMessageBox::Icon icon, const QString& caption, const std::string& text) {
-  QMessageBox box(icon, caption, QString::fromStdString(text), QMessageBox::Ok);
+namespace zelvoran {
+
+void QtMessageBoxes::Show(int icon, const char* caption, const std::string& text) {
+  QMessageBox box(static_cast<QMessageBox::Icon>(icon), QString::fromUtf8(caption),
+                  QString::fromStdString(text), QMessageBox::Ok);
+  OwnDialog(&box, DialogOwner(fallbackOwner_));
   box.exec();
 }
 
-}  // namespace
-
 void QtMessageBoxes::ErrorBox(const std::string& text) {
-  Show(QMessageBox::Critical, QStringLiteral("Error"), text);
+  Show(QMessageBox::Critical, "Error", text);
 }
 
 void QtMessageBoxes::InformationBox(const std::string& text) {
-  Show(QMessageBox::Information, QStringLiteral("Information"), text);
+  Show(QMessageBox::Information, "Information", text);
 }
 
 void QtMessageBoxes::PlainBox(const std::string& text) {
-  Show(QMessageBox::NoIcon, QString::fromUtf8(kApplicationTitle), text);
+  Show(QMessageBox::NoIcon, kApplicationTitle, text);
 }
 
 }  // namespace zelvoran

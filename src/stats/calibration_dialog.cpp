@@ -9,15 +9,24 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "platform/dialog_owner.h"
+#include "platform/fitted_font.h"
+
 namespace zelvoran {
 
-TCalDlg::TCalDlg(ReceiverState& state)
-    : QDialog(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint),
+TCalDlg::TCalDlg(ReceiverState& state, QWidget* owner)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       s_(state),
       calibration_(state) {
+  OwnDialog(this, owner);
   setWindowTitle(QStringLiteral("Calibrate Rx Delay"));
   setFixedSize(197, 205);
+  QFont bold = font();
+  bold.setBold(true);
+  setFont(FittedFont(
+      bold, 11, 8,
+      {{QStringLiteral("Detected Chirp Time"), 197}, {QStringLiteral("-0.000001"), 100 - 8}}, 16));
   DetTimeLbl = new QLabel(QStringLiteral("Detected Chirp Time"), this);
   DetTimeLbl->setGeometry(0, 8, 197, 16);
   DetTimeLbl->setAlignment(Qt::AlignHCenter);
@@ -48,6 +57,7 @@ TCalDlg::TCalDlg(ReceiverState& state)
 }
 
 bool TCalDlg::event(QEvent* e) {
+  if (e->type() == QEvent::Show) CentreOnScreen(this);
   if (e->type() == QEvent::Show || e->type() == QEvent::WindowActivate) FormActivate();
   return QDialog::event(e);
 }

@@ -17,7 +17,8 @@ class TCalDlg : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TCalDlg(ReceiverState& state);
+  // The dialog comes up over `owner`.
+  explicit TCalDlg(ReceiverState& state, QWidget* owner = nullptr);
 
   void ShowDetectedTime(long double fraction);
   bool Showing() const { return isVisible(); }

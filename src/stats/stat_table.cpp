@@ -8,6 +8,17 @@
 #include "timing/time_text.h"
 
 namespace zelvoran {
+namespace {
+
+// Within the tolerance, decided on whole nanoseconds: the last binary digits of a phase differ
+// between an 80-bit and a 128-bit extended real, and phases exactly 2 ms apart must be told
+// apart the same way on every machine.
+bool WithinTolerance(long double a, long double b) {
+  const long double d = std::fabs(a - b);
+  return d < 1 && Round(d * 1e9L) < Round(kStatMatchTolerance * 1e9L);
+}
+
+}  // namespace
 
 void StatTable::FormCreate(const std::string& now) {
   SetStatCount(0);
@@ -37,8 +48,7 @@ void StatTable::AddStat(const std::string& first, const std::string& last, uint1
   int match = -1;
   uint16_t place = statCount_;
   for (uint16_t i = 0; i < statCount_; ++i) {
-    if (match < 0 && rows_[i].Period == period &&
-        std::fabs(rows_[i].Phase - phase) < kStatMatchTolerance) {
+    if (match < 0 && rows_[i].Period == period && WithinTolerance(rows_[i].Phase, phase)) {
       match = i;
     }
     if (place == statCount_ && rows_[i].Phase > phase) place = i;
@@ -72,7 +82,7 @@ void StatTable::MergeMultiples(uint16_t target) {
     const StatRow& r = rows_[i];
     const bool multiple = i != target && r.Period > period && r.Period % period == 0;
     const long double folded = Frac(r.Phase / period) * period;
-    if (multiple && std::fabs(folded - rows_[target].Phase) < kStatMatchTolerance) {
+    if (multiple && WithinTolerance(folded, rows_[target].Phase)) {
       cells_[target][kColFirst] = cells_[i][kColFirst];
       SetCount(target, static_cast<uint16_t>(r.Count + 1));
       DeleteStatRow(i);

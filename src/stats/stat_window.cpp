@@ -3,20 +3,35 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <fstream>
 
 #include "platform/clock_text.h"
+#include "platform/fitted_font.h"
 
 namespace zelvoran {
 namespace {
 
 constexpr int kColumnWidths[kStatColumns] = {45, 90, 48, 48, 48};
+constexpr int kRowHeight = 16;
+// The widest text of each column: a period, a chirp time within the longest period, an
+// hour and minute, a count.
+const char* const kWidestCells[kStatColumns] = {"86400", "86399.999999", "00:00", "00:00", "65535"};
+
+// Fixed pitch, as large as lets every cell show whole in its column and its row.
+QFont GridFont(const QTableWidget& grid) {
+  const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+  std::vector<TextRoom> rooms;
+  for (int c = 0; c < kStatColumns; ++c) {
+    rooms.push_back({QString::fromLatin1(kWidestCells[c]), kColumnWidths[c] - 2 * margin - 1});
+  }
+  return FittedFont(FixedPitchFont(), 13, 7, rooms, kRowHeight - 2);
+}
 
 }  // namespace
 
@@ -39,15 +54,18 @@ TStatWin::TStatWin(StatTable& table, Dialogs& dialogs, MessageBoxes& boxes, Stat
   MainMenu1->setGeometry(0, 0, 307, top);
   setFixedSize(307, 352 + top);
 
-  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   Label1 = new QLabel(QStringLiteral("Period  Chirp               First     Last    Count"), this);
   Label1->setGeometry(0, top, 307, 16);
+  Label1->setFont(FittedFont(Label1->font(), 13, 7, {{Label1->text(), 307}}, 16));
   StatGrid = new QTableWidget(kStatRows, kStatColumns, this);
   StatGrid->setGeometry(0, top + 18, 302, 330);
-  StatGrid->setFont(fixed);
+  StatGrid->setFont(GridFont(*StatGrid));
   StatGrid->horizontalHeader()->hide();
   StatGrid->verticalHeader()->hide();
-  StatGrid->verticalHeader()->setDefaultSectionSize(16);
+  // The style's smallest row follows the desktop font; the rows are 16 pixels whatever it is.
+  StatGrid->verticalHeader()->setMinimumSectionSize(kRowHeight);
+  StatGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  StatGrid->verticalHeader()->setDefaultSectionSize(kRowHeight);
   StatGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   StatGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   StatGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);

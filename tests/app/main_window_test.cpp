@@ -26,6 +26,7 @@
 #include "display/waterfall_select.h"
 #include "display/waterfall_window.h"
 #include "link/cld_writer.h"
+#include "platform/contrast.h"
 #include "platform/program_version.h"
 #include "platform/qt_dialogs.h"
 #include "stats/stat_window.h"
@@ -151,6 +152,8 @@ class MainWindowTest : public QObject {
     QTest::keyClick(f, Qt::Key_Return);
     QCOMPARE(f->text(), QStringLiteral("7150.0"));
     QCOMPARE(TextColour(f), QColor(Qt::black));
+    QTest::keyClick(f, Qt::Key_Tab);  // moving on leaves nothing unapplied
+    QCOMPARE(TextColour(f), QColor(Qt::black));
     QCOMPARE(w.form->receiver().state().UsbFrequency, 71500);
     for (const char* bad : {"0", "30000", "abc"}) {
       f->clear();
@@ -184,6 +187,16 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.form->dBEdit->geometry(), QRect(244, 16, 49, 24));
     QCOMPARE(w.form->FreqEdit->toolTip(), QStringLiteral("ENTER updates Freq"));
     QCOMPARE(w.form->Waterfall1->text(), QStringLiteral("&Waterfall "));
+  }
+
+  void labelsAreReadableOnTheWorkspace() {
+    Window w;
+    const QColor workspace = w.form->centralWidget()->palette().color(QPalette::Dark);
+    for (const QLabel* label :
+         {w.form->utclabel, w.form->FreqLabel, w.form->dBLabel, w.form->Label1, w.form->Label2}) {
+      const QColor text = label->palette().color(label->foregroundRole());
+      QVERIFY2(ContrastRatio(text, workspace) >= 4.5, qPrintable(label->text()));
+    }
   }
 
   void windowMenuShowsTheLogAndTheStatistics() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,6 +111,33 @@ TEST(ProgramTest, OnAPseudoTerminalSendsTheSettingsSurvivesNoiseAndEndsOnSigterm
                 slave + "\n");
 }
 
+// Counts the files renamed onto one name in a folder: the settings file is written through
+// one temporary file and one rename, so each write of it is one.
+class RenameCounter {
+ public:
+  RenameCounter(const std::string& dir, std::string name)
+      : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), name_(std::move(name)) {
+    inotify_add_watch(fd_, dir.c_str(), IN_MOVED_TO);
+  }
+  ~RenameCounter() { ::close(fd_); }
+  int Count() {
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0 && name_ == event->name) ++count_;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return count_;
+  }
+
+ private:
+  int fd_;
+  std::string name_;
+  int count_ = 0;
+};
+
 // Each of the ten keys once in the [zelvoran] section: the settings were written whole.
 void ExpectSettingsWrittenWhole(const std::string& file) {
   const std::string text = testing::ReadFile(file);
@@ -140,6 +168,7 @@ TEST(ProgramTest, ASecondQuitRequestDuringShutdownChangesNothing) {
     testing::WriteFile(dir.File("zelvoran.ini"), "[zelvoran]\ncomport=COM1\n\n[ports]\nCOM1=" +
                                                      std::string(ptsname(master)) + "\n");
     std::filesystem::copy_file(ZELVORAN_BINARY, dir.File("zelvoran"));
+    RenameCounter writes(dir.Dir(), "zelvoran.ini");
     const pid_t pid = Spawn(dir.File("zelvoran"), {}, -1);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(ReadAtLeast(master, 9, std::chrono::seconds(20)).size(), 9u);  // running
@@ -148,6 +177,7 @@ TEST(ProgramTest, ASecondQuitRequestDuringShutdownChangesNothing) {
     kill(pid, c.second);
     EXPECT_EQ(WaitFor(pid, std::chrono::seconds(10)), 0);
     ::close(master);
+    EXPECT_EQ(writes.Count(), 1);
     ExpectSettingsWrittenWhole(dir.File("zelvoran.ini"));
   }
 }
@@ -171,25 +201,48 @@ TEST(ProgramTest, AQuitRequestDuringStartUpShutsDownAsQuitDoes) {
     const std::string loadFile =
         std::filesystem::path(ZELVORAN_BINARY).parent_path() / "zelvoran.cld";
     std::filesystem::copy_file(loadFile, dir.File("zelvoran.cld"));
+    RenameCounter writes(dir.Dir(), "zelvoran.ini");
     const pid_t pid = Spawn(dir.File("zelvoran"), {}, -1);
     ASSERT_GT(pid, 0);
     EXPECT_FALSE(ReadAtLeast(master, 1, std::chrono::seconds(20)).empty());  // downloading
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitFor(pid, std::chrono::seconds(10)), 0);
     ::close(master);
+    EXPECT_EQ(writes.Count(), 1);
     ExpectSettingsWrittenWhole(dir.File("zelvoran.ini"));
   }
   {
     SCOPED_TRACE("at the start-up box");
     testing::TempDir dir;
     std::filesystem::copy_file(ZELVORAN_BINARY, dir.File("zelvoran"));
+    RenameCounter writes(dir.Dir(), "zelvoran.ini");
     const pid_t pid = Spawn(dir.File("zelvoran"), {}, -1);
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitFor(pid, std::chrono::seconds(10)), 0);
+    EXPECT_EQ(writes.Count(), 1);
     ExpectSettingsWrittenWhole(dir.File("zelvoran.ini"));
   }
+}
+
+// Asked by the system to quit, the program does not wait for a click on a box nobody sees:
+// a settings file that cannot be written is told on standard error and the program ends.
+TEST(ProgramTest, AQuitRequestDoesNotWaitOnABoxAtShutdown) {
+  testing::TempDir dir;
+  std::filesystem::create_directory(
+      dir.File("zelvoran.ini"));  // reads as nothing, cannot be written
+  std::filesystem::copy_file(ZELVORAN_BINARY, dir.File("zelvoran"));
+  const pid_t pid = Spawn(dir.File("zelvoran"), {}, -1);
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  kill(pid, SIGTERM);
+  const int status = WaitFor(pid, std::chrono::seconds(10));
+  if (status == -1) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  EXPECT_EQ(status, 0);
 }
 
 // Close-on-exec, or the program would hold the far end open and never see it go.

@@ -58,7 +58,7 @@ TEST(SettingsTest, ReadingRulesOfEachKey) {
       {"frequency=30000", [](auto& s) { return s.UsbFrequency == 0; }},  // out of range
       {"frequency=abc", [](auto& s) { return s.UsbFrequency == 0; }},
       {"comport=COM12", [](auto& s) { return s.ComPortName == "COM1"; }},
-      {"rxdelay=0.0123456789", [](auto& s) { return s.RxDelay == 0.012345L; }},  // 8 characters
+      {"rxdelay=-0.012345", [](auto& s) { return s.RxDelay == -0.012345L; }},  // not cut
       {"rxdelay=x", [](auto& s) { return s.RxDelay == 0; }},
       {"gain=-3", [](auto& s) { return s.CodecGain == -3; }},
       {"gain=70000", [](auto& s) { return s.CodecGain == 4464; }},  // 16 bits kept
@@ -130,12 +130,14 @@ TEST(SettingsTest, NamesAndTheFrequencyComeBackAsTheyWereWritten) {
   s.StationName = std::string(249, 'n') + "\xC3\xA9\xE2\x82\xAC";  // 254 bytes, UTF-8
   s.CompFileName = "/home/listener/" + std::string(200, 'c') + ".txt";
   s.UsbFrequency = 71502;
+  s.RxDelay = -12.345678L;
   ASSERT_FALSE(WriteSettings(s, dir.File("z.ini")));
   ReceiverState back;
   ReadSettings(back, dir.File("z.ini"));
   EXPECT_EQ(back.StationName, s.StationName);
   EXPECT_EQ(back.CompFileName, s.CompFileName);
   EXPECT_EQ(back.UsbFrequency, 71502);
+  EXPECT_EQ(back.RxDelay, -12.345678L);
 }
 
 TEST(SettingsTest, AByteOrderMarkIsIgnoredAndLineEndsAreKept) {

@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -36,7 +38,7 @@ struct Program {
   QtMessagePump pump;
   testing::RecordingBoxes boxes;
   testing::ScriptedDialogs dialogs;
-  TSetupDlg setup{[](const std::string& com) { return "device of " + com; },
+  TSetupDlg setup{[](const std::string& com) { return "device of " + com; }, nullptr,
                   [] {
                     return std::vector<DeviceChoice>{{"/dev/ttyUSB7", "/dev/ttyUSB7"},
                                                      {"sim", "Board stand-in (sim)"}};
@@ -52,6 +54,30 @@ class DialogsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // Bold, every caption whole whatever the desktop's font, and the frame around the boot
+  // option and the gain drawn.
+  void setupCaptionsFitAndTheGainIsFramed() {
+    const QFont desktop = QApplication::font();
+    QFont large = desktop;
+    large.setPixelSize(20);
+    QApplication::setFont(large);
+    TSetupDlg setup{[](const std::string& com) { return com; }};
+    QApplication::setFont(desktop);
+    QVERIFY(setup.font().bold());
+    for (const QLabel* label : setup.findChildren<QLabel*>()) {
+      const QFontMetrics metrics(label->font());
+      const QStringList words =
+          label->wordWrap() ? label->text().split(QLatin1Char(' ')) : QStringList{label->text()};
+      for (const QString& word : words) {
+        QVERIFY2(metrics.horizontalAdvance(word) <= label->width(), qPrintable(word));
+      }
+    }
+    QVERIFY(setup.Bevel1->frameShape() != QFrame::NoFrame);
+    QCOMPARE(setup.Bevel1->geometry(), QRect(104, 8, 105, 113));
+    QCOMPARE(setup.Panel1->geometry(), QRect(115, 56, 81, 57));
+    QCOMPARE(setup.CGainLbl->parentWidget(), setup.Panel1);
+  }
+
   void setupShowsTheSettingsAndAppliesOk() {
     Program p("[zelvoran]\ncomport=COM0\n[ports]\nCOM2=sim\n");
     p.boxes.shown.clear();
@@ -126,7 +152,7 @@ class DialogsTest : public QObject {
     const auto answers = [](const std::string& path) {
       return path.find("ttyS3") == std::string::npos;
     };
-    const auto choices = ListDevices(dev.Dir(), answers, true);
+    const auto choices = ListDevices(dev.Dir(), answers);
     std::vector<std::string> got;
     for (const DeviceChoice& c : choices) got.push_back(c.label + "=" + c.device);
     const std::string d = dev.File("");
@@ -141,7 +167,6 @@ class DialogsTest : public QObject {
         "Board stand-in (sim)=sim",
         "Software board (dsp)=dsp"};
     QCOMPARE(got, expected);
-    QCOMPARE(ListDevices(dev.Dir(), answers, false).back().device, std::string("sim"));
   }
 
   // With no port, OK twice fills the transmit ring; the port chosen next is read at once

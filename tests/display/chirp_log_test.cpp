@@ -59,14 +59,29 @@ TEST(ChirpLogTest, OpeningEmptiesTheFileAndClosingStopsLogging) {
   EXPECT_FALSE(log.LogFileOpen());
 }
 
+std::string Repeat(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
 TEST(ChirpLogTest, FilterIsCutTo40Characters) {
-  ChirpLog log;
-  log.SetLogFilter(std::string(45, 'x'));
-  EXPECT_EQ(log.LogFilter(), std::string(40, 'x'));
-  std::string accents;
-  for (int i = 0; i < 41; ++i) accents += "\xC3\xA9";
-  log.SetLogFilter(accents);
-  EXPECT_EQ(log.LogFilter(), accents.substr(0, 80));  // 40 whole characters
+  const std::string degree = "\u00b0";  // two bytes in UTF-8
+  const std::string euro = "\u20ac";    // three bytes
+  const struct {
+    std::string entered, kept;
+  } cases[] = {
+      {std::string(45, 'x'), std::string(40, 'x')},
+      {std::string(40, 'x'), std::string(40, 'x')},
+      {std::string(39, 'x') + degree + "yz", std::string(39, 'x') + degree},
+      {std::string(39, 'x') + euro + euro, std::string(39, 'x') + euro},
+      {Repeat(degree, 41), Repeat(degree, 40)},
+  };
+  for (const auto& c : cases) {
+    ChirpLog log;
+    log.SetLogFilter(c.entered);
+    EXPECT_EQ(log.LogFilter(), c.kept) << c.entered;
+  }
 }
 
 TEST(ChirpLogTest, FailuresAreReportedOncePerRunAndTheLineStillShows) {

@@ -1,6 +1,7 @@
 // The chirp detect log window, offscreen.
 #include "display/log_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -26,6 +27,34 @@ class LogWindowTest : public QObject {
     const QStringList shown = window.ChpLog->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(shown.size(), 21);
     QCOMPARE(shown.front(), QStringLiteral("line 2"));
+  }
+
+  // The desktop's font made large must not cut a line.
+  void showsWholeLinesWithALargeDesktopFont() {
+    const QFont desktop = QApplication::font();
+    QFont large = desktop;
+    large.setPixelSize(22);
+    QApplication::setFont(large);
+    ChirpLog log;
+    testing::ScriptedDialogs dialogs;
+    testing::RecordingBoxes boxes;
+    TLogBox window(log, dialogs, boxes);
+    const std::string longest = "23:59:59  86399.999999  63.75  1800 1799.999999";
+    QCOMPARE(longest.size(), kLongestLogLine);
+    for (size_t i = 0; i < kMaxLogLines; ++i) log.AddLogLine(longest);
+    window.ShowLines();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::setFont(desktop);
+    const QPlainTextEdit* memo = window.ChpLog;
+    const QFontMetrics metrics(memo->font());
+    const int margin = static_cast<int>(memo->document()->documentMargin());
+    // No line runs past the right edge, and all 21 lines show.
+    QVERIFY(metrics.horizontalAdvance(QString::fromStdString(longest)) + 2 * margin <=
+            memo->viewport()->width());
+    QVERIFY(metrics.lineSpacing() * static_cast<int>(kMaxLogLines) + 2 * margin <=
+            memo->viewport()->height());
+    QCOMPARE(memo->document()->blockCount(), static_cast<int>(kMaxLogLines));
   }
 
   void loggingOnAndOff() {

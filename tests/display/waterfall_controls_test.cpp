@@ -94,11 +94,13 @@ TEST_F(WaterfallControlsTest, ReadoutUnderTheCursor) {
 TEST_F(WaterfallControlsTest, SelectionListTexts) {
   EXPECT_EQ(WaterfallListText(w), " idle ");
   w.ChirpMs = 123450;
-  EXPECT_EQ(WaterfallListText(w), "123.450");
+  EXPECT_EQ(WaterfallListText(w), "300:123.450");
   w.ChirpMs = -5000;
-  EXPECT_EQ(WaterfallListText(w), "-5.000");
+  EXPECT_EQ(WaterfallListText(w), "300:-5.000");
   w.ChirpMs = 1'799'999;
-  EXPECT_EQ(WaterfallListText(w), "1799.999");
+  EXPECT_EQ(WaterfallListText(w), "300:1799.999");
+  w.PeriodIndex = 1;
+  EXPECT_EQ(WaterfallListText(w), "900:1799.999");
 }
 
 }  // namespace

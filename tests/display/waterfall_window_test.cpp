@@ -1,6 +1,7 @@
 // A waterfall window and the selection dialog, offscreen.
 #include "display/waterfall_window.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -59,6 +60,8 @@ class WaterfallWindowTest : public QObject {
     QTest::keyClick(f.box.WFCenEdit, Qt::Key_Return);
     QCOMPARE(f.box.WFCenEdit->text(), QStringLiteral("123.450"));
     QCOMPARE(TextColour(f.box.WFCenEdit), QColor(Qt::black));
+    QTest::keyClick(f.box.WFCenEdit, Qt::Key_Tab);  // moving on leaves nothing unapplied
+    QCOMPARE(TextColour(f.box.WFCenEdit), QColor(Qt::black));
     QCOMPARE(f.box.windowTitle(), QStringLiteral("Waterfall Display 300:123.450"));
     f.box.PeriodSpinUpClick();
     QCOMPARE(f.box.PeriodEdit->text(), QStringLiteral("900"));
@@ -76,6 +79,34 @@ class WaterfallWindowTest : public QObject {
     QTest::keyClick(f.box.WFCenEdit, Qt::Key_Return);
     QCOMPARE(f.box.windowTitle(), QStringLiteral("Waterfall Display"));
     QCOMPARE(f.waterfall.ChirpMs, kIdle);
+  }
+
+  void opensWithTheFocusOnTheChirpTime() {
+    Fixture f;
+    f.box.show();
+    f.box.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.box));
+    QCOMPARE(QApplication::focusWidget(), f.box.WFCenEdit);
+  }
+
+  void captionsAndReadoutFitWithALargeDesktopFont() {
+    const QFont desktop = QApplication::font();
+    QFont large = desktop;
+    large.setPixelSize(22);
+    QApplication::setFont(large);
+    Fixture f;
+    QApplication::setFont(desktop);
+    const struct {
+      QLabel* label;
+      QString longest;
+    } cases[] = {{f.box.Label1, QStringLiteral("Period")},
+                 {f.box.ReadLbl, QStringLiteral("ChirpTime secs")},
+                 {f.box.readout, QStringLiteral("86399.999 at 63.75 dB")},
+                 {f.box.nextlabel, QStringLiteral("next: 23:59:59")}};
+    for (const auto& c : cases) {
+      QVERIFY2(QFontMetrics(c.label->font()).horizontalAdvance(c.longest) <= c.label->width(),
+               qPrintable(c.longest));
+    }
   }
 
   void readoutAndSave() {
@@ -113,8 +144,8 @@ class WaterfallWindowTest : public QObject {
                         selected);
     QTimer::singleShot(0, [&] {
       QCOMPARE(dialog.WFListBox->item(0)->text(), QStringLiteral(" idle "));
-      QCOMPARE(dialog.WFListBox->item(1)->text(), QStringLiteral("123.450"));
-      QCOMPARE(dialog.WFListBox->item(2)->text(), QStringLiteral("-5.000"));
+      QCOMPARE(dialog.WFListBox->item(1)->text(), QStringLiteral("300:123.450"));
+      QCOMPARE(dialog.WFListBox->item(2)->text(), QStringLiteral("300:-5.000"));
       QTest::keyClick(dialog.WFListBox, Qt::Key_Down);  // a keyboard move is a choice
     });
     QCOMPARE(dialog.exec(), 1);

@@ -75,5 +75,29 @@ TEST(TimeMapTest, NamedSecondsWinAndWrapIntoTheNearestDay) {
   }
 }
 
+// The first edges counted from the computer's clock, the next ones named by a GPS that is
+// seconds (or hours) away from it: the earlier edges take the GPS's names too, so the card's
+// rate is still measured right.
+TEST(TimeMapTest, ALaterNameRelabelsTheEdgesBeforeIt) {
+  for (int64_t shift : {2, -3, 5000}) {
+    TimeMap map(kRate);
+    map.SetAnchor(0, 1000.1);
+    map.AddEdge(0, -1);
+    map.AddEdge(kRate, -1);
+    map.AddEdge(2 * kRate, -1);
+    ASSERT_TRUE(map.AddEdge(3 * kRate, 1003 + shift));
+    EXPECT_DOUBLE_EQ(map.rate(), kRate) << shift;
+    EXPECT_DOUBLE_EQ(map.ToUtc(0.5 * kRate), 1000.5 + shift) << shift;
+    EXPECT_DOUBLE_EQ(map.ToUtc(4 * kRate), 1004.0 + shift) << shift;
+    // Named from the pair that starts the map, too.
+    TimeMap fresh(kRate);
+    fresh.SetAnchor(0, 1000.1);
+    fresh.AddEdge(0, -1);
+    ASSERT_TRUE(fresh.AddEdge(kRate, 1001 + shift));
+    EXPECT_DOUBLE_EQ(fresh.rate(), kRate) << shift;
+    EXPECT_DOUBLE_EQ(fresh.ToUtc(0), 1000.0 + shift) << shift;
+  }
+}
+
 }  // namespace
 }  // namespace zelvoran::dsp

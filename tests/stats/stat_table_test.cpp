@@ -49,6 +49,18 @@ TEST_F(StatTableTest, SameSounderWithinToleranceUpdatesItsRow) {
   EXPECT_EQ(table.StatCount(), 2);
 }
 
+// Phases exactly 2 ms apart in decimal are two sounders whatever the width of the extended
+// real makes of their binary difference (just below 0.002 on one machine, above on another).
+TEST_F(StatTableTest, PhasesTwoMillisecondsApartAreTwoRowsOnEveryMachine) {
+  const long double pairs[][2] = {{12.0019L, 12.0039L}, {33.0777L, 33.0797L}, {40.1056L, 40.1036L}};
+  for (const auto& pair : pairs) {
+    table.Clear("now");
+    table.AddStat("a", "b", 300, pair[0]);
+    table.AddStat("a", "b", 300, pair[1]);
+    EXPECT_EQ(table.StatCount(), 2) << static_cast<double>(pair[0]);
+  }
+}
+
 TEST_F(StatTableTest, RowsStayInPhaseOrder) {
   table.AddStat("a", "b", 300, 100);
   table.AddStat("a", "b", 300, 300 - 1);

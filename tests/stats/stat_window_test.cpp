@@ -1,8 +1,10 @@
 // The statistics window, offscreen.
 #include "stats/stat_window.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 
@@ -40,6 +42,25 @@ class StatWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The desktop's font made large must not cut a Chirp cell nor make the rows taller than
+  // 16 pixels.
+  void showsWholeCellsWithALargeDesktopFont() {
+    const QFont desktop = QApplication::font();
+    QFont large = desktop;
+    large.setPixelSize(22);
+    QApplication::setFont(large);
+    Fixture f;
+    QApplication::setFont(desktop);
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QTableWidget* grid = f.window.StatGrid;
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    const QFontMetrics metrics(grid->font());
+    QCOMPARE(grid->columnWidth(1), 90);
+    QVERIFY(metrics.horizontalAdvance(QStringLiteral("1799.999999")) + 2 * margin <= 90);
+    QVERIFY(metrics.height() <= 16);
+    for (int row : {0, 50, 99}) QCOMPARE(grid->rowHeight(row), 16);
+  }
   void showsRowsAndTheirCount() {
     Fixture f;
     QCOMPARE(f.window.windowTitle(), QStringLiteral("Chirp Statistics [0]"));

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the core library and its tests for 64-bit ARM (Debian's cross compiler, the arm64
+# Qt and GoogleTest libraries through multiarch) and runs them under qemu-user: the receiver
+# on a machine whose extended real is a 128-bit quad, not the x87's 80 bits.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs="${ZELVORAN_JOBS:-$(nproc)}"
+
+scripts/setup.sh cross
+# Release, warnings as errors: the arm64 code runs emulated, so it is built optimised.
+cmake -S . -B build/aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DZELVORAN_WERROR=ON -DZELVORAN_BENCH=OFF >/dev/null
+cmake --build build/aarch64 -j "$jobs" --target core_tests
+
+echo "Running the core tests for aarch64 under qemu-user"
+QT_QPA_PLATFORM=offscreen qemu-aarch64 build/aarch64/bin/core_tests --gtest_brief=1

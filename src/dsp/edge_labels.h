@@ -1,0 +1,43 @@
+// Pairs PPS edges with the UTC seconds a GPS receiver names after them. A receiver sends
+// its sentence (or gpsd its report) some fixed fraction of a second after the edge it
+// names; that latency is learnt from the first edge and sentence seen within a second of
+// each other, and from then on every edge is named at once, before its sentence arrives.
+// All times are the computer's clock (CLOCK_REALTIME) in seconds.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace zelvoran::dsp {
+
+class EdgeLabels {
+ public:
+  // A sentence with a valid fix naming `second` (0..86399) started to arrive at `arrival`.
+  void Heard(double arrival, int32_t second);
+  // The fix is gone (or the GPS with it): no edge is named until a new valid sentence.
+  void Lost();
+  // The second of the edge seen at `edge`, or -1 while it cannot be named.
+  int32_t SecondOfEdge(double edge);
+
+  bool LatencyKnown() const { return latency_ >= 0; }
+  double Latency() const { return latency_; }
+
+ private:
+  struct Label {
+    double arrival = 0;
+    int32_t second = -1;
+  };
+  static constexpr size_t kKept = 8;
+
+  const Label* Latest() const;
+  void LearnFromEdges(const Label& label);
+
+  std::array<Label, kKept> labels_{};
+  size_t labelCount_ = 0;  // labels ever heard since the last loss; the newest at (count-1)%kKept
+  std::array<double, kKept> edges_{};
+  size_t edgeCount_ = 0;
+  double latency_ = -1;
+};
+
+}  // namespace zelvoran::dsp

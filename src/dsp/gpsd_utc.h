@@ -1,0 +1,30 @@
+// UTC seconds from gpsd through its client library: each report with a time and a fix
+// names the PPS edge before it. A thread of its own watches the daemon.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "dsp/utc_source.h"
+
+namespace zelvoran::dsp {
+
+class GpsdUtc final : public UtcSource {
+ public:
+  // "HOST:PORT", "HOST" (port 2947) or "[v6address]:PORT". nullptr, with `error` saying
+  // why, when gpsd does not answer there.
+  static std::unique_ptr<GpsdUtc> Open(const std::string& hostPort, std::string& error);
+  ~GpsdUtc() override;
+
+  int32_t SecondOfEdge(double hostSeconds) override;
+
+ private:
+  struct Watch;
+  explicit GpsdUtc(std::unique_ptr<Watch> watch);
+  std::unique_ptr<Watch> watch_;
+};
+
+// Splits "HOST:PORT"; false when it is not of that form.
+bool SplitHostPort(const std::string& hostPort, std::string& host, std::string& port);
+
+}  // namespace zelvoran::dsp
