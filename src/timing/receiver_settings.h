@@ -21,7 +21,7 @@ struct ReceiverSettings {
   std::string StationName;
   std::string CompFileName;
   std::array<int32_t, kPeriodSlots> Periods{};  // seconds, 0 = empty slot
-  std::string ProgramDir;                       // with its trailing "/"
+  std::string ProgramDir;                       // the data files' folder, with its "/"
   std::string ComPortName = "COM1";             // up to 5 characters
 };
 
