@@ -32,9 +32,15 @@ bool SendFrame(LinkState& s, SerialPorts& ports, const uint8_t* body, uint8_t le
 // Hands queued bytes to the port, as many as its transmit queue has room for.
 void PumpTx(LinkState& s, SerialPorts& ports);
 
+// After body byte 1, 2 or 3 of a message the next one; after the fourth the raw stream.
+constexpr uint8_t AfterBodyByte(uint8_t state) {
+  return state % 10 == 3 ? uint8_t{kRxRaw} : static_cast<uint8_t>(state + 1);
+}
+
 // Decodes one received byte. `Handlers` has RawSample, NmeaMessageByte, DetectMessageByte
-// and PpsMessageByte (each taking the decoded byte) and RawSamples (a run of samples); the
-// message handlers advance RxState.
+// and PpsMessageByte (each taking the decoded byte, RxState naming its place in the body)
+// and RawSamples (a run of samples). The decoder alone moves RxState: through the four body
+// bytes, each once its handler has taken it.
 template <class Handlers>
 inline void DecodeByte(DecoderState& s, uint8_t b, Handlers& handlers) {
   if (b == kFrameStart) {
@@ -69,18 +75,21 @@ inline void DecodeByte(DecoderState& s, uint8_t b, Handlers& handlers) {
     case kRxNmea + 2:
     case kRxNmea + 3:
       handlers.NmeaMessageByte(b);
+      s.RxState = AfterBodyByte(s.RxState);
       break;
     case kRxDetect:
     case kRxDetect + 1:
     case kRxDetect + 2:
     case kRxDetect + 3:
       handlers.DetectMessageByte(b);
+      s.RxState = AfterBodyByte(s.RxState);
       break;
     case kRxPps:
     case kRxPps + 1:
     case kRxPps + 2:
     case kRxPps + 3:
       handlers.PpsMessageByte(b);
+      s.RxState = AfterBodyByte(s.RxState);
       break;
     default:
       break;

@@ -1,6 +1,5 @@
 // The serial link's state: the open port and the transmit ring, written where the port is
-// opened and frames are sent; and the frame decoder's state, advanced by the decoder and the
-// message handlers it calls.
+// opened and frames are sent; and the frame decoder's state, which only the decoder moves.
 #pragma once
 
 #include <array>

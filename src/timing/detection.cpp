@@ -22,7 +22,6 @@ void DetectionRecords::DetectMessageByte(uint8_t b) {
   switch (decoder_.RxState) {
     case kRxDetect:
       detectTime_ = time_.PpsTime - kDetectDelay - settings_.RxDelay;
-      decoder_.RxState = kRxDetect + 1;
       break;
     case kRxDetect + 1:
       detectSampleOffset_ = static_cast<int16_t>(decoder_.RxShift & kSampleIndexMask);
@@ -32,11 +31,9 @@ void DetectionRecords::DetectMessageByte(uint8_t b) {
           detectSampleOffset_ = static_cast<int16_t>(detectSampleOffset_ + kCodecRate);
       }
       detectTime_ += detectSampleOffset_ / kSamplesPerSecond;
-      decoder_.RxState = kRxDetect + 2;
       break;
     case kRxDetect + 2:
       detectLevel_ = b;
-      decoder_.RxState = kRxDetect + 3;
       break;
     default: {
       const int correction = b > 127 ? b - 256 : b;
@@ -56,7 +53,6 @@ void DetectionRecords::DetectMessageByte(uint8_t b) {
       } else {
         LogDetection(detectTime_, detectLevel_);
       }
-      decoder_.RxState = kRxRaw;
       break;
     }
   }

@@ -15,7 +15,7 @@ namespace zelvoran {
 
 class DetectionRecords {
  public:
-  DetectionRecords(DecoderState& decoder, const TimeBaseState& time,
+  DetectionRecords(const DecoderState& decoder, const TimeBaseState& time,
                    const ReceiverSettings& settings, PeriodAnalysis& periods, DetectionLog& log,
                    CalibrationDisplay& calibration)
       : decoder_(decoder),
@@ -35,7 +35,7 @@ class DetectionRecords {
   void LogDetection(long double detectTime, uint8_t level);
 
  private:
-  DecoderState& decoder_;
+  const DecoderState& decoder_;
   const TimeBaseState& time_;
   const ReceiverSettings& settings_;
   PeriodAnalysis& periods_;

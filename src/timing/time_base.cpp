@@ -15,17 +15,14 @@ void TimeBase::NmeaMessageByte(uint8_t b) {
   switch (decoder_.RxState) {
     case kRxNmea:
       texts_.SetLevelText(LevelText(b));
-      decoder_.RxState = kRxNmea + 1;
       break;
     case kRxNmea + 1:
     case kRxNmea + 2:
-      ++decoder_.RxState;
       break;
     default:
       if (t_.NmeaTime != -1) texts_.SetTimeText("NO PPS");
       t_.NmeaTime =
           static_cast<int32_t>(decoder_.RxShift & kSecondOfDayMask) + int32_t{settings_.NmeaOffset};
-      decoder_.RxState = kRxRaw;
       break;
   }
 }
@@ -33,16 +30,13 @@ void TimeBase::NmeaMessageByte(uint8_t b) {
 void TimeBase::PpsMessageByte(uint8_t b) {
   switch (decoder_.RxState) {
     case kRxPps:
-      decoder_.RxState = kRxPps + 1;
       break;
     case kRxPps + 1:
       t_.PpsSampleOffset = static_cast<uint16_t>(decoder_.RxShift & kSampleIndexMask);
-      decoder_.RxState = kRxPps + 2;
       break;
     case kRxPps + 2:
       t_.PpsFraction = b / static_cast<long double>(kFractionSteps);
       ppsPosition_ = b;
-      decoder_.RxState = kRxPps + 3;
       break;
     default:
       texts_.SetPpsLevelText(PpsLevelText(b));
@@ -55,7 +49,6 @@ void TimeBase::PpsMessageByte(uint8_t b) {
       }
       t_.PpsTime = t_.NmeaTime;
       t_.NmeaTime = -1;
-      decoder_.RxState = kRxRaw;
       t_.SampleCount = 0;
       break;
   }

@@ -21,7 +21,7 @@ constexpr int32_t kNoTime = -1;
 
 class TimeBase {
  public:
-  TimeBase(TimeBaseState& time, DecoderState& decoder, const ReceiverSettings& settings,
+  TimeBase(TimeBaseState& time, const DecoderState& decoder, const ReceiverSettings& settings,
            StatusTexts& texts)
       : t_(time), decoder_(decoder), settings_(settings), texts_(texts) {}
   template <class State>
@@ -84,7 +84,7 @@ class TimeBase {
   static int32_t RoundMs(long double seconds);
 
   TimeBaseState& t_;
-  DecoderState& decoder_;
+  const DecoderState& decoder_;
   const ReceiverSettings& settings_;
   StatusTexts& texts_;
   long double lastPps_ = 0;

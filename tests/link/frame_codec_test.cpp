@@ -82,7 +82,7 @@ TEST(PumpTxTest, WritesOnlyWhatTheTransmitQueueHasRoomFor) {
   EXPECT_EQ(port.device->sent.size(), 201u + 51u + 11u);
 }
 
-// Records what the decoder hands to each handler, advancing RxState as the time base does.
+// Records what the decoder hands to each handler, with the RxState it was handed in.
 struct RecordingHandlers {
   explicit RecordingHandlers(ReceiverState& state) : s(state) {}
   void RawSample(uint8_t b) { calls.push_back("raw " + std::to_string(b)); }
@@ -94,7 +94,6 @@ struct RecordingHandlers {
   void PpsMessageByte(uint8_t b) { Message("pps", b); }
   void Message(const char* kind, uint8_t b) {
     calls.push_back(std::string(kind) + " " + std::to_string(s.RxState) + " " + std::to_string(b));
-    s.RxState = (s.RxState % 10 == 3) ? kRxRaw : s.RxState + 1;
   }
   ReceiverState& s;
   std::vector<std::string> calls;
