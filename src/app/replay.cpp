@@ -199,8 +199,8 @@ int RunReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
   } else {
     ReadSettings(s, "");  // no file: every default
   }
-  receiver.stats().FormCreate(ComputerClockText());
-  for (int i = 0; i < kWaterfalls; ++i) receiver.waterfall(i).FormCreate();
+  receiver.stats().Start(ComputerClockText());
+  for (int i = 0; i < kWaterfalls; ++i) receiver.waterfall(i).Reset();
   for (const WaterfallRequest& request : options.waterfalls) {
     Waterfall& w = receiver.waterfall(request.index);
     w.PeriodIndex = static_cast<uint8_t>(request.slot);

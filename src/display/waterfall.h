@@ -35,9 +35,9 @@ class Waterfall {
   Waterfall(const ReceiverState& state, WaterfallObserver& observer, int index);
 
   // A new window: idle, on the first period slot, with a cleared picture.
-  void FormCreate();
+  void Reset();
   // Background, frame and millisecond scale; the capture starts again from the left.
-  void Clear1Click();
+  void ClearPicture();
 
   // One raw sample at its millisecond of day on the chirp-time scale.
   void AddSample(uint8_t sample, int32_t timeMs) { AddSamples(&sample, 1, timeMs); }
