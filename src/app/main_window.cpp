@@ -8,9 +8,9 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTimer>
-#include <cstdio>
 
 #include "app/frequency_entry.h"
+#include "app/problem_report.h"
 #include "app/settings.h"
 #include "app/setup_dialog.h"
 #include "display/log_window.h"
@@ -215,7 +215,7 @@ void TForm1::FormDestroy() {
   loader_.ResetEvm();
   receiver_.ClosePort();
   if (const auto error = WriteSettings(receiver_.state(), SettingsFile(receiver_.state()))) {
-    std::fprintf(stderr, "zelvoran: %s\n", error->c_str());
+    ReportProblem(*error);
     boxes_.ErrorBox(*error);
   }
   for (auto& waterfall : waterfalls_) waterfall.reset();
