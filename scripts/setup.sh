@@ -4,7 +4,9 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev clang-format
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang-format-14
+  desktop-file-utils appstream dpkg-dev file
   libfftw3-dev libsndfile1-dev
   portaudio19-dev libgps-dev gpsd
   xvfb openbox x11-utils x11-apps xdotool wmctrl imagemagick libxcb1-dev)

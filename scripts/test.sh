@@ -11,7 +11,11 @@ cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DZELVORAN_WERROR=ON -DZELVORA
 cmake --build build/test -j "$jobs"
 
 echo "Checking the formatting"
-git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+git ls-files '*.cpp' '*.h' | xargs clang-format-14 --dry-run -Werror
+
+echo "Validating the desktop entry and the AppStream metainfo"
+desktop-file-validate data/org.zelvoran.Zelvoran.desktop
+appstreamcli validate --no-net data/org.zelvoran.Zelvoran.metainfo.xml
 
 # The dialog tests want a real X server with a window manager: Xvfb on a display it finds
 # free itself, and openbox.

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QStandardPaths>
 #include <memory>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "app/window_placement.h"
 #include "display/log_window.h"
 #include "display/waterfall_select.h"
+#include "platform/app_paths.h"
 #include "platform/port_map.h"
+#include "platform/program_version.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_message_boxes.h"
 #include "platform/qt_message_pump.h"
@@ -40,29 +43,35 @@ void PlaceBesideMainWindow(QMainWindow& main, std::vector<QWidget*> windows) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (zelvoran::PrintVersionIfAsked(argc, argv, "zelvoran")) return 0;
+  const zelvoran::AppPaths paths = zelvoran::FindAppPaths();
+  if (zelvoran::PrintPathsIfAsked(argc, argv, paths)) return 0;
   // First of all, so that no request to quit during start-up kills the program unsaved.
   zelvoran::QuitSignals quitSignals;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(zelvoran::kApplicationTitle));
   zelvoran::TakeRegionalSettings();
 
-  const std::string programDir = QCoreApplication::applicationDirPath().toStdString() + "/";
-  zelvoran::SerialPorts ports(zelvoran::MakeDeviceOpener(programDir + zelvoran::kSettingsFileName));
+  zelvoran::SerialPorts ports(zelvoran::MakeDeviceOpener(paths.settingsFile));
   zelvoran::QtMessagePump pump;
   zelvoran::QtMessageBoxes boxes;
-  zelvoran::QtDialogs dialogs;
+  // Installed, files are saved among the user's documents; portable, in the working folder.
+  zelvoran::QtDialogs dialogs(
+      paths.installed
+          ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString()
+          : std::string());
   // A request ends the loops as Quit does; one while quitting changes nothing. It touches
   // the pump only, which outlives every window.
   quitSignals.Listen([&pump] { pump.Terminate(); });
   // The windows in their order of creation; the log window is visible from the start.
-  auto form1 = std::make_unique<zelvoran::TForm1>(ports, pump, boxes, dialogs, programDir);
+  auto form1 = std::make_unique<zelvoran::TForm1>(ports, pump, boxes, dialogs, paths);
   zelvoran::Receiver& receiver = form1->receiver();
-  const std::string settingsFile = programDir + zelvoran::kSettingsFileName;
+  const std::string settingsFile = paths.settingsFile;
   boxes.SetFallbackOwner(form1.get());
   dialogs.SetFallbackOwner(form1.get());
   auto setupDlg = std::make_unique<zelvoran::TSetupDlg>(
       [settingsFile](const std::string& com) { return zelvoran::PortDevice(com, settingsFile); },
-      form1.get());
+      form1.get(), [] { return zelvoran::ListDevices("/dev", zelvoran::SerialPortAnswers); });
   auto statWin = std::make_unique<zelvoran::TStatWin>(
       receiver.stats(), dialogs, boxes,
       zelvoran::StatReportSource{[&] { return form1->windowTitle().toStdString(); },

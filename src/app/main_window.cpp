@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "app/frequency_entry.h"
+#include "app/port_devices.h"
 #include "app/problem_report.h"
 #include "app/settings.h"
 #include "app/setup_dialog.h"
@@ -19,6 +20,7 @@
 #include "link/compensation.h"
 #include "platform/contrast.h"
 #include "platform/port_map.h"
+#include "platform/program_version.h"
 #include "platform/text_colour.h"
 #include "stats/calibration_dialog.h"
 #include "stats/stat_window.h"
@@ -44,8 +46,9 @@ QLineEdit* MakeReadOnlyBox(QWidget* parent, const char* text, int left, int top,
 }  // namespace
 
 TForm1::TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes, Dialogs& dialogs,
-               std::string programDir)
+               const AppPaths& paths)
     : pump_(pump),
+      settingsFile_(paths.settingsFile),
       boxes_(boxes),
       dialogs_(dialogs),
       receiver_(ports, pump, *this),
@@ -54,8 +57,8 @@ TForm1::TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes, Dia
           receiver_, boxes,
           {[this] { return downloading_ || destroyed_ || pump_.Terminated(); },
            [this] { ResumeLink(true); }, [this](std::string_view com) { return DeviceOf(com); }}),
-      help_(programDir + "ZELVORAN.HLP", this) {
-  receiver_.state().ProgramDir = std::move(programDir);
+      help_(paths.dataDir + kHelpFileName, this) {
+  receiver_.state().ProgramDir = paths.dataDir;
   BuildControls();
   BuildMenu();
   FormCreate();
@@ -134,8 +137,8 @@ void TForm1::BuildMenu() {
 void TForm1::FormCreate() {
   ReceiverState& s = receiver_.state();
   receiver_.ResetDecoder();
-  RemoveStaleSettingsWrite(SettingsFile(s));
-  ReadSettings(s, SettingsFile(s));
+  RemoveStaleSettingsWrite(settingsFile_);
+  ReadSettings(s, settingsFile_);
   if (s.UsbFrequency > 0) FreqEdit->setText(QString::fromStdString(FrequencyText(s)));
   setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
   for (int i = 0; i < kWaterfalls; ++i) {
@@ -164,7 +167,7 @@ void TForm1::FormCreate() {
 }
 
 std::string TForm1::DeviceOf(std::string_view comName) const {
-  return PortDevice(comName, SettingsFile(receiver_.state()));
+  return PortDevice(comName, settingsFile_);
 }
 
 void TForm1::ResumeLink(bool reportCompensation) {
@@ -176,7 +179,7 @@ void TForm1::ResumeLink(bool reportCompensation) {
 }
 
 std::string TForm1::LoadFileName() const {
-  return receiver_.state().ProgramDir + "zelvoran.cld";
+  return receiver_.state().ProgramDir + kLoadFileName;
 }
 
 void TForm1::SendSettingsToEvm() {
@@ -214,7 +217,7 @@ void TForm1::FormDestroy() {
   destroyed_ = true;
   loader_.ResetEvm();
   receiver_.ClosePort();
-  if (const auto error = WriteSettings(receiver_.state(), SettingsFile(receiver_.state()))) {
+  if (const auto error = WriteSettings(receiver_.state(), settingsFile_)) {
     ReportProblem(*error);
     boxes_.ErrorBox(*error);
   }
@@ -245,6 +248,11 @@ void TForm1::Setup1Click() {
   ReceiverState& s = receiver_.state();
   setupDlg_->Fill(FillSetup(s));
   if (setupDlg_->exec() != 1) return;
+  // The devices first: a reopened port opens the device just chosen.
+  if (const auto error =
+          WritePortDevices(setupDlg_->FilledDevices(), setupDlg_->Devices(), settingsFile_)) {
+    boxes_.ErrorBox(*error);
+  }
   const SetupOutcome outcome = ApplySetup(s, receiver_.ports(), setupDlg_->Values());
   setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
   if (outcome.compensation == CompensationResult::kOpenFailed) {
@@ -354,8 +362,9 @@ void TForm1::Help1Click() {
 void TForm1::About1Click() {
   boxes_.InformationBox(
       "Chirp sounder receiver for DSP56002EVM\r"
-      "Zelvoran, by its developers\r"
-      "December 2026\r");
+      "Zelvoran " +
+      std::string(ProgramVersion()) + ", by its developers\r" + "December 2026\r" +
+      "Settings file: " + settingsFile_ + "\r");
 }
 
 void TForm1::FreqEditKeyPress(QKeyEvent* key, bool& handled) {

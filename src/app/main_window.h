@@ -10,6 +10,7 @@
 #include "app/link_watch.h"
 #include "app/receiver.h"
 #include "link/evm_loader.h"
+#include "platform/app_paths.h"
 #include "platform/comm.h"
 #include "platform/dialogs.h"
 #include "platform/help_viewer.h"
@@ -37,7 +38,7 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
  public:
   // Builds the controls and runs FormCreate.
   TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes, Dialogs& dialogs,
-         std::string programDir);
+         const AppPaths& paths);
   // Runs FormDestroy.
   ~TForm1() override;
 
@@ -115,6 +116,7 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   std::string LoadFileName() const;
 
   QtMessagePump& pump_;
+  std::string settingsFile_;
   MessageBoxes& boxes_;
   Dialogs& dialogs_;
   Receiver receiver_;

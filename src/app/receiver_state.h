@@ -43,7 +43,7 @@ struct ReceiverState {
   std::string StationName;
   std::string CompFileName;
   std::array<int32_t, kPeriodSlots> Periods{};  // seconds, 0 = empty slot
-  std::string ProgramDir;                       // with its trailing "/"
+  std::string ProgramDir;                       // the data files' folder, with its "/"
   std::string ComPortName = "COM1";             // up to 5 characters
 
   // Serial link.

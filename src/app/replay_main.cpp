@@ -6,8 +6,10 @@
 
 #include "app/problem_report.h"
 #include "app/replay.h"
+#include "platform/program_version.h"
 
 int main(int argc, char** argv) {
+  if (zelvoran::PrintVersionIfAsked(argc, argv, "zelvoran-replay")) return 0;
   const std::vector<std::string> args(argv + 1, argv + argc);
   // The waterfall pictures are drawn with fonts, which need a GUI application, not a screen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

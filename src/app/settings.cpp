@@ -32,10 +32,6 @@ int16_t Low16(int32_t value) {
 
 }  // namespace
 
-std::string SettingsFile(const ReceiverState& s) {
-  return s.ProgramDir + kSettingsFileName;
-}
-
 void ReadSettings(ReceiverState& s, const std::string& fileName) {
   const ProfileFile file = ProfileFile::Load(fileName).value_or(ProfileFile{});
   auto text = [&](std::string_view key, std::string_view fallback, size_t bufferSize) {

@@ -10,9 +10,6 @@
 namespace zelvoran {
 
 inline constexpr const char* kSettingsSection = "zelvoran";
-inline constexpr const char* kSettingsFileName = "zelvoran.ini";
-
-std::string SettingsFile(const ReceiverState& s);
 
 // Reads every key, each with its default and reading cut. A file that does not read gives
 // every default, as a missing one does.

@@ -3,6 +3,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +17,10 @@
 
 namespace zelvoran {
 namespace {
+
+// The device choice stands in a column of its own right of the original controls.
+constexpr int kDeviceColumnLeft = 222;
+constexpr int kDeviceColumnWidth = 186;
 
 QLineEdit* MakeEdit(QWidget* parent, int left, int top, int width) {
   auto* edit = new QLineEdit(parent);
@@ -47,12 +52,14 @@ QFont SetupFont(QFont font) {
 
 }  // namespace
 
-TSetupDlg::TSetupDlg(std::function<std::string(const std::string&)> deviceOf, QWidget* owner)
+TSetupDlg::TSetupDlg(std::function<std::string(const std::string&)> deviceOf, QWidget* owner,
+                     std::function<std::vector<DeviceChoice>()> listDevices)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      deviceOf_(std::move(deviceOf)) {
+      deviceOf_(std::move(deviceOf)),
+      listDevices_(std::move(listDevices)) {
   OwnDialog(this, owner);
   setWindowTitle(QStringLiteral("Zelvoran Setup"));
-  setFixedSize(217, 340);
+  setFixedSize(217 + kDeviceColumnWidth, 340);
   setFont(SetupFont(font()));
   ComGroup = new QGroupBox(QStringLiteral("Port Select"), this);
   ComGroup->setGeometry(16, 8, 81, 113);
@@ -110,6 +117,49 @@ TSetupDlg::TSetupDlg(std::function<std::string(const std::string&)> deviceOf, QW
   setTabOrder(NameEdit, NMEAedit);
   setTabOrder(NMEAedit, Polchkbox);
   setTabOrder(Polchkbox, Compedit);
+
+  DeviceLbl = MakeLabel(this, "Device", kDeviceColumnLeft, 8, kDeviceColumnWidth - 10);
+  DeviceCombo = new QComboBox(this);
+  DeviceCombo->setGeometry(kDeviceColumnLeft, 28, kDeviceColumnWidth - 10, 22);
+  DeviceEdit = MakeEdit(this, kDeviceColumnLeft, 56, kDeviceColumnWidth - 10);
+  DeviceEdit->setToolTip(QStringLiteral("A serial device, sim, or a path"));
+  connect(ports_, &QButtonGroup::idClicked, this, [this](int) { ShowDevice(); });
+  connect(DeviceCombo, &QComboBox::activated, this, &TSetupDlg::DevicePicked);
+  connect(DeviceEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+    const int port = ports_->checkedId();
+    if (port >= 0 && port < 4) devices_[static_cast<size_t>(port)] = text.toStdString();
+  });
+  setTabOrder(Compedit, DeviceCombo);
+  setTabOrder(DeviceCombo, DeviceEdit);
+}
+
+void TSetupDlg::ShowDevice() {
+  const int port = ports_->checkedId();
+  const bool selected = port >= 0 && port < 4;
+  DeviceLbl->setText(selected ? QStringLiteral("Device for COM%1").arg(port + 1)
+                              : QStringLiteral("Device"));
+  DeviceCombo->setEnabled(selected);
+  DeviceEdit->setEnabled(selected);
+  const std::string device = selected ? devices_[static_cast<size_t>(port)] : std::string();
+  DeviceEdit->setText(QString::fromStdString(device));
+  const int item = DeviceCombo->findData(QString::fromStdString(device));
+  DeviceCombo->setCurrentIndex(item);
+}
+
+void TSetupDlg::DevicePicked(int item) {
+  const int port = ports_->checkedId();
+  if (port < 0 || port >= 4 || item < 0) return;
+  const std::string device = DeviceCombo->itemData(item).toString().toStdString();
+  devices_[static_cast<size_t>(port)] = device;
+  DeviceEdit->setText(QString::fromStdString(device));
+}
+
+std::vector<std::string> TSetupDlg::FilledDevices() const {
+  return {filledDevices_.begin(), filledDevices_.end()};
+}
+
+std::vector<std::string> TSetupDlg::Devices() const {
+  return {devices_.begin(), devices_.end()};
 }
 
 void TSetupDlg::showEvent(QShowEvent* event) {
@@ -127,8 +177,20 @@ void TSetupDlg::Fill(const SetupValues& v) {
   SelectPort(v.port);
   for (int i = 0; i < 4; ++i) {
     const std::string name = "COM" + std::to_string(i + 1);
-    ComItems[i]->setToolTip(QString::fromStdString(deviceOf_ ? deviceOf_(name) : name));
+    const std::string device = deviceOf_ ? deviceOf_(name) : name;
+    ComItems[i]->setToolTip(QString::fromStdString(device));
+    filledDevices_[static_cast<size_t>(i)] = device;
   }
+  devices_ = filledDevices_;
+  // The list is made at each opening: adapters come and go.
+  DeviceCombo->clear();
+  if (listDevices_) {
+    for (const DeviceChoice& choice : listDevices_()) {
+      DeviceCombo->addItem(QString::fromStdString(choice.label),
+                           QString::fromStdString(choice.device));
+    }
+  }
+  ShowDevice();
   BootChkBox->setChecked(v.boot);
   DialogGain = v.gain;
   Threshedit->setText(QString::fromStdString(v.threshold));
@@ -149,6 +211,10 @@ SetupValues TSetupDlg::Values() const {
   v.compFile = Compedit->text().toStdString();
   v.nmeaOffset = NMEAedit->text().toStdString();
   v.ppsInverted = Polchkbox->isChecked();
+  if (v.port >= 0 && v.port < 4) {
+    const auto port = static_cast<size_t>(v.port);
+    v.deviceChanged = !devices_[port].empty() && devices_[port] != filledDevices_[port];
+  }
   return v;
 }
 

@@ -3,13 +3,17 @@
 #pragma once
 
 #include <QDialog>
+#include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "app/port_devices.h"
 #include "app/setup_values.h"
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -24,13 +28,18 @@ class TSetupDlg : public QDialog {
   Q_OBJECT
 
  public:
-  // `deviceOf` names the device a COM name stands for, shown as the port's tooltip; the
-  // dialog comes up over `owner`.
+  // `deviceOf` names the device a COM name stands for, shown as the port's tooltip and in
+  // the device box; the dialog comes up over `owner`; `listDevices` gives the devices offered
+  // in the device box, asked at each opening.
   explicit TSetupDlg(std::function<std::string(const std::string&)> deviceOf,
-                     QWidget* owner = nullptr);
+                     QWidget* owner = nullptr,
+                     std::function<std::vector<DeviceChoice>()> listDevices = {});
 
   void Fill(const SetupValues& values);
   SetupValues Values() const;
+  // The device of each COM name as filled, and as chosen (COM1 first).
+  std::vector<std::string> FilledDevices() const;
+  std::vector<std::string> Devices() const;
 
   void CGainSpinDownClick();
   void CGainSpinUpClick();
@@ -50,14 +59,23 @@ class TSetupDlg : public QDialog {
   QLineEdit* NameEdit = nullptr;
   QPushButton* OKbtn = nullptr;
   QPushButton* Cancelbtn = nullptr;
+  // The device for the selected COM name: picked from the list or typed.
+  QLabel* DeviceLbl = nullptr;
+  QComboBox* DeviceCombo = nullptr;
+  QLineEdit* DeviceEdit = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
   void SelectPort(int index);
+  void ShowDevice();
+  void DevicePicked(int item);
 
   std::function<std::string(const std::string&)> deviceOf_;
+  std::function<std::vector<DeviceChoice>()> listDevices_;
+  std::array<std::string, 4> filledDevices_;
+  std::array<std::string, 4> devices_;
   QButtonGroup* ports_ = nullptr;
   int16_t DialogGain = 0;
 };

@@ -60,7 +60,7 @@ SetupOutcome ApplySetup(ReceiverState& s, SerialPorts& ports, const SetupValues&
   if (const auto o = FixedTextToReal(v.nmeaOffset); o && *o > -3 && *o < 3) {
     s.NmeaOffset = static_cast<int16_t>(Round(*o));
   }
-  if (digit != oldDigit) {
+  if (digit != oldDigit || v.deviceChanged) {
     outcome.portChanged = true;
     ports.EnableCommNotification(s.CommId, nullptr, 0, 0);
     ports.FlushComm(s.CommId, kReceiveQueue);

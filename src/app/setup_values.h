@@ -19,6 +19,7 @@ struct SetupValues {
   std::string compFile;
   std::string nmeaOffset;
   bool ppsInverted = false;
+  bool deviceChanged = false;  // the selected COM name stands for another device now
 };
 
 // "Input Gain 4.5dB".
@@ -35,8 +36,8 @@ struct SetupOutcome {
   bool portOpened;  // when changed: the new port opened
 };
 
-// Stores and sends the values, reads the compensation file again and, when the port
-// changed, closes the old one and opens the new one (without rate or notifications).
+// Stores and sends the values, reads the compensation file again and, when the port or its
+// device changed, closes the old one and opens the new one (without rate or notifications).
 SetupOutcome ApplySetup(ReceiverState& s, SerialPorts& ports, const SetupValues& v);
 
 }  // namespace zelvoran

@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "link/cld_writer.h"
+#include "platform/program_version.h"
 
 int main(int argc, char** argv) {
+  if (zelvoran::PrintVersionIfAsked(argc, argv, "zelvoran-make-cld")) return 0;
   if (argc != 2) {
     std::fprintf(stderr, "usage: zelvoran-make-cld OUTPUT\n");
     return 2;

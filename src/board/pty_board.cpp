@@ -7,13 +7,18 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 
 namespace zelvoran::board {
 namespace {
 
 constexpr size_t kMostPending = 4096;
+// The stream goes out in blocks of this many board milliseconds: a listening receiver wakes
+// for each block, not for each millisecond.
+constexpr int kBlockMs = 40;
 
 }  // namespace
 
@@ -58,8 +63,12 @@ void PtyBoard::Run(int64_t wallMs, const volatile bool* stop) {
     }
     if (runMs + 1 <= dueMs) runMs = dueMs;  // the receiver is behind: wait for it
     WritePending();
-    pollfd fd{master_, POLLIN, 0};
-    if (::poll(&fd, 1, 2) > 0 && (fd.revents & POLLIN) != 0) ReadCommands();
+    // Asleep until the next block is due, a command arrives or the kernel takes what is left.
+    double waitMs = (runMs + kBlockMs) / options_.speed - elapsed;
+    if (wallMs >= 0) waitMs = std::min(waitMs, static_cast<double>(wallMs) - elapsed);
+    const int timeout = static_cast<int>(std::clamp(std::ceil(waitMs), 1.0, double{kBlockMs}));
+    pollfd fd{master_, static_cast<short>(POLLIN | (pending_.empty() ? 0 : POLLOUT)), 0};
+    if (::poll(&fd, 1, timeout) > 0 && (fd.revents & POLLIN) != 0) ReadCommands();
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "board/pty_board.h"
+#include "platform/program_version.h"
 #include "platform/system_error.h"
 
 namespace {
@@ -58,6 +59,7 @@ int Capture(const std::string& path, long seconds, const zelvoran::board::BoardS
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (zelvoran::PrintVersionIfAsked(argc, argv, "zelvoran-board")) return 0;
   std::string simEntry = "sim";
   std::string link, capture;
   long seconds = -1;

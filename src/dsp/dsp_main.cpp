@@ -15,6 +15,7 @@
 #include "dsp/dsp_options.h"
 #include "dsp/live_sources.h"
 #include "dsp/source_factory.h"
+#include "platform/program_version.h"
 #include "platform/system_error.h"
 
 namespace {
@@ -87,6 +88,7 @@ int Serve(zelvoran::dsp::SoftwareBoard& board, const std::string& link, bool rec
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (zelvoran::PrintVersionIfAsked(argc, argv, "zelvoran-dsp")) return 0;
   // The serial GPS is read on a thread with an event loop of its own, which needs the
   // application object; nothing else here uses it.
   QCoreApplication app(argc, argv);

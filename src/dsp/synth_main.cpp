@@ -9,6 +9,7 @@
 
 #include "dsp/dsp_options.h"
 #include "dsp/synthetic_recording.h"
+#include "platform/program_version.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ bool Number(const char* text, double& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (zelvoran::PrintVersionIfAsked(argc, argv, "zelvoran-synth")) return 0;
   zelvoran::dsp::SynthSpec spec;
   std::string output, truth;
   for (int i = 1; i < argc; ++i) {

@@ -7,6 +7,8 @@
 
 #include <cctype>
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/file_replace.h"
 #include "platform/system_error.h"
@@ -211,6 +213,10 @@ std::string ProfileFile::Text() const {
 }
 
 std::optional<std::string> ProfileFile::Save(const std::string& fileName) const {
+  // A file under the user's configuration folder may be the first in a folder not made yet.
+  const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
+  std::error_code ec;
+  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
   return ReplaceFile(fileName, Text());
 }
 

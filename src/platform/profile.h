@@ -34,7 +34,8 @@ class ProfileFile {
 
   // The whole file's text.
   std::string Text() const;
-  // Writes the file once, whole (see ReplaceFile); the error when it could not.
+  // Writes the file once, whole (see ReplaceFile), making its missing folders first; the
+  // error when it could not.
   std::optional<std::string> Save(const std::string& fileName) const;
 
  private:

@@ -38,6 +38,7 @@ std::optional<std::string> QtDialogs::ChooseFile(const FileQuestion& question) {
   dialog.setIconProvider(&icons);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
+  if (!startFolder_.empty()) dialog.setDirectory(QString::fromStdString(startFolder_));
   dialog.setNameFilter(QString::fromStdString(question.filter));
   dialog.setDefaultSuffix(QString::fromStdString(question.defaultSuffix));
   dialog.selectFile(QString::fromStdString(question.fileName));

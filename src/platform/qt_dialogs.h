@@ -1,6 +1,8 @@
 // File and input dialogs drawn by Qt, each over the window that asked for it.
 #pragma once
 
+#include <string>
+
 #include "platform/dialogs.h"
 
 class QWidget;
@@ -9,6 +11,8 @@ namespace zelvoran {
 
 class QtDialogs : public Dialogs {
  public:
+  // The file dialog starts in `startFolder`, or in the working folder when it is empty.
+  explicit QtDialogs(std::string startFolder = {}) : startFolder_(std::move(startFolder)) {}
   // The window dialogs belong to when no window of the program is active.
   void SetFallbackOwner(QWidget* owner) { fallbackOwner_ = owner; }
 
@@ -17,6 +21,7 @@ class QtDialogs : public Dialogs {
                                        const std::string& value) override;
 
  private:
+  std::string startFolder_;
   QWidget* fallbackOwner_ = nullptr;
 };
 

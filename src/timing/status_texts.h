@@ -1,6 +1,9 @@
-// The main window's status boxes as the time base sees them.
+// The main window's status boxes as the time base sees them, and the texts of the level and
+// PPS bytes: each depends on one byte only, so all 256 are made once instead of a
+// long-double conversion per message.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace zelvoran {
@@ -15,5 +18,13 @@ class StatusTexts {
  protected:
   ~StatusTexts() = default;
 };
+
+// The input level in quarter decibels: "O/L" for 255, else B / 4 with two decimals in the
+// regional decimal separator (the table is made again when the separator changes).
+const std::string& LevelText(uint8_t quarterDb);
+// "PPS level=N%" with N = Round(B x 100 / 256).
+const std::string& PpsLevelText(uint8_t level);
+// "PPS timing=NµS" for the edge at B / 256 of a 125 µs codec sample, in whole microseconds.
+const std::string& PpsTimingText(uint8_t position);
 
 }  // namespace zelvoran

@@ -2,6 +2,7 @@
 #include "timing/time_base.h"
 
 #include "timing/number_text.h"
+#include "timing/status_texts.h"
 #include "timing/time_text.h"
 
 namespace zelvoran {
@@ -13,7 +14,7 @@ int32_t TimeBase::RoundMs(long double seconds) {
 void TimeBase::NmeaMessageByte(uint8_t b) {
   switch (s_.RxState) {
     case kRxNmea:
-      texts_.SetLevelText(b == 255 ? "O/L" : FixedText(b / 4.0L, 4, 2));
+      texts_.SetLevelText(LevelText(b));
       s_.RxState = kRxNmea + 1;
       break;
     case kRxNmea + 1:
@@ -39,11 +40,12 @@ void TimeBase::PpsMessageByte(uint8_t b) {
       break;
     case kRxPps + 2:
       s_.PpsFraction = b / 256.0L;
+      ppsPosition_ = b;
       s_.RxState = kRxPps + 3;
       break;
     default:
-      texts_.SetPpsLevelText("PPS level=" + std::to_string(Round(b * 100 / 256.0L)) + "%");
-      texts_.SetPpsTimingText("PPS timing=" + FixedText(s_.PpsFraction * 125, 6, 0) + "\u00B5S");
+      texts_.SetPpsLevelText(PpsLevelText(b));
+      texts_.SetPpsTimingText(PpsTimingText(ppsPosition_));
       if (s_.NmeaTime == -1) {
         texts_.SetTimeText("NO NMEA");
         texts_.SetLevelText("");

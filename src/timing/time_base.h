@@ -79,6 +79,7 @@ class TimeBase {
   bool primed_ = false;
   bool timed_ = false;
   int32_t ppsMs_ = 0;
+  uint8_t ppsPosition_ = 0;  // the PPS message's third byte, for its timing text
 };
 
 }  // namespace zelvoran

@@ -84,7 +84,7 @@ struct Program {
     testing::WriteFile(dir.File("zelvoran.ini"), "[zelvoran]\ncomport=COM1\n\n[ports]\nCOM1=sim\n");
     testing::WriteFile(dir.File("ZELVORAN.HLP"),
                        "<html><body><a name=\"contents\"></a>Contents</body></html>");
-    form = std::make_unique<TForm1>(ports, pump, boxes, dialogs, dir.Dir());
+    form = std::make_unique<TForm1>(ports, pump, boxes, dialogs, PortablePaths(dir.Dir()));
     boxes.SetFallbackOwner(form.get());
     dialogs.SetFallbackOwner(form.get());
     Receiver& receiver = form->receiver();

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,6 +27,8 @@
 #include "display/waterfall_window.h"
 #include "link/cld_writer.h"
 #include "platform/contrast.h"
+#include "platform/program_version.h"
+#include "platform/qt_dialogs.h"
 #include "stats/stat_window.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -38,7 +42,7 @@ struct Window {
   explicit Window(const std::string& settings = "", const std::string& loadFile = "") {
     if (!settings.empty()) testing::WriteFile(dir.File("zelvoran.ini"), settings);
     if (!loadFile.empty()) testing::WriteFile(dir.File("zelvoran.cld"), loadFile);
-    form = std::make_unique<TForm1>(ports, pump, boxes, dialogs, dir.Dir());
+    form = std::make_unique<TForm1>(ports, pump, boxes, dialogs, PortablePaths(dir.Dir()));
   }
   testing::TempDir dir;
   SerialPorts ports{MakeDeviceOpener(dir.File("zelvoran.ini"))};
@@ -124,7 +128,8 @@ class MainWindowTest : public QObject {
     Window w("[zelvoran]\nfrequency=7150.2\n");
     w.form.reset();
     testing::WriteFile(w.dir.File("zelvoran.ini.new"), "[zelvoran]\ncomp");  // a cut-short write
-    w.form = std::make_unique<TForm1>(w.ports, w.pump, w.boxes, w.dialogs, w.dir.Dir());
+    w.form =
+        std::make_unique<TForm1>(w.ports, w.pump, w.boxes, w.dialogs, PortablePaths(w.dir.Dir()));
     QVERIFY(!std::filesystem::exists(w.dir.File("zelvoran.ini.new")));
     QCOMPARE(w.form->FreqEdit->text(), QStringLiteral("7150.2"));
     QCOMPARE(w.form->receiver().state().UsbFrequency, 71502);
@@ -310,6 +315,29 @@ class MainWindowTest : public QObject {
     w.form->About1Click();
     QCOMPARE(w.boxes.shown.size(), size_t{1});
     QVERIFY(w.boxes.shown[0].rfind("info: Chirp sounder receiver for DSP56002EVM\r", 0) == 0);
+    // The version and where the settings are kept.
+    QVERIFY(w.boxes.shown[0].find("\rZelvoran " + std::string(ProgramVersion()) + ", ") !=
+            std::string::npos);
+    QVERIFY(w.boxes.shown[0].find("\rSettings file: " + w.dir.File("zelvoran.ini") + "\r") !=
+            std::string::npos);
+  }
+
+  // Installed, the program hands the documents folder to its file dialogs.
+  void theFileDialogStartsInTheFolderItWasGiven() {
+    testing::TempDir documents;
+    QtDialogs dialogs(documents.File("."));
+    QString shownFolder;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        shownFolder = box->directory().absolutePath();
+        box->reject();
+      }
+    });
+    poll.start(10);
+    QVERIFY(!dialogs.ChooseFile({"Save Statistics", "chstats.txt", "Text files (*.txt)", ""}));
+    QCOMPARE(std::filesystem::path(shownFolder.toStdString()),
+             std::filesystem::canonical(documents.File(".")));
   }
 
   void messagesArrivingOnARealPortSetTheBoxes() {

@@ -6,12 +6,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 
 #include "app/main_window.h"
 #include "app/port_devices.h"
@@ -26,7 +28,7 @@ namespace {
 struct Program {
   explicit Program(const std::string& settings) {
     testing::WriteFile(dir.File("zelvoran.ini"), settings);
-    form = std::make_unique<TForm1>(ports, pump, boxes, dialogs, dir.Dir());
+    form = std::make_unique<TForm1>(ports, pump, boxes, dialogs, PortablePaths(dir.Dir()));
     calDlg = std::make_unique<TCalDlg>(form->receiver().state());
     form->AttachDialogs(&setup, calDlg.get());
   }
@@ -36,7 +38,11 @@ struct Program {
   QtMessagePump pump;
   testing::RecordingBoxes boxes;
   testing::ScriptedDialogs dialogs;
-  TSetupDlg setup{[](const std::string& com) { return "device of " + com; }};
+  TSetupDlg setup{[](const std::string& com) { return "device of " + com; }, nullptr,
+                  [] {
+                    return std::vector<DeviceChoice>{{"/dev/ttyUSB7", "/dev/ttyUSB7"},
+                                                     {"sim", "Board stand-in (sim)"}};
+                  }};
   std::unique_ptr<TForm1> form;
   std::unique_ptr<TCalDlg> calDlg;
   TCalDlg& cal() { return *calDlg; }
@@ -102,6 +108,65 @@ class DialogsTest : public QObject {
     QCOMPARE(s.CommDcb.BaudRate, 19200u);
     QCOMPARE(p.form->windowTitle(), QStringLiteral("Chirp Beacons G4XYZ"));
     QVERIFY(p.boxes.shown.empty());
+  }
+
+  // Each COM name keeps its own device while the dialog is open; OK writes the changed ones
+  // and reopens the port whose device changed.
+  void setupChoosesTheDeviceOfEachComName() {
+    Program p("[zelvoran]\ncomport=COM1\n[ports]\nCOM1=/dev/zelvoran-none\n");
+    QVERIFY(p.form->receiver().state().CommId < 0);
+    p.boxes.shown.clear();
+    QTimer::singleShot(0, [&] {
+      QCOMPARE(p.setup.DeviceLbl->text(), QStringLiteral("Device for COM1"));
+      QCOMPARE(p.setup.DeviceEdit->text(), QStringLiteral("device of COM1"));
+      QCOMPARE(p.setup.DeviceCombo->count(), 2);
+      const int sim = p.setup.DeviceCombo->findText(QStringLiteral("Board stand-in (sim)"));
+      p.setup.DeviceCombo->setCurrentIndex(sim);
+      emit p.setup.DeviceCombo->activated(sim);
+      QCOMPARE(p.setup.DeviceEdit->text(), QStringLiteral("sim"));
+      p.setup.ComItems[1]->click();
+      QCOMPARE(p.setup.DeviceLbl->text(), QStringLiteral("Device for COM2"));
+      QCOMPARE(p.setup.DeviceEdit->text(), QStringLiteral("device of COM2"));
+      p.setup.DeviceEdit->clear();
+      QTest::keyClicks(p.setup.DeviceEdit, QStringLiteral("/dev/typed"));
+      p.setup.ComItems[0]->click();
+      QCOMPARE(p.setup.DeviceEdit->text(), QStringLiteral("sim"));
+      p.setup.done(1);
+    });
+    p.form->Setup1Click();
+    const std::string settings = testing::ReadFile(p.dir.File("zelvoran.ini"));
+    QVERIFY(settings.find("[ports]\nCOM1=sim\nCOM2=/dev/typed\n") != std::string::npos);
+    QCOMPARE(p.form->receiver().state().ComPortName, std::string("COM1"));
+    QVERIFY(p.form->receiver().state().CommId >= 0);  // reopened on the stand-in
+    QVERIFY(p.boxes.shown.empty());
+  }
+
+  void devicesAreListedByIdFirstThenByKind() {
+    testing::TempDir dev;
+    std::filesystem::create_directories(dev.File("serial/by-id"));
+    for (const char* name : {"ttyUSB1", "ttyUSB0", "ttyACM0", "ttyS10", "ttyS2", "ttyS3", "tty0"}) {
+      testing::WriteFile(dev.File(name), "");
+    }
+    std::filesystem::create_symlink(
+        "../../ttyUSB0", dev.File("serial/by-id/usb-FTDI_FT232R_USB_UART_A9XYZ-if00-port0"));
+    const auto answers = [](const std::string& path) {
+      return path.find("ttyS3") == std::string::npos;
+    };
+    const auto choices = ListDevices(dev.Dir(), answers);
+    std::vector<std::string> got;
+    for (const DeviceChoice& c : choices) got.push_back(c.label + "=" + c.device);
+    const std::string d = dev.File("");
+    const std::vector<std::string> expected = {
+        "FTDI FT232R USB UART A9XYZ (ttyUSB0)=" + d +
+            "serial/by-id/usb-FTDI_FT232R_USB_UART_A9XYZ-if00-port0",
+        d + "ttyUSB0=" + d + "ttyUSB0",
+        d + "ttyUSB1=" + d + "ttyUSB1",
+        d + "ttyACM0=" + d + "ttyACM0",
+        d + "ttyS2=" + d + "ttyS2",
+        d + "ttyS10=" + d + "ttyS10",
+        "Board stand-in (sim)=sim",
+        "Software board (dsp)=dsp"};
+    QCOMPARE(got, expected);
   }
 
   // With no port, OK twice fills the transmit ring; the port chosen next is read at once

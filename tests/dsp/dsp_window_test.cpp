@@ -33,7 +33,7 @@ class DspWindowTest : public QObject {
     QtMessagePump pump;
     testing::RecordingBoxes boxes;
     testing::ScriptedDialogs dialogs;
-    auto form = std::make_unique<TForm1>(ports, pump, boxes, dialogs, dir.Dir());
+    auto form = std::make_unique<TForm1>(ports, pump, boxes, dialogs, PortablePaths(dir.Dir()));
     QCOMPARE(boxes.shown, std::vector<std::string>{});
     Receiver& r = form->receiver();
     TStatWin statWin(r.stats(), dialogs, boxes, {});
@@ -72,7 +72,7 @@ class DspWindowTest : public QObject {
     QtMessagePump pump;
     testing::RecordingBoxes boxes;
     testing::ScriptedDialogs dialogs;
-    auto form = std::make_unique<TForm1>(ports, pump, boxes, dialogs, dir.Dir());
+    auto form = std::make_unique<TForm1>(ports, pump, boxes, dialogs, PortablePaths(dir.Dir()));
     QCOMPARE(boxes.shown, std::vector<std::string>{});
     QCOMPARE(form->receiver().state().CommDcb.BaudRate, 19200u);
     const QRegularExpression hms(QStringLiteral("^12:0\\d:\\d\\d$"));

@@ -97,6 +97,15 @@ TEST(ProfileTest, WhatIsNotARegularFileIsNeitherReadNorWaitedOn) {
   EXPECT_TRUE(ProfileFile::Load(dir.File("missing.ini")));  // no file is an empty one
 }
 
+TEST(ProfileTest, TheFirstWriteMakesTheMissingFolders) {
+  TempDir dir;
+  const std::string f = dir.File("config/zelvoran/a.ini");
+  ProfileFile file;
+  file.Set("s", "k", "v");
+  EXPECT_FALSE(file.Save(f));
+  EXPECT_EQ(ReadFile(f), "[s]\nk=v\n");
+}
+
 TEST(FileReplaceTest, WritesOnceThroughALinkKeepingThePermissions) {
   TempDir dir;
   const std::string target = dir.File("real.ini");

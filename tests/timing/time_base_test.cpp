@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/regional.h"
 #include "support/frames.h"
 #include "support/hub_fixture.h"
 
@@ -23,6 +24,17 @@ TEST_F(TimeBaseTest, LevelByteShowsDecibelsOrOverload) {
     Feed(Nmea(level, 100));
     EXPECT_EQ(view.Last("dBEdit"), text);
   }
+}
+
+// The level texts are made once per separator: a changed regional setting is not missed.
+TEST_F(TimeBaseTest, LevelFollowsTheRegionalSeparator) {
+  const std::pair<char, const char*> cases[] = {{'.', "15.25"}, {',', "15,25"}, {'.', "15.25"}};
+  for (const auto& [separator, text] : cases) {
+    SetDecimalSeparator(separator);
+    Feed(Nmea(61, 100));
+    EXPECT_EQ(view.Last("dBEdit"), text);
+  }
+  SetDecimalSeparator('.');
 }
 
 TEST_F(TimeBaseTest, PpsLevelAndTimingTexts) {

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary DESTDIR and runs the installed programs from there:
+# every program's version, a replay of a capture, the data files found in share/zelvoran/,
+# the settings file read and written under a temporary XDG_CONFIG_HOME (and beside the
+# program in a portable folder), and a Debian package with its dependencies.
+#   install_test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+export QT_QPA_PLATFORM=offscreen
+
+DESTDIR="$tmp/root" cmake --install "$build" --prefix /usr >/dev/null
+usr=$tmp/root/usr
+programs=(zelvoran zelvoran-replay zelvoran-board zelvoran-make-cld zelvoran-dsp zelvoran-synth)
+for f in "${programs[@]/#/bin/}" \
+  share/zelvoran/zelvoran.cld share/zelvoran/ZELVORAN.HLP \
+  share/applications/org.zelvoran.Zelvoran.desktop \
+  share/icons/hicolor/scalable/apps/org.zelvoran.Zelvoran.svg \
+  share/metainfo/org.zelvoran.Zelvoran.metainfo.xml; do
+  [ -f "$usr/$f" ] || fail "$f is not installed"
+done
+
+echo "Every program says its version"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in the build"
+for p in "${programs[@]}"; do
+  got=$("$usr/bin/$p" --version)
+  [ "$got" = "$p $version" ] || fail "$p --version said '$got'"
+done
+
+echo "The installed replay runs a capture"
+"$usr/bin/zelvoran-board" --capture "$tmp/capture.bin" --seconds 900 --start 12:00:00
+"$usr/bin/zelvoran-replay" --frequency 7150 "$tmp/capture.bin" >"$tmp/log.txt"
+grep -q '^12:' "$tmp/log.txt" || fail "the replay logged no detection: $(head -c 300 "$tmp/log.txt")"
+
+echo "The installed program finds its data files and keeps its settings under XDG_CONFIG_HOME"
+paths=$(XDG_CONFIG_HOME="$tmp/cfg" HOME="$tmp/home" "$usr/bin/zelvoran" --paths)
+expected="installed
+load file: $usr/share/zelvoran/zelvoran.cld (found)
+help file: $usr/share/zelvoran/ZELVORAN.HLP (found)
+settings file: $tmp/cfg/zelvoran/zelvoran.ini (missing)"
+[ "$paths" = "$expected" ] || fail "zelvoran --paths said: $paths"
+
+# Runs a program with its settings until it has started, then ends it as a user would.
+run_until_term() {
+  local program=$1
+  XDG_CONFIG_HOME="$tmp/cfg" HOME="$tmp/home" "$program" &
+  local pid=$!
+  sleep 3
+  kill -TERM "$pid"
+  wait "$pid" || fail "$program ended with $?"
+}
+settings='[zelvoran]
+comport=COM1
+name=XDGTEST
+
+[ports]
+COM1=sim
+'
+mkdir -p "$tmp/cfg/zelvoran"
+printf '%s' "$settings" >"$tmp/cfg/zelvoran/zelvoran.ini"
+run_until_term "$usr/bin/zelvoran"
+written=$(cat "$tmp/cfg/zelvoran/zelvoran.ini")
+grep -q '^qtmboot=FALSE$' <<<"$written" || fail "no settings written at shutdown: $written"
+grep -q '^name=XDGTEST$' <<<"$written" || fail "the station name was not read: $written"
+grep -q '^COM1=sim$' <<<"$written" || fail "the [ports] section was lost: $written"
+[ ! -e "$usr/bin/zelvoran.ini" ] || fail "the installed program wrote beside itself"
+
+echo "The same program in a folder with its data files keeps its settings beside itself"
+mkdir "$tmp/portable"
+cp "$usr/bin/zelvoran" "$usr/share/zelvoran/zelvoran.cld" "$usr/share/zelvoran/ZELVORAN.HLP" \
+  "$tmp/portable/"
+printf '%s' "${settings/XDGTEST/PORTABLE}" >"$tmp/portable/zelvoran.ini"
+rm -rf "$tmp/cfg"
+run_until_term "$tmp/portable/zelvoran"
+grep -q '^name=PORTABLE$' "$tmp/portable/zelvoran.ini" || fail "the portable settings were not kept"
+grep -q '^qtmboot=FALSE$' "$tmp/portable/zelvoran.ini" || fail "the portable settings were not written"
+[ ! -e "$tmp/cfg" ] || fail "the portable program wrote under XDG_CONFIG_HOME"
+
+echo "cpack makes a Debian package with its dependencies declared"
+(cd "$tmp" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/package" >/dev/null)
+deb=$(ls "$tmp"/package/*.deb)
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q 'libqt6widgets6' <<<"$depends" || fail "the package does not depend on Qt Widgets: $depends"
+dpkg-deb -c "$deb" | grep -q './usr/share/zelvoran/zelvoran.cld' || fail "no load file in the package"
+echo "ok"

@@ -1,0 +1,64 @@
+// Where the data files and the settings file are found: beside the program when its folder
+// holds the data files, else, installed, in ../share/zelvoran/ and the configuration folder.
+#include "platform/app_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/temp_dir.h"
+
+namespace zelvoran {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFile;
+
+struct Case {
+  const char* name;
+  const char* besideProgram;  // data file beside the program, or ""
+  const char* inShare;        // data file in ../share/zelvoran/, or ""
+  const char* xdg;            // XDG_CONFIG_HOME; "@" stands for the test folder's "cfg"
+  bool installed;
+  const char* dataDir;       // relative to the test folder
+  const char* settingsFile;  // relative to the test folder
+};
+
+const Case kCases[] = {
+    {"build folder", "ZELVORAN.HLP", "", "@", false, "prefix/bin/", "prefix/bin/zelvoran.ini"},
+    {"portable folder with only the load file", "zelvoran.cld", "", "@", false, "prefix/bin/",
+     "prefix/bin/zelvoran.ini"},
+    {"data beside wins over an install", "ZELVORAN.HLP", "ZELVORAN.HLP", "@", false, "prefix/bin/",
+     "prefix/bin/zelvoran.ini"},
+    {"installed", "", "ZELVORAN.HLP", "@", true, "prefix/share/zelvoran/",
+     "cfg/zelvoran/zelvoran.ini"},
+    {"installed, no XDG_CONFIG_HOME", "", "zelvoran.cld", "", true, "prefix/share/zelvoran/",
+     "home/.config/zelvoran/zelvoran.ini"},
+    {"installed, a relative XDG_CONFIG_HOME is ignored", "", "ZELVORAN.HLP", "cfg", true,
+     "prefix/share/zelvoran/", "home/.config/zelvoran/zelvoran.ini"},
+    {"no data anywhere stays beside the program", "", "", "@", false, "prefix/bin/",
+     "prefix/bin/zelvoran.ini"},
+};
+
+TEST(AppPathsTest, DecidesByWhereTheDataFilesAre) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("prefix/bin"));
+    std::filesystem::create_directories(dir.File("prefix/share/zelvoran"));
+    if (*c.besideProgram) WriteFile(dir.File("prefix/bin/") + c.besideProgram, "x");
+    if (*c.inShare) WriteFile(dir.File("prefix/share/zelvoran/") + c.inShare, "x");
+    const std::string xdg = std::string(c.xdg) == "@" ? dir.File("cfg") : c.xdg;
+    // The program's folder as an install names it, with a ".." on the way.
+    const AppPaths paths = FindAppPaths(dir.File("prefix/bin/../bin/"), xdg, dir.File("home"));
+    EXPECT_EQ(paths.installed, c.installed);
+    EXPECT_EQ(std::filesystem::path(paths.dataDir).lexically_normal(),
+              std::filesystem::path(dir.File(c.dataDir)).lexically_normal());
+    EXPECT_EQ(paths.dataDir.back(), '/');
+    EXPECT_EQ(std::filesystem::path(paths.settingsFile).lexically_normal(),
+              std::filesystem::path(dir.File(c.settingsFile)).lexically_normal());
+  }
+}
+
+}  // namespace
+}  // namespace zelvoran
