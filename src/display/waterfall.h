@@ -34,7 +34,7 @@ class Waterfall {
  public:
   Waterfall(const ReceiverState& state, WaterfallObserver& observer, int index);
 
-  // A new window: idle, on the first period slot, with a cleared picture.
+  // Idle, with a cleared picture, as a new window starts; the period slot stays as chosen.
   void Reset();
   // Background, frame and millisecond scale; the capture starts again from the left.
   void ClearPicture();
