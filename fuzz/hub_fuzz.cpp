@@ -59,7 +59,7 @@ void ApplyHead(Receiver& receiver, QuietView& view, const uint8_t* head) {
     const uint8_t* entry = head + 6 + 3 * i;
     if ((entry[0] & 0x80) != 0) continue;  // left idle
     Waterfall& w = receiver.waterfall(i);
-    w.FormCreate();  // only the windows turned on: an idle one is never drawn
+    w.Reset();  // only the windows turned on: an idle one is never drawn
     w.PeriodIndex = static_cast<uint8_t>(entry[0] % kPeriodSlots);
     const int64_t periodMs = int64_t{w.Period()} * 1000;
     const int64_t ms = periodMs * (entry[1] | entry[2] << 8) / 65536;
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Receiver receiver(ports, pump, view);
   receiver.ResetDecoder();
   ReadSettings(receiver.state(), "");
-  receiver.stats().FormCreate("22/12/2026 12:00:00");
+  receiver.stats().Start("22/12/2026 12:00:00");
   if (size >= kHeadBytes) {
     ApplyHead(receiver, view, data);
     data += kHeadBytes;

@@ -8,10 +8,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTimer>
-#include <cstdio>
 
 #include "app/frequency_entry.h"
 #include "app/port_devices.h"
+#include "app/problem_report.h"
 #include "app/settings.h"
 #include "app/setup_dialog.h"
 #include "app/start_up.h"
@@ -218,7 +218,7 @@ void TForm1::FormDestroy() {
   loader_.ResetEvm();
   receiver_.ClosePort();
   if (const auto error = WriteSettings(receiver_.state(), settingsFile_)) {
-    std::fprintf(stderr, "zelvoran: %s\n", error->c_str());
+    ReportProblem(*error);
     boxes_.ErrorBox(*error);
   }
   for (auto& waterfall : waterfalls_) waterfall.reset();

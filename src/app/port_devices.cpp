@@ -2,10 +2,10 @@
 #include "app/port_devices.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "app/problem_report.h"
 #include "board/board_device.h"
 #include "dsp/dsp_device.h"
 #include "platform/port_map.h"
@@ -53,15 +53,14 @@ DeviceOpener MakeDeviceOpener(std::string settingsFile) {
     if (board::IsSimDevice(device)) {
       const auto options = board::ParseSimOptions(device);
       if (!options) {
-        std::fprintf(stderr, "zelvoran: %s: bad board stand-in entry \"%s\"\n",
-                     std::string(comName).c_str(), device.c_str());
+        ReportProblem(std::string(comName) + ": bad board stand-in entry \"" + device + "\"");
         return nullptr;
       }
       board::BoardSetup setup = board::BoardDevice::SetupFromClock();
       if (!options->scenarioFile.empty()) {
         auto scenario = board::LoadScenario(options->scenarioFile);
         if (const auto* problem = std::get_if<std::string>(&scenario)) {
-          std::fprintf(stderr, "zelvoran: %s\n", problem->c_str());
+          ReportProblem(*problem);
           return nullptr;
         }
         setup.scenario = std::get<board::Scenario>(std::move(scenario));
@@ -71,10 +70,10 @@ DeviceOpener MakeDeviceOpener(std::string settingsFile) {
     if (dsp::IsDspDevice(device)) {
       std::string error;
       const auto options = dsp::ParseDspDevice(device, error);
-      auto opened = options ? dsp::DspDevice::Open(*options, error) : nullptr;
+      auto reportEnd = [](const std::string& why) { ReportProblem("software board: " + why); };
+      auto opened = options ? dsp::DspDevice::Open(*options, error, reportEnd) : nullptr;
       if (!opened) {
-        std::fprintf(stderr, "zelvoran: %s: software board \"%s\": %s\n",
-                     std::string(comName).c_str(), device.c_str(), error.c_str());
+        ReportProblem(std::string(comName) + ": software board \"" + device + "\": " + error);
       }
       return opened;
     }

@@ -4,21 +4,23 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 
 #include "app/frequency_entry.h"
+#include "app/problem_report.h"
 #include "app/receiver.h"
 #include "app/settings.h"
 #include "app/start_up.h"
 #include "display/waterfall_controls.h"
 #include "platform/clock_text.h"
 #include "platform/profile.h"
+#include "platform/system_error.h"
 #include "stats/calibration.h"
 
 namespace zelvoran {
 namespace {
 
+constexpr std::string_view kProgram = "zelvoran-replay";
 constexpr const char* kUsage =
     "usage: zelvoran-replay [--settings FILE] [--frequency TEXT] [--trace] [--calibrate] "
     "[--stats FILE] [--waterfall N:SLOT:CHIRP:FILE]... STREAM";
@@ -75,7 +77,7 @@ class LineView : public ReceiverView {
 };
 
 int Fail(std::FILE* err, const std::string& message) {
-  std::fprintf(err, "zelvoran-replay: %s\n", message.c_str());
+  ReportProblem(err, kProgram, message);
   return 2;
 }
 
@@ -114,7 +116,7 @@ std::optional<WaterfallRequest> ParseWaterfall(const std::string& text) {
 
 // A settings file named on the command line must exist and be a regular file.
 std::optional<std::string> SettingsProblem(const std::string& path) {
-  if (::access(path.c_str(), F_OK) != 0) return path + ": " + std::strerror(errno);
+  if (::access(path.c_str(), F_OK) != 0) return LastSystemError(path).Text();
   std::string problem;
   if (!ProfileFile::Load(path, &problem)) return problem;
   return std::nullopt;
@@ -124,7 +126,7 @@ std::optional<std::string> SettingsProblem(const std::string& path) {
 std::optional<std::string> OutputProblem(std::FILE* out) {
   errno = 0;
   if (std::fflush(out) == 0 && std::ferror(out) == 0) return std::nullopt;
-  return errno != 0 ? std::strerror(errno) : "write error";
+  return errno != 0 ? SystemReason(errno) : "write error";
 }
 
 bool SavePicture(const Waterfall& w, const std::string& path) {
@@ -186,7 +188,7 @@ int RunReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
   }
   std::FILE* in = options.stream == "-" ? stdin : std::fopen(options.stream.c_str(), "rb");
   if (in == nullptr) {
-    return Fail(err, "cannot open the stream " + options.stream + ": " + std::strerror(errno));
+    return Fail(err, "cannot open the stream " + LastSystemError(options.stream).Text());
   }
 
   SerialPorts ports(nullptr);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/problem_report.h"
 #include "app/replay.h"
 #include "platform/program_version.h"
 
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const auto parsed = zelvoran::ParseReplayArgs(args);
   if (const auto* problem = std::get_if<std::string>(&parsed)) {
-    std::fprintf(stderr, "zelvoran-replay: %s\n", problem->c_str());
+    zelvoran::ReportProblem(stderr, "zelvoran-replay", *problem);
     return 2;
   }
   return zelvoran::RunReplay(std::get<zelvoran::ReplayOptions>(parsed), stdout, stderr);

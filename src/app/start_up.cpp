@@ -10,8 +10,8 @@ void StartReceiver(Receiver& receiver, const std::string& settingsFile, const st
   ReceiverState& s = receiver.state();
   receiver.ResetDecoder();
   ReadSettings(s, settingsFile);
-  for (int i = 0; i < kWaterfalls; ++i) receiver.waterfall(i).FormCreate();
-  receiver.stats().FormCreate(now);
+  for (int i = 0; i < kWaterfalls; ++i) receiver.waterfall(i).Reset();
+  receiver.stats().Start(now);
   s.SelectedWaterfall = -1;
 }
 

@@ -10,8 +10,8 @@ namespace zelvoran {
 
 // The decoder and the time base back to their start, the settings read from `settingsFile`
 // (an empty name or a file that does not read gives every default), the eight waterfalls idle
-// on the first period slot with cleared pictures, the statistics table empty and started at
-// `now`, and no waterfall selected yet.
+// with cleared pictures, the statistics table empty and started at `now`, and no waterfall
+// selected yet.
 void StartReceiver(Receiver& receiver, const std::string& settingsFile, const std::string& now);
 
 }  // namespace zelvoran

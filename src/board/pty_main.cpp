@@ -8,11 +8,11 @@
 #include <QDateTime>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "board/pty_board.h"
 #include "platform/program_version.h"
+#include "platform/system_error.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ bool ParseClock(const std::string& text, int64_t& ms) {
 
 int Capture(const std::string& path, long seconds, const zelvoran::board::BoardSetup& setup) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) return Usage("cannot write " + path + ": " + std::strerror(errno));
+  if (out == nullptr) return Usage(zelvoran::LastSystemError("cannot write " + path).Text());
   zelvoran::board::DspProgram board(setup);
   std::vector<uint8_t> line;
   for (long s = 0; s < seconds; ++s) {
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   if (!link.empty()) {
     ::unlink(link.c_str());
     if (::symlink(board->path().c_str(), link.c_str()) != 0) {
-      return Usage("cannot make the link " + link + ": " + std::strerror(errno));
+      return Usage(zelvoran::LastSystemError("cannot make the link " + link).Text());
     }
   }
   std::printf("%s\n", board->path().c_str());

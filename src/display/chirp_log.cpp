@@ -5,18 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
+#include "platform/system_error.h"
 #include "platform/utf8_text.h"
 
 namespace zelvoran {
-namespace {
-
-std::string ErrorText(const std::string& what) {
-  return what + ": " + std::strerror(errno);
-}
-
-}  // namespace
 
 ChirpLog::~ChirpLog() {
   CloseLogFile();
@@ -53,7 +46,7 @@ bool ChirpLog::WriteWhole(const std::string& record) {
 
 std::string ChirpLog::LostLinesText() const {
   return std::to_string(lostLines_) + (lostLines_ == 1 ? " line" : " lines") +
-         " not written to the chirp log file (" + failure_ + ")";
+         " not written to the chirp log file (" + SystemReason(failure_) + ")";
 }
 
 std::optional<std::string> ChirpLog::AddLogLine(const std::string& line) {
@@ -70,13 +63,13 @@ std::optional<std::string> ChirpLog::AddLogLine(const std::string& line) {
   ++lostLines_;
   if (failing_) return std::nullopt;
   failing_ = true;
-  failure_ = std::strerror(errno);
-  return "Cannot write the chirp log file: " + failure_;
+  failure_ = errno;
+  return "Cannot write the chirp log file: " + SystemReason(failure_);
 }
 
 std::optional<std::string> ChirpLog::OpenLogFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return ErrorText("Cannot open the chirp log file " + path);
+  if (fd < 0) return LastSystemError("Cannot open the chirp log file " + path).Text();
   CloseLogFile();
   fd_ = fd;
   wholeLinesEnd_ = 0;
@@ -88,7 +81,7 @@ std::optional<std::string> ChirpLog::CloseLogFile() {
   const int rc = ::close(fd_);
   fd_ = -1;
   std::optional<std::string> report;
-  if (rc != 0) report = ErrorText("Cannot close the chirp log file");
+  if (rc != 0) report = LastSystemError("Cannot close the chirp log file").Text();
   if (failing_) report = LostLinesText() + (report ? "; " + *report : "");
   failing_ = false;
   lostLines_ = 0;

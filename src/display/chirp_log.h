@@ -55,7 +55,7 @@ class ChirpLog {
   off_t wholeLinesEnd_ = 0;  // the file's size up to the end of its last whole line
   bool failing_ = false;     // the last line meant for the file did not reach it
   size_t lostLines_ = 0;     // lines of the current run of failures
-  std::string failure_;      // the system's reason for the run
+  int failure_ = 0;          // the system's reason for the run (errno)
   std::string filter_;
   bool filterTicked_ = false;
 };

@@ -38,9 +38,9 @@ Waterfall::Waterfall(const ReceiverSettings& settings, const TimeBaseState& time
   image_.fill(kBackground);
 }
 
-void Waterfall::FormCreate() {
+void Waterfall::Reset() {
   ChirpMs = kIdle;
-  Clear1Click();
+  ClearPicture();
 }
 
 void Waterfall::SetNextLabel(const std::string& text) {
@@ -48,7 +48,7 @@ void Waterfall::SetNextLabel(const std::string& text) {
   observer_.WaterfallNextLabel(index_, nextLabel_);
 }
 
-void Waterfall::Clear1Click() {
+void Waterfall::ClearPicture() {
   Fill(0, 0, kWaterfallWidth, kWaterfallHeight);
   Line(29, 171, 318, 171);
   Line(29, 9, 318, 9);

@@ -42,10 +42,10 @@ class Waterfall {
                                                                       int index)
       : Waterfall(state, state, observer, index) {}
 
-  // A new window: idle, on the first period slot, with a cleared picture.
-  void FormCreate();
+  // Idle, with a cleared picture, as a new window starts; the period slot stays as chosen.
+  void Reset();
   // Background, frame and millisecond scale; the capture starts again from the left.
-  void Clear1Click();
+  void ClearPicture();
 
   // One raw sample at its millisecond of day on the chirp-time scale.
   void AddSample(uint8_t sample, int32_t timeMs) { AddSamples(&sample, 1, timeMs); }

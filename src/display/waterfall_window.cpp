@@ -135,7 +135,7 @@ TWfallBox::TWfallBox(Waterfall& waterfall, Dialogs& dialogs, MessageBoxes& boxes
 }
 
 void TWfallBox::FormCreate() {
-  waterfall_.FormCreate();
+  waterfall_.Reset();
   PeriodEdit->setText(QString::number(waterfall_.Period()));
 }
 
@@ -194,7 +194,7 @@ void TWfallBox::Save1Click() {
 }
 
 void TWfallBox::Clear1Click() {
-  waterfall_.Clear1Click();
+  waterfall_.ClearPicture();
 }
 
 void TWfallBox::Close1Click() {

@@ -3,7 +3,6 @@
 
 #include <QDateTime>
 #include <chrono>
-#include <cstdio>
 
 #include "dsp/capture_device.h"
 
@@ -17,7 +16,8 @@ constexpr auto kWait = std::chrono::milliseconds(2);
 
 }  // namespace
 
-std::unique_ptr<DspDevice> DspDevice::Open(const DspDeviceOptions& options, std::string& error) {
+std::unique_ptr<DspDevice> DspDevice::Open(const DspDeviceOptions& options, std::string& error,
+                                           EndReport reportEnd) {
   DspOptions source = options.source;
   const bool recording = !source.input.empty();
   if (recording && !source.start) {
@@ -25,14 +25,16 @@ std::unique_ptr<DspDevice> DspDevice::Open(const DspDeviceOptions& options, std:
   }
   BoardInput input;
   if (!OpenBoardInput(source, input, error)) return nullptr;
-  return std::unique_ptr<DspDevice>(new DspDevice(std::move(input), options.speed, recording));
+  return std::unique_ptr<DspDevice>(
+      new DspDevice(std::move(input), options.speed, recording, std::move(reportEnd)));
 }
 
-DspDevice::DspDevice(BoardInput input, double speed, bool recording)
+DspDevice::DspDevice(BoardInput input, double speed, bool recording, EndReport reportEnd)
     : input_(std::move(input)),
       board_(*input_.audio, input_.setup),
       speed_(speed),
       recording_(recording),
+      reportEnd_(std::move(reportEnd)),
       out_(kLineBytes),
       commands_(kCommandBytes) {
   timer_.setInterval(kDeliverMs);
@@ -119,7 +121,7 @@ void DspDevice::Run() {
     if (!more) {
       const std::string problem = InputProblem(input_);
       const std::string why = problem.empty() ? std::string("the recording has ended") : problem;
-      if (!stop_) std::fprintf(stderr, "zelvoran: software board: %s\n", why.c_str());
+      if (!stop_ && reportEnd_) reportEnd_(why);
       const std::scoped_lock lock(mutex_);
       ended_ = why;
       return;

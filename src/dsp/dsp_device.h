@@ -7,6 +7,7 @@
 
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,9 +24,13 @@ namespace zelvoran::dsp {
 
 class DspDevice final : public CommDevice {
  public:
+  // Told why the engine stopped by itself, on the engine's own thread.
+  using EndReport = std::function<void(const std::string& why)>;
+
   // nullptr, with `error` saying why, when a source does not open. A recording with no
   // start time starts at the computer's clock.
-  static std::unique_ptr<DspDevice> Open(const DspDeviceOptions& options, std::string& error);
+  static std::unique_ptr<DspDevice> Open(const DspDeviceOptions& options, std::string& error,
+                                         EndReport reportEnd = {});
   ~DspDevice() override;
 
   void Attach(DeviceEvents* events) override;
@@ -36,7 +41,7 @@ class DspDevice final : public CommDevice {
   std::string Ended() const;
 
  private:
-  DspDevice(BoardInput input, double speed, bool recording);
+  DspDevice(BoardInput input, double speed, bool recording, EndReport reportEnd);
   void Run();
   void TakeCommands(std::vector<uint8_t>& into);
   bool PushOut(const std::vector<uint8_t>& bytes);
@@ -46,6 +51,7 @@ class DspDevice final : public CommDevice {
   SoftwareBoard board_;
   const double speed_;
   const bool recording_;
+  const EndReport reportEnd_;
 
   // GUI thread.
   DeviceEvents* events_ = nullptr;

@@ -5,11 +5,9 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <thread>
 
@@ -18,6 +16,7 @@
 #include "dsp/live_sources.h"
 #include "dsp/source_factory.h"
 #include "platform/program_version.h"
+#include "platform/system_error.h"
 
 namespace {
 
@@ -35,7 +34,7 @@ int Fail(const std::string& message) {
 int Capture(zelvoran::dsp::SoftwareBoard& board, const std::string& path) {
   const bool toStdout = path == "-";
   std::FILE* out = toStdout ? stdout : std::fopen(path.c_str(), "wb");
-  if (out == nullptr) return Fail("cannot write " + path + ": " + std::strerror(errno));
+  if (out == nullptr) return Fail(zelvoran::LastSystemError("cannot write " + path).Text());
   std::vector<uint8_t> bytes;
   bool more = true;
   while (more && g_stop == 0) {
@@ -43,7 +42,7 @@ int Capture(zelvoran::dsp::SoftwareBoard& board, const std::string& path) {
     more = board.Step(bytes);
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
       if (!toStdout) std::fclose(out);
-      return Fail("cannot write " + path + ": " + std::strerror(errno));
+      return Fail(zelvoran::LastSystemError("cannot write " + path).Text());
     }
   }
   if ((toStdout ? std::fflush(out) : std::fclose(out)) != 0) return Fail("cannot write " + path);
@@ -56,7 +55,7 @@ int Serve(zelvoran::dsp::SoftwareBoard& board, const std::string& link, bool rec
   if (!pty) return Fail("no pseudo-terminal could be opened");
   ::unlink(link.c_str());
   if (::symlink(pty->path.c_str(), link.c_str()) != 0) {
-    return Fail("cannot make the link " + link + ": " + std::strerror(errno));
+    return Fail(zelvoran::LastSystemError("cannot make the link " + link).Text());
   }
   std::printf("%s\n", pty->path.c_str());
   std::fflush(stdout);

@@ -3,8 +3,6 @@
 
 #include <QThread>
 #include <QTimer>
-#include <cerrno>
-#include <cstring>
 #include <future>
 #include <mutex>
 
@@ -12,6 +10,7 @@
 #include "dsp/host_clock.h"
 #include "dsp/nmea_lines.h"
 #include "dsp/nmea_sentence.h"
+#include "platform/system_error.h"
 #include "platform/tty_device.h"
 
 namespace zelvoran::dsp {
@@ -48,7 +47,7 @@ struct NmeaUtc::Reader final : QThread, DeviceEvents {
  private:
   void run() override {
     if (!Reopen()) {
-      opening_.set_value("cannot open " + path_ + " as a serial port: " + std::strerror(errno));
+      opening_.set_value(LastSystemError("cannot open " + path_ + " as a serial port").Text());
       return;
     }
     opening_.set_value({});

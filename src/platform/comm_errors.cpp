@@ -6,8 +6,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
+
+#include "platform/system_error.h"
 
 namespace zelvoran {
 
@@ -25,7 +26,7 @@ std::string OwningGroup(const std::string& path) {
 }
 
 std::string DeviceProblemText(const std::string& device, int error) {
-  std::string text = device + ": " + std::strerror(error);
+  std::string text = SystemError{device, error}.Text();
   if (error == EACCES || error == EPERM) {
     std::string group = OwningGroup(device);
     if (group.empty()) group = "dialout";

@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "platform/system_error.h"
 
 namespace zelvoran {
 namespace {
@@ -20,7 +21,7 @@ std::string FolderOf(const std::string& path) {
 }
 
 std::string Failure(const std::string& path, int error) {
-  return path + ": " + std::strerror(error);
+  return SystemError{path, error}.Text();
 }
 
 // Closes a descriptor once, reporting the close's own error.

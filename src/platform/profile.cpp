@@ -7,11 +7,11 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/file_replace.h"
+#include "platform/system_error.h"
 #include "platform/utf8_text.h"
 
 namespace zelvoran {
@@ -28,11 +28,11 @@ std::optional<std::string> ReadRegularFile(const std::string& fileName, std::str
   };
   const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) return std::string();
-  if (fd < 0) return fail(std::strerror(errno));
+  if (fd < 0) return fail(SystemReason(errno));
   std::optional<std::string> text;
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
-    text = fail(std::strerror(errno));
+    text = fail(SystemReason(errno));
   } else if (!S_ISREG(st.st_mode)) {
     text = fail("not a regular file");
   } else {
@@ -41,7 +41,7 @@ std::optional<std::string> ReadRegularFile(const std::string& fileName, std::str
     for (;;) {
       const ssize_t n = ::read(fd, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) text = fail(std::strerror(errno));
+      if (n < 0) text = fail(SystemReason(errno));
       if (n <= 0) break;
       text->append(buffer, static_cast<size_t>(n));
     }

@@ -13,7 +13,7 @@ std::string DelayText(long double seconds) {
   return FixedText(seconds, 10, 6);
 }
 
-void Calibration::OfsEditChange(const std::string& text) {
+void Calibration::SetDelayFromText(const std::string& text) {
   // Text beyond the conversion buffer is not a number the user meant.
   if (text.size() > 63) return;
   if (const auto value = RegionalTextToReal(text)) s_.RxDelay = *value;

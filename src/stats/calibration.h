@@ -20,7 +20,7 @@ class Calibration {
   // The delay in force, kept for Cancel.
   void Remember() { saved_ = s_.RxDelay; }
   // A valid text becomes the delay in force; any other leaves it.
-  void OfsEditChange(const std::string& text);
+  void SetDelayFromText(const std::string& text);
   // One microsecond up or down; the text to show.
   std::string Step(int microseconds);
   void Cancel() { s_.RxDelay = saved_; }

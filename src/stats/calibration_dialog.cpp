@@ -39,7 +39,7 @@ TCalDlg::TCalDlg(ReceiverSettings& state, QWidget* owner)
   OfsEdit = new QLineEdit(QStringLiteral("0.000000"), this);
   OfsEdit->setGeometry(40, 84, 100, 22);
   connect(OfsEdit, &QLineEdit::textChanged, this,
-          [this](const QString& text) { calibration_.OfsEditChange(text.toStdString()); });
+          [this](const QString& text) { calibration_.SetDelayFromText(text.toStdString()); });
   SpinUp = new QToolButton(this);
   SpinUp->setArrowType(Qt::UpArrow);
   SpinUp->setGeometry(142, 84, 18, 11);

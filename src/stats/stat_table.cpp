@@ -20,7 +20,7 @@ bool WithinTolerance(long double a, long double b) {
 
 }  // namespace
 
-void StatTable::FormCreate(const std::string& now) {
+void StatTable::Start(const std::string& now) {
   SetStatCount(0);
   startText_ = now;
 }

@@ -36,7 +36,7 @@ class StatTable {
   explicit StatTable(StatTableObserver& observer) : observer_(observer) {}
 
   // The window's creation: an empty table, collection starting now.
-  void FormCreate(const std::string& now);
+  void Start(const std::string& now);
 
   void AddStat(const std::string& first, const std::string& last, uint16_t period,
                long double phase);

@@ -79,7 +79,7 @@ TStatWin::TStatWin(StatTable& table, Dialogs& dialogs, MessageBoxes& boxes, Stat
 }
 
 void TStatWin::FormCreate() {
-  table_.FormCreate(ComputerClockText());
+  table_.Start(ComputerClockText());
   SetCaption(table_.Caption());  // the main window only starts forwarding captions later
   for (int c = 0; c < kStatColumns; ++c) StatGrid->setColumnWidth(c, kColumnWidths[c]);
 }

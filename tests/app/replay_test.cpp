@@ -133,6 +133,14 @@ TEST(ReplayTest, BadOptionsAndMissingFilesSayWhatIsWrong) {
   }
 }
 
+// The whole line a log of an unattended run keeps: the program, what failed, the system's reason.
+TEST(ReplayTest, AProblemIsOneLineHeadedByTheProgram) {
+  TempDir dir;
+  const std::string missing = dir.File("missing.bin");
+  EXPECT_EQ(Replay({missing}).err,
+            "zelvoran-replay: cannot open the stream " + missing + ": No such file or directory\n");
+}
+
 TEST(ReplayTest, LostOutputFailsTheRun) {
   TempDir dir;
   const std::string capture = Capture(dir, 5);

@@ -17,7 +17,7 @@ class WaterfallControlsTest : public ::testing::Test {
  protected:
   WaterfallControlsTest() {
     s.Periods = {300, 900, 0, 0, 0, 0, 0, 0, 0, 600};
-    w.FormCreate();
+    w.Reset();
   }
   ReceiverState s;
   Quiet quiet;

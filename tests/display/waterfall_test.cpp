@@ -24,7 +24,7 @@ class WaterfallTest : public ::testing::Test {
   WaterfallTest() {
     s.Periods = {300, 450, 150, 900, 0, 0, 0, 0, 0, 0};
     s.PpsTime = 36000;  // 10:00:00
-    w.FormCreate();
+    w.Reset();
   }
   // Samples for [fromMs, toMs), one a millisecond, each its millisecond mod 256.
   void Feed(int64_t fromMs, int64_t toMs) {
@@ -86,7 +86,7 @@ TEST_F(WaterfallTest, ColumnWidthsFollowThePeriod) {
     std::vector<int> widths;
   } cases[] = {{1, {1, 2, 1, 2}}, {2, {0, 1, 0, 1}}, {3, {3, 3, 3, 3}}};
   for (const auto& c : cases) {
-    w.Clear1Click();
+    w.ClearPicture();
     w.PeriodIndex = c.slot;
     w.ChirpMs = 1000;
     const int64_t periodMs = s.Periods[c.slot] * 1000;
@@ -168,7 +168,7 @@ TEST_F(WaterfallTest, EmptyPeriodSlotBehavesAsIdle) {
 TEST_F(WaterfallTest, RunsAndSingleSamplesDrawTheSamePicture) {
   Labels otherLabels;
   Waterfall single(s, otherLabels, 1);
-  single.FormCreate();
+  single.Reset();
   for (Waterfall* x : {&w, &single}) {
     x->PeriodIndex = 1;
     x->ChirpMs = 449'995;  // the capture runs across the period boundary
@@ -183,7 +183,7 @@ TEST_F(WaterfallTest, RunsAndSingleSamplesDrawTheSamePicture) {
 
 TEST(WaterfallHubTest, TheTimeBaseFeedsAllEightWindows) {
   testing::HubFixture hub;
-  for (int i = 0; i < kWaterfalls; ++i) hub.receiver.waterfall(i).FormCreate();
+  for (int i = 0; i < kWaterfalls; ++i) hub.receiver.waterfall(i).Reset();
   hub.receiver.waterfall(3).ChirpMs = 100;  // 0.1 s into each 300 s period
   hub.Feed(testing::Nmea(80, 36000));
   hub.Feed(testing::Pps(0, 0, 200));

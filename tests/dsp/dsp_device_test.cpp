@@ -7,6 +7,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "dsp/two_sounders.h"
 #include "support/hub_fixture.h"
@@ -108,8 +111,13 @@ TEST(DspDeviceTest, ARecordingReachesTheReceiverThroughThePortAndCommandsReachTh
         ParseDspDevice("dsp,input=" + recording + ",start=12:01:00,speed=200", error);
     ASSERT_TRUE(options.has_value()) << error;
     const DspDevice* device = nullptr;
+    std::mutex reportsMutex;  // the end is told on the engine's thread
+    std::vector<std::string> reports;
     SerialPorts ports([&](std::string_view) {
-      auto d = DspDevice::Open(*options, error);
+      auto d = DspDevice::Open(*options, error, [&](const std::string& why) {
+        const std::scoped_lock lock(reportsMutex);
+        reports.push_back(why);
+      });
       device = d.get();
       return d;
     });
@@ -132,6 +140,10 @@ TEST(DspDeviceTest, ARecordingReachesTheReceiverThroughThePortAndCommandsReachTh
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     }
     EXPECT_EQ(device->Ended(), "the recording has ended");
+    {
+      const std::scoped_lock lock(reportsMutex);
+      EXPECT_EQ(reports, std::vector<std::string>{"the recording has ended"});
+    }
     for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
     const auto lines = view.All("ChpLog");

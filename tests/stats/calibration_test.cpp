@@ -14,12 +14,12 @@ TEST(CalibrationTest, StepsEditsAndCancel) {
   Calibration c(s);
   c.Remember();
   std::string text;
-  for (int i = 0; i < 3; ++i) c.OfsEditChange(text = c.Step(1));  // the edit reports its change
+  for (int i = 0; i < 3; ++i) c.SetDelayFromText(text = c.Step(1));  // the edit reports its change
   EXPECT_EQ(text, "0.000003");
   EXPECT_EQ(s.RxDelay, 0.000003L);
-  c.OfsEditChange("-");  // half typed: the value in force stays
+  c.SetDelayFromText("-");  // half typed: the value in force stays
   EXPECT_EQ(s.RxDelay, 0.000003L);
-  c.OfsEditChange("-0.0125");
+  c.SetDelayFromText("-0.0125");
   EXPECT_EQ(s.RxDelay, -0.0125L);
   c.Cancel();
   EXPECT_EQ(s.RxDelay, 0);

@@ -15,7 +15,7 @@ struct Captions : StatTableObserver {
 
 class StatTableTest : public ::testing::Test {
  protected:
-  StatTableTest() { table.FormCreate("22/12/2026 10:00:00"); }
+  StatTableTest() { table.Start("22/12/2026 10:00:00"); }
 
   // Period and chirp cell of each row, top to bottom.
   std::vector<std::string> Rows() const {
