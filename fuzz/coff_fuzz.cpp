@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(file);
 
   SerialPorts ports([](std::string_view) { return std::make_unique<Board>(); });
-  ReceiverState s;
+  LinkState s;
   s.CommId = ports.OpenComm("COM1", 8192, 256);
   SerialPorts::BuildCommDCB("COM1 1200,n,8,1", s.CommDcb);
   s.CommDcb.Id = static_cast<uint8_t>(s.CommId);
