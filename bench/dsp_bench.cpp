@@ -249,22 +249,22 @@ int main(int argc, char** argv) {
                                        : keep;
   std::filesystem::create_directories(dir);
 
-  SynthSpec spec;
-  spec.rate = 48000;
-  spec.startSecondOfDay = kStart;
-  spec.seconds = minutes * 60;
-  spec.ppm = kPpm;
-  spec.snrSpread = 15;
-  spec.seed = 7;
-  spec.scenario = ThirtySounders();
+  RecordingPlan plan;
+  plan.rate = 48000;
+  plan.startSecondOfDay = kStart;
+  plan.seconds = minutes * 60;
+  plan.ppm = kPpm;
+  plan.snrSpread = 15;
+  plan.seed = 7;
+  plan.scenario = ThirtySounders();
   const std::string wav = dir + "/recording.wav";
   std::string error;
   auto begin = std::chrono::steady_clock::now();
-  if (!WriteRecording(spec, wav, error)) {
+  if (!WriteRecording(plan, wav, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
-  const auto truth = SweepsOf(spec);
+  const auto truth = SweepsOf(plan);
   const double made =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   std::printf(
@@ -274,8 +274,8 @@ int main(int argc, char** argv) {
   const Run timed = RunBoard(wav, PpsChannel::Right);
   std::vector<std::string> rows;
   const auto lines = Replay(timed.stream, dir, rows);
-  const Score score = Compare(truth, lines, spec.scenario, 0);
-  const double speed = spec.seconds / timed.seconds;
+  const Score score = Compare(truth, lines, plan.scenario, 0);
+  const double speed = plan.seconds / timed.seconds;
   std::printf("with PPS: %zu log lines, %.2f s for the recording (%.0fx real time)\n", lines.size(),
               timed.seconds, speed);
   std::printf("  SNR bin   sent  logged\n");
@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
     soundersNamed += n.second > 0 ? 1 : 0;
   }
   for (const auto& [sounder, n] : score.loggedBySounder) soundersTwice += n >= 2 ? 1 : 0;
-  const int missingRows = MissingRows(spec.scenario, score, rows);
+  const int missingRows = MissingRows(plan.scenario, score, rows);
   std::printf(
       "  period column: %d of %d lines with a period name their sounder's; %d of the %d "
       "sounders logged twice or more named; statistics rows missing: %d\n",
@@ -308,7 +308,7 @@ int main(int argc, char** argv) {
   const Run free = RunBoard(wav, PpsChannel::None);
   std::vector<std::string> freeRows;
   const auto freeLines = Replay(free.stream, dir, freeRows);
-  const Score drift = Compare(truth, freeLines, spec.scenario, kPpm);
+  const Score drift = Compare(truth, freeLines, plan.scenario, kPpm);
   std::printf(
       "without PPS: %d of %d logged, worst error %.1f ms, worst beyond %g ppm x elapsed + "
       "1 ms: %.3f ms\n",

@@ -28,12 +28,12 @@ bool Number(const char* text, double& value) {
 
 int main(int argc, char** argv) {
   if (zelvoran::PrintVersionIfAsked(argc, argv, "zelvoran-synth")) return 0;
-  zelvoran::dsp::SynthSpec spec;
+  zelvoran::dsp::RecordingPlan plan;
   std::string output, truth;
   for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
     if (name == "--mono") {
-      spec.stereo = false;
+      plan.stereo = false;
       continue;
     }
     if (i + 1 >= argc) return Fail(name + " needs a value");
@@ -46,42 +46,42 @@ int main(int argc, char** argv) {
     } else if (name == "--start") {
       const auto start = zelvoran::dsp::ParseStartTime(value);
       if (!start) return Fail("--start must be HH:MM:SS or HH:MM:SS.s");
-      spec.startSecondOfDay = *start;
+      plan.startSecondOfDay = *start;
     } else if (name == "--scenario") {
       auto scenario = zelvoran::board::LoadScenario(value);
       if (const auto* problem = std::get_if<std::string>(&scenario)) return Fail(*problem);
-      spec.scenario = std::get<zelvoran::board::Scenario>(std::move(scenario));
+      plan.scenario = std::get<zelvoran::board::Scenario>(std::move(scenario));
     } else if (name == "--echo") {
       zelvoran::dsp::Echo echo;
       if (std::sscanf(value, "%lf,%lf", &echo.delayMs, &echo.relativeDb) != 2 ||
           echo.delayMs <= 0) {
         return Fail("--echo wants DELAY_MS,RELATIVE_DB");
       }
-      spec.echoes.push_back(echo);
+      plan.echoes.push_back(echo);
     } else if (!Number(value, x)) {
       return Fail(name + " wants a number, not " + value);
     } else if (name == "--seconds" && x > 0) {
-      spec.seconds = x;
+      plan.seconds = x;
     } else if (name == "--rate" && x >= 8000 && x <= 384000 && x == std::floor(x)) {
-      spec.rate = static_cast<int>(x);
+      plan.rate = static_cast<int>(x);
     } else if (name == "--ppm" && std::abs(x) < 1000) {
-      spec.ppm = x;
+      plan.ppm = x;
     } else if (name == "--snr-shift") {
-      spec.snrShift = x;
+      plan.snrShift = x;
     } else if (name == "--snr-spread" && x >= 0) {
-      spec.snrSpread = x;
+      plan.snrSpread = x;
     } else if (name == "--noise-dbfs" && x < 0) {
-      spec.noiseDbfs = x;
+      plan.noiseDbfs = x;
     } else if (name == "--seed" && x >= 0) {
-      spec.seed = static_cast<uint32_t>(x);
+      plan.seed = static_cast<uint32_t>(x);
     } else {
       return Fail("unknown option or value out of range: " + name + " " + value);
     }
   }
   if (output.empty()) return Fail("--output FILE is needed");
   std::string error;
-  if (!zelvoran::dsp::WriteRecording(spec, output, error)) return Fail(error);
-  if (!truth.empty() && !zelvoran::dsp::WriteTruth(zelvoran::dsp::SweepsOf(spec), truth, error)) {
+  if (!zelvoran::dsp::WriteRecording(plan, output, error)) return Fail(error);
+  if (!truth.empty() && !zelvoran::dsp::WriteTruth(zelvoran::dsp::SweepsOf(plan), truth, error)) {
     return Fail(error);
   }
   return 0;

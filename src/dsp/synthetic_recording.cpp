@@ -47,23 +47,23 @@ void Section(double hz, double rate, bool highPass, double& b0, double& b1, doub
 
 }  // namespace
 
-std::vector<TrueSweep> SweepsOf(const SynthSpec& spec) {
+std::vector<TrueSweep> SweepsOf(const RecordingPlan& plan) {
   board::BoardSetup setup;
-  setup.scenario = spec.scenario;
+  setup.scenario = plan.scenario;
   const board::DspProgram board(setup);
   std::vector<TrueSweep> sweeps;
-  const double begin = spec.startSecondOfDay;
-  const double end = begin + spec.seconds;
-  for (size_t i = 0; i < spec.scenario.sounders.size(); ++i) {
-    const board::Sounder& s = spec.scenario.sounders[i];
+  const double begin = plan.startSecondOfDay;
+  const double end = begin + plan.seconds;
+  for (size_t i = 0; i < plan.scenario.sounders.size(); ++i) {
+    const board::Sounder& s = plan.scenario.sounders[i];
     auto k = static_cast<int64_t>(std::floor((begin - s.chirp) / s.period)) - 1;
     for (;; ++k) {
       const double at = board.SweepAtDial(i, k);
       if (at >= end - kSweepEnd) break;
       if (at < begin) continue;
       const double spread =
-          spec.snrSpread * (2 * Uniform((static_cast<uint64_t>(k) << 8) ^ i ^ spec.seed) - 1);
-      sweeps.push_back({i, k, at, s.strength + spec.snrShift + spread, board.Heard(i, k)});
+          plan.snrSpread * (2 * Uniform((static_cast<uint64_t>(k) << 8) ^ i ^ plan.seed) - 1);
+      sweeps.push_back({i, k, at, s.strength + plan.snrShift + spread, board.Heard(i, k)});
     }
   }
   std::sort(sweeps.begin(), sweeps.end(),
@@ -78,31 +78,31 @@ double SyntheticSource::Biquad::Run(double x) {
   return y;
 }
 
-SyntheticSource::SyntheticSource(const SynthSpec& spec)
-    : spec_(spec),
-      sweeps_(SweepsOf(spec)),
-      total_(static_cast<int64_t>(std::llround(spec.seconds * spec.rate * (1 + spec.ppm * 1e-6)))),
-      random_(spec.seed) {
+SyntheticSource::SyntheticSource(const RecordingPlan& plan)
+    : spec_(plan),
+      sweeps_(SweepsOf(plan)),
+      total_(static_cast<int64_t>(std::llround(plan.seconds * plan.rate * (1 + plan.ppm * 1e-6)))),
+      random_(plan.seed) {
   for (bool highPass : {true, true, false, false}) {
     Biquad q{};
-    Section(highPass ? 300 : 3000, spec.rate, highPass, q.b0, q.b1, q.b2, q.a1, q.a2);
+    Section(highPass ? 300 : 3000, plan.rate, highPass, q.b0, q.b1, q.b2, q.a1, q.a2);
     band_.push_back(q);
   }
   // In-band power of unit white noise through the band-pass, summed over 1 Hz steps.
   double inBand = 0;
   for (double f = 300; f < 3000; f += 1) {
-    const std::complex<double> z = std::polar(1.0, -2 * kPi * f / spec.rate);
+    const std::complex<double> z = std::polar(1.0, -2 * kPi * f / plan.rate);
     std::complex<double> h = 1;
     for (const Biquad& q : band_) {
       h *= (q.b0 + q.b1 * z + q.b2 * z * z) / (1.0 + q.a1 * z + q.a2 * z * z);
     }
-    inBand += std::norm(h) / (spec.rate / 2.0);
+    inBand += std::norm(h) / (plan.rate / 2.0);
   }
-  const double noisePower = std::pow(10.0, spec.noiseDbfs / 10);
+  const double noisePower = std::pow(10.0, plan.noiseDbfs / 10);
   noiseScale_ = std::sqrt(noisePower / inBand);
   for (const TrueSweep& s : sweeps_) {
     amplitude_.push_back(s.heard ? std::sqrt(2 * noisePower * std::pow(10.0, s.snrDb / 10)) : 0);
-    phase_.push_back(2 * kPi * Uniform(static_cast<uint64_t>(s.k) * 131 + s.sounder + spec.seed));
+    phase_.push_back(2 * kPi * Uniform(static_cast<uint64_t>(s.k) * 131 + s.sounder + plan.seed));
   }
 }
 
@@ -154,10 +154,10 @@ size_t SyntheticSource::Read(float* interleaved, size_t maxFrames, double& hostS
   return n;
 }
 
-bool WriteRecording(const SynthSpec& spec, const std::string& path, std::string& error) {
+bool WriteRecording(const RecordingPlan& plan, const std::string& path, std::string& error) {
   SF_INFO info{};
-  info.samplerate = spec.rate;
-  info.channels = spec.stereo ? 2 : 1;
+  info.samplerate = plan.rate;
+  info.channels = plan.stereo ? 2 : 1;
   const bool flac = path.size() >= 5 && path.substr(path.size() - 5) == ".flac";
   info.format = (flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
@@ -166,7 +166,7 @@ bool WriteRecording(const SynthSpec& spec, const std::string& path, std::string&
     return false;
   }
   sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-  SyntheticSource source(spec);
+  SyntheticSource source(plan);
   std::vector<float> block(8192 * static_cast<size_t>(info.channels));
   double host = 0;
   bool ok = true;

@@ -19,7 +19,7 @@ struct Echo {
   double relativeDb = 0;
 };
 
-struct SynthSpec {
+struct RecordingPlan {
   int rate = 48000;
   bool stereo = true;  // right channel: the PPS pulse
   double startSecondOfDay = 43200;
@@ -42,11 +42,11 @@ struct TrueSweep {
   bool heard;  // false: faded out, not in the audio
 };
 
-std::vector<TrueSweep> SweepsOf(const SynthSpec& spec);
+std::vector<TrueSweep> SweepsOf(const RecordingPlan& plan);
 
 class SyntheticSource : public AudioSource {
  public:
-  explicit SyntheticSource(const SynthSpec& spec);
+  explicit SyntheticSource(const RecordingPlan& plan);
   int SampleRate() const override { return spec_.rate; }
   int Channels() const override { return spec_.stereo ? 2 : 1; }
   size_t Read(float* interleaved, size_t maxFrames, double& hostSeconds) override;
@@ -62,7 +62,7 @@ class SyntheticSource : public AudioSource {
     double z1 = 0, z2 = 0;
     double Run(double x);
   };
-  SynthSpec spec_;
+  RecordingPlan spec_;
   std::vector<TrueSweep> sweeps_;
   std::vector<double> amplitude_;  // per sweep
   std::vector<double> phase_;
@@ -77,7 +77,7 @@ class SyntheticSource : public AudioSource {
 
 // Writes the recording (WAV or FLAC by the name's ending, 16 bits) and its ground truth: one
 // line per sweep "SOUNDER K AT_DIAL SNR_DB HEARD". False with `error` set on failure.
-bool WriteRecording(const SynthSpec& spec, const std::string& path, std::string& error);
+bool WriteRecording(const RecordingPlan& plan, const std::string& path, std::string& error);
 bool WriteTruth(const std::vector<TrueSweep>& sweeps, const std::string& path, std::string& error);
 
 }  // namespace zelvoran::dsp

@@ -39,7 +39,7 @@ Outcome RunDsp(const std::string& args) {
 
 TEST(DspMainTest, BadInputGivesOneLineAndExitTwo) {
   testing::TempDir dir;
-  SynthSpec mono;
+  RecordingPlan mono;
   mono.stereo = false;
   mono.seconds = 1;
   std::string error;
@@ -67,10 +67,10 @@ TEST(DspMainTest, BadInputGivesOneLineAndExitTwo) {
 
 TEST(DspMainTest, ServesTheStreamOnAPseudoTerminalInRealTime) {
   testing::TempDir dir;
-  SynthSpec spec;
-  spec.seconds = 6;
+  RecordingPlan plan;
+  plan.seconds = 6;
   std::string error;
-  ASSERT_TRUE(WriteRecording(spec, dir.File("r.wav"), error)) << error;
+  ASSERT_TRUE(WriteRecording(plan, dir.File("r.wav"), error)) << error;
   const std::string link = dir.File("link");
   const std::string input = dir.File("r.wav");
   const char* argv[] = {ZELVORAN_DSP_BINARY, "--input", input.c_str(), "--start",

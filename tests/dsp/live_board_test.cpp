@@ -73,12 +73,12 @@ TEST(LiveBoardTest, PpsEdgesAreNamedByTheSerialGpsSeconds) {
   std::unique_ptr<UtcSource> gps = OpenNmeaUtc(ptsname(master), 9600, error);
   ASSERT_NE(gps, nullptr) << error;
 
-  SynthSpec spec;
-  spec.rate = 8000;
-  spec.startSecondOfDay = 43200.5;  // edges half a second into each second of the card
-  spec.seconds = 7;
-  spec.scenario.sounders.clear();
-  SyntheticSource synthetic(spec);
+  RecordingPlan plan;
+  plan.rate = 8000;
+  plan.startSecondOfDay = 43200.5;  // edges half a second into each second of the card
+  plan.seconds = 7;
+  plan.scenario.sounders.clear();
+  SyntheticSource synthetic(plan);
   const double start = RealtimeSeconds() + 0.2;
   RealTimeSource card(synthetic, start);
 

@@ -28,15 +28,15 @@ board::Scenario ThreeSweeps() {
   return scenario;
 }
 
-SynthSpec Spec(int rate, double ppm, bool stereo) {
-  SynthSpec spec;
-  spec.rate = rate;
-  spec.ppm = ppm;
-  spec.stereo = stereo;
-  spec.startSecondOfDay = kStart;
-  spec.seconds = 32;
-  spec.scenario = ThreeSweeps();
-  return spec;
+RecordingPlan Spec(int rate, double ppm, bool stereo) {
+  RecordingPlan plan;
+  plan.rate = rate;
+  plan.ppm = ppm;
+  plan.stereo = stereo;
+  plan.startSecondOfDay = kStart;
+  plan.seconds = 32;
+  plan.scenario = ThreeSweeps();
+  return plan;
 }
 
 struct Heard {
@@ -83,10 +83,10 @@ Heard Hear(const std::string& path, PpsChannel pps, const std::vector<uint8_t>& 
   return Hear(*source, pps, commands);
 }
 
-std::string Write(const testing::TempDir& dir, const SynthSpec& spec, const std::string& name) {
+std::string Write(const testing::TempDir& dir, const RecordingPlan& plan, const std::string& name) {
   std::string error;
   const std::string path = dir.File(name);
-  EXPECT_TRUE(WriteRecording(spec, path, error)) << error;
+  EXPECT_TRUE(WriteRecording(plan, path, error)) << error;
   return path;
 }
 
@@ -113,10 +113,10 @@ TEST(SoftwareBoardTest, DetectsEachSweepAtItsMomentWhateverTheCardsClock) {
   testing::TempDir dir;
   for (const TimingCase& c : cases) {
     SCOPED_TRACE(c.name);
-    SynthSpec spec = Spec(c.rate, c.ppm, c.stereo);
-    if (c.echoMs > 0) spec.echoes = {{c.echoMs, -6}};
-    const Heard heard = Hear(Write(dir, spec, c.file), c.pps);
-    const auto truth = SweepsOf(spec);
+    RecordingPlan plan = Spec(c.rate, c.ppm, c.stereo);
+    if (c.echoMs > 0) plan.echoes = {{c.echoMs, -6}};
+    const Heard heard = Hear(Write(dir, plan, c.file), c.pps);
+    const auto truth = SweepsOf(plan);
     ASSERT_EQ(truth.size(), 3u);
     ASSERT_EQ(heard.atDial.size(), 3u);
     for (size_t i = 0; i < truth.size(); ++i) {

@@ -15,14 +15,14 @@ constexpr int kTwoSoundersLines = 3;
 
 // The recording's path, or empty with `error` set.
 inline std::string WriteTwoSounders(const zelvoran::testing::TempDir& dir, std::string& error) {
-  SynthSpec spec;
-  spec.rate = 8000;
-  spec.startSecondOfDay = kTwoSoundersStart;
-  spec.seconds = 330;
+  RecordingPlan plan;
+  plan.rate = 8000;
+  plan.startSecondOfDay = kTwoSoundersStart;
+  plan.seconds = 330;
   // At the 7150 kHz dial the sweeps pass at 12:01:12.5 and 12:06:12.5, and 12:03:41.75.
-  spec.scenario.sounders = {{300, 1.0, 0.01, 22, 1}, {300, 150.25, 0.005, 25, 1}};
+  plan.scenario.sounders = {{300, 1.0, 0.01, 22, 1}, {300, 150.25, 0.005, 25, 1}};
   const std::string path = dir.File("two_sounders.wav");
-  return WriteRecording(spec, path, error) ? path : std::string();
+  return WriteRecording(plan, path, error) ? path : std::string();
 }
 
 }  // namespace zelvoran::dsp::testing
