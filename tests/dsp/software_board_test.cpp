@@ -28,7 +28,7 @@ board::Scenario ThreeSweeps() {
   return scenario;
 }
 
-RecordingPlan Spec(int rate, double ppm, bool stereo) {
+RecordingPlan PlanFor(int rate, double ppm, bool stereo) {
   RecordingPlan plan;
   plan.rate = rate;
   plan.ppm = ppm;
@@ -113,7 +113,7 @@ TEST(SoftwareBoardTest, DetectsEachSweepAtItsMomentWhateverTheCardsClock) {
   testing::TempDir dir;
   for (const TimingCase& c : cases) {
     SCOPED_TRACE(c.name);
-    RecordingPlan plan = Spec(c.rate, c.ppm, c.stereo);
+    RecordingPlan plan = PlanFor(c.rate, c.ppm, c.stereo);
     if (c.echoMs > 0) plan.echoes = {{c.echoMs, -6}};
     const Heard heard = Hear(Write(dir, plan, c.file), c.pps);
     const auto truth = SweepsOf(plan);
@@ -164,7 +164,7 @@ TEST(SoftwareBoardTest, CommandsTakeEffect) {
       {"gain moves neither time nor level over the floor", {0xC0, 0x00, 4}, 3, 0, 0},
   };
   testing::TempDir dir;
-  const std::string path = Write(dir, Spec(48000, 37, true), "r.wav");
+  const std::string path = Write(dir, PlanFor(48000, 37, true), "r.wav");
   const Heard plain = Hear(path, PpsChannel::Right);
   ASSERT_EQ(plain.atDial.size(), 3u);
   for (const CommandCase& c : cases) {
@@ -181,7 +181,7 @@ TEST(SoftwareBoardTest, CommandsTakeEffect) {
 
 TEST(SoftwareBoardTest, InputLevelFollowsTheGainAndShowsOverload) {
   testing::TempDir dir;
-  const std::string path = Write(dir, Spec(48000, 0, true), "g.wav");
+  const std::string path = Write(dir, PlanFor(48000, 0, true), "g.wav");
   // -40 dBFS of noise is 20 dB over the level's -60 dBFS reference.
   const std::pair<uint8_t, std::string> cases[] = {{0, "20.00"}, {4, "26.00"}, {40, "O/L"}};
   for (const auto& [gain, text] : cases) {
