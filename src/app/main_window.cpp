@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "app/frequency_entry.h"
@@ -58,7 +59,8 @@ TForm1::TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes, Dia
       linkWatch_(
           receiver_, boxes,
           {[this] { return downloading_ || destroyed_ || pump_.Terminated(); },
-           [this] { ResumeLink(true); }, [this](std::string_view com) { return DeviceOf(com); }}),
+           [this] { ResumeLink(true); }, [this](std::string_view com) { return DeviceOf(com); },
+           [this](const std::string& text) { ShowDeviceNotice(text); }}),
       help_(paths.dataDir + kHelpFileName, this) {
   receiver_.state().ProgramDir = paths.dataDir;
   BuildControls();
@@ -164,6 +166,11 @@ void TForm1::FormCreate() {
   }
   SendSettingsToEvm();
   linkWatch_.Start();
+}
+
+// The latest thing the board had to say stays at the foot of the window.
+void TForm1::ShowDeviceNotice(const std::string& text) {
+  statusBar()->showMessage(QString::fromStdString(receiver_.state().ComPortName + ": " + text));
 }
 
 std::string TForm1::DeviceOf(std::string_view comName) const {
