@@ -6,7 +6,7 @@
 
 #include "link/frame_codec.h"
 #include "link/protocol.h"
-#include "timing/number_text.h"
+#include "texts/number_text.h"
 
 namespace zelvoran {
 
