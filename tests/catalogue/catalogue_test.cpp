@@ -46,6 +46,14 @@ TEST_F(CatalogueTest, UserRowsReplaceShippedRowsOfTheSameNameAndPeriod) {
   EXPECT_EQ(c.Sounders()[2].chirp, 78.012L);
 }
 
+TEST(ShippedCatalogue, EveryRowIsReadAndSaysWhereItCameFrom) {
+  Catalogue c;
+  c.Load(ZELVORAN_SHIPPED_CATALOGUE, "");
+  EXPECT_TRUE(c.Problems().empty()) << c.Problems().front();
+  ASSERT_GE(c.Sounders().size(), 4u);
+  for (const Sounder& s : c.Sounders()) EXPECT_FALSE(s.source.empty()) << s.name;
+}
+
 TEST_F(CatalogueTest, ProblemsAreLinesToTellAndTheGoodRowsAreUsed) {
   WriteFile(user, "name,period,chirp\nGood,300,1\nBad,300,x\n");
   Catalogue c;
