@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "timing/number_text.h"
+#include "texts/number_text.h"
 
 namespace zelvoran {
 

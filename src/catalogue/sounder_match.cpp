@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "catalogue/great_circle.h"
-#include "timing/number_text.h"
+#include "texts/number_text.h"
 
 namespace zelvoran {
 namespace {
