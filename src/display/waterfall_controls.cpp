@@ -64,10 +64,23 @@ std::string ReadoutText(const Waterfall& w, int x, int y) {
          GeneralText((255 - g) / 4.0L) + " dB";
 }
 
+std::string PictureFileName(const Waterfall& w, const std::string& isoDate) {
+  const std::string chirp = w.ChirpMs < 0 ? "idle" : FixedText(w.ChirpMs / 1000.0L, 9, 3);
+  return "waterfall-" + std::to_string(w.Period()) + "-" + chirp + "-" + isoDate + ".bmp";
+}
+
 std::string WaterfallListText(const Waterfall& w) {
-  if (w.ChirpMs == kIdle) return " idle ";
+  // Numbered, so that eight idle rows are told apart and the digit keys have a meaning.
+  const std::string number = std::to_string(w.index() + 1) + "  ";
+  if (w.ChirpMs == kIdle) return number + "idle";
   // The period goes first: two windows on one chirp time at two periods are told apart.
-  return std::to_string(w.Period()) + ":" + FixedText(w.ChirpMs / 1000.0L, 9, 3).substr(0, 9);
+  return number + std::to_string(w.Period()) + ":" +
+         FixedText(w.ChirpMs / 1000.0L, 9, 3).substr(0, 9);
+}
+
+std::optional<int> WaterfallOfKey(char key) {
+  if (key < '1' || key >= '1' + kWaterfalls) return std::nullopt;
+  return key - '1';
 }
 
 }  // namespace zelvoran

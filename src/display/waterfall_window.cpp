@@ -2,6 +2,7 @@
 #include "display/waterfall_window.h"
 
 #include <QClipboard>
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -186,7 +187,10 @@ void TWfallBox::Copy1Click() {
 }
 
 void TWfallBox::Save1Click() {
-  const auto path = dialogs_.ChooseFile({"Save Waterfall", "*.bmp", "BMP files (*.bmp)", ""});
+  const std::string today =
+      QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate).toStdString();
+  const auto path = dialogs_.ChooseFile(
+      {"Save Waterfall", PictureFileName(waterfall_, today), "BMP files (*.bmp)", "bmp"});
   if (!path) return;
   if (!waterfall_.picture().save(QString::fromStdString(*path), "BMP")) {
     boxes_.ErrorBox("Cannot write the waterfall picture " + *path);
@@ -194,6 +198,10 @@ void TWfallBox::Save1Click() {
 }
 
 void TWfallBox::Clear1Click() {
+  if (boxes_.Ask("Clear this waterfall's picture? The hours it shows are lost.",
+                 {"Clear", "Cancel"}, 1) != 0) {
+    return;
+  }
   waterfall_.ClearPicture();
 }
 

@@ -243,7 +243,7 @@ class MainWindowTest : public QObject {
 
     QTimer::singleShot(0, [&] {
       QCOMPARE(select.WFListBox->count(), kWaterfalls);
-      QCOMPARE(select.WFListBox->item(5)->text(), QStringLiteral(" idle "));
+      QCOMPARE(select.WFListBox->item(5)->text(), QStringLiteral("6  idle"));
       select.WFListBox->setCurrentRow(5);  // as a click or an arrow key would
     });
     w.form->Waterfall1Click();

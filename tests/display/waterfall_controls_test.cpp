@@ -94,15 +94,27 @@ TEST_F(WaterfallControlsTest, ReadoutUnderTheCursor) {
 }
 
 TEST_F(WaterfallControlsTest, SelectionListTexts) {
-  EXPECT_EQ(WaterfallListText(w), " idle ");
+  EXPECT_EQ(WaterfallListText(w), "1  idle");
   w.ChirpMs = 123450;
-  EXPECT_EQ(WaterfallListText(w), "300:123.450");
+  EXPECT_EQ(WaterfallListText(w), "1  300:123.450");
   w.ChirpMs = -5000;
-  EXPECT_EQ(WaterfallListText(w), "300:-5.000");
+  EXPECT_EQ(WaterfallListText(w), "1  300:-5.000");
   w.ChirpMs = 1'799'999;
-  EXPECT_EQ(WaterfallListText(w), "300:1799.999");
+  EXPECT_EQ(WaterfallListText(w), "1  300:1799.999");
   w.PeriodIndex = 1;
-  EXPECT_EQ(WaterfallListText(w), "900:1799.999");
+  EXPECT_EQ(WaterfallListText(w), "1  900:1799.999");
+}
+
+TEST_F(WaterfallControlsTest, DigitKeysChooseTheWaterfallsNumberedSo) {
+  const std::pair<char, std::optional<int>> cases[] = {
+      {'1', 0}, {'8', 7}, {'0', std::nullopt}, {'9', std::nullopt}, {'a', std::nullopt}};
+  for (const auto& [key, index] : cases) EXPECT_EQ(WaterfallOfKey(key), index) << key;
+}
+
+TEST_F(WaterfallControlsTest, SaveOffersANameOfPeriodChirpTimeAndDate) {
+  EXPECT_EQ(PictureFileName(w, "2026-12-24"), "waterfall-300-idle-2026-12-24.bmp");
+  w.ChirpMs = 12357;
+  EXPECT_EQ(PictureFileName(w, "2026-12-24"), "waterfall-300-12.357-2026-12-24.bmp");
 }
 
 }  // namespace
