@@ -7,12 +7,24 @@
 
 namespace zelvoran {
 
+namespace {
+
+std::string ChirpRefusal(const Waterfall& w, const std::string& typed, bool isNumber) {
+  return "\"" + typed + "\"" + (isNumber ? " is not below the period." : " is not a number.") +
+         " The chirp time is in seconds from 0 up to but not including the period, " +
+         std::to_string(w.Period()) + " s; a negative time or an empty box makes the waterfall " +
+         "idle.";
+}
+
+}  // namespace
+
 ChirpEntry ApplyChirpTime(Waterfall& w, const std::string& typed) {
   bool accepted = false;
+  const auto seconds = RegionalTextToReal(typed);
   if (typed.empty()) {
     w.ChirpMs = kIdle;
     accepted = true;
-  } else if (const auto seconds = RegionalTextToReal(typed); seconds && *seconds < w.Period()) {
+  } else if (seconds && *seconds < w.Period()) {
     // Milliseconds beyond 32 bits would wrap into a chirp time the window then captures at:
     // any negative time means idle, and a positive one that large is no chirp time.
     const int64_t ms = Round(*seconds * 1000);
@@ -22,10 +34,10 @@ ChirpEntry ApplyChirpTime(Waterfall& w, const std::string& typed) {
       accepted = true;
     }
   }
-  std::string text = typed;
+  std::string text = accepted ? typed : "";
   if (w.ChirpMs >= 0) text = FixedText(w.ChirpMs / 1000.0L, 9, 3);
   if (w.ChirpMs < 0) w.SetNextLabel("");
-  return {accepted, text};
+  return {accepted, text, accepted ? "" : ChirpRefusal(w, typed, seconds.has_value())};
 }
 
 std::string WaterfallCaption(const Waterfall& w, const std::string& periodText,

@@ -10,12 +10,14 @@
 namespace zelvoran {
 
 struct ChirpEntry {
-  bool accepted;     // the text became the chirp time in force (or emptied it)
-  std::string text;  // what the chirp-time box shows afterwards
+  bool accepted;        // the text became the chirp time in force (or emptied it)
+  std::string text;     // what the chirp-time box shows afterwards
+  std::string refusal;  // why the text was not taken, with the range; empty when it was
 };
 
 // Enter in the chirp-time box. An empty text makes the window idle; a number below the
-// period becomes the chirp time (ms, halves to even); anything else changes nothing.
+// period becomes the chirp time (ms, halves to even); anything else changes nothing, and the
+// box shows the chirp time in force (empty while idle).
 ChirpEntry ApplyChirpTime(Waterfall& w, const std::string& typed);
 
 // "Waterfall Display", or with the period and chirp texts while not idle. `idleOnlyAtMinusOne`

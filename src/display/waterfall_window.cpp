@@ -150,10 +150,12 @@ void TWfallBox::NextLabelChanged(const std::string& text) {
 
 void TWfallBox::ApplyChirpTime() {
   const ChirpEntry entry = zelvoran::ApplyChirpTime(waterfall_, WFCenEdit->text().toStdString());
-  if (entry.accepted && !WFCenEdit->text().isEmpty()) SetTextColour(WFCenEdit, Qt::black);
+  // The box shows the chirp time in force, so it is no longer text waiting to be taken.
+  SetTextColour(WFCenEdit, Qt::black);
   WFCenEdit->setText(QString::fromStdString(entry.text));
   setWindowTitle(QString::fromStdString(WaterfallCaption(
       waterfall_, PeriodEdit->text().toStdString(), entry.text, /*idleOnlyAtMinusOne=*/false)));
+  if (!entry.accepted) boxes_.ErrorBox("Chirp time refused: " + entry.refusal);
 }
 
 void TWfallBox::PeriodChange() {

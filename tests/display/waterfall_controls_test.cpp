@@ -31,7 +31,7 @@ TEST_F(WaterfallControlsTest, ChirpTimeEntry) {
     int32_t chirpMs;
     const char* text;
   } steps[] = {
-      {"abc", false, -1, "abc"},  // idle: the rejected text stays
+      {"abc", false, -1, ""},  // idle: the box shows the waterfall idle
       {"123.45", true, 123450, "123.450"},
       {"300", false, 123450, "123.450"},  // the period itself is refused
       {"x", false, 123450, "123.450"},    // the chirp time in force comes back
@@ -51,6 +51,20 @@ TEST_F(WaterfallControlsTest, ChirpTimeEntry) {
     EXPECT_EQ(w.ChirpMs, step.chirpMs) << step.typed;
     EXPECT_EQ(e.text, step.text) << step.typed;
   }
+}
+
+TEST_F(WaterfallControlsTest, ARefusedChirpTimeSaysWhyAndGivesTheRange) {
+  const std::string range =
+      " The chirp time is in seconds from 0 up to but not including the period, 300 s; a "
+      "negative time or an empty box makes the waterfall idle.";
+  const std::pair<const char*, std::string> cases[] = {
+      {"400", "\"400\" is not below the period." + range},
+      {"300", "\"300\" is not below the period." + range},
+      {"12,5", "\"12,5\" is not a number." + range},
+      {"12.5", ""},
+      {"", ""},
+  };
+  for (const auto& [typed, refusal] : cases) EXPECT_EQ(ApplyChirpTime(w, typed).refusal, refusal);
 }
 
 TEST_F(WaterfallControlsTest, CaptionsAndTheSpinButtonsIdleTest) {

@@ -80,6 +80,27 @@ class WaterfallWindowTest : public QObject {
     QTest::keyClick(f.box.WFCenEdit, Qt::Key_Return);
     QCOMPARE(f.box.windowTitle(), QStringLiteral("Waterfall Display"));
     QCOMPARE(f.waterfall.ChirpMs, kIdle);
+    QVERIFY(f.boxes.shown.empty());
+  }
+
+  // A refused chirp time says why; the box shows the chirp time in force in the normal colour.
+  void aRefusedChirpTimeSaysWhy() {
+    Fixture f;
+    QTest::keyClicks(f.box.WFCenEdit, "12.357");
+    QTest::keyClick(f.box.WFCenEdit, Qt::Key_Return);
+    for (const char* bad : {"400", "abc"}) {
+      f.box.WFCenEdit->clear();
+      QTest::keyClicks(f.box.WFCenEdit, bad);
+      QTest::keyClick(f.box.WFCenEdit, Qt::Key_Return);
+      QCOMPARE(f.box.WFCenEdit->text(), QStringLiteral("12.357"));
+      QCOMPARE(TextColour(f.box.WFCenEdit), QColor(Qt::black));
+      QCOMPARE(f.boxes.shown.size(), size_t{1});
+      QVERIFY(f.boxes.shown[0].rfind(std::string("error: Chirp time refused: \"") + bad, 0) == 0);
+      QVERIFY(f.boxes.shown[0].find("up to but not including the period, 300 s") !=
+              std::string::npos);
+      f.boxes.shown.clear();
+    }
+    QCOMPARE(f.waterfall.ChirpMs, 12357);
   }
 
   void opensWithTheFocusOnTheChirpTime() {
