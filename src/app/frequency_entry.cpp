@@ -2,7 +2,7 @@
 #include "app/frequency_entry.h"
 
 #include "platform/regional.h"
-#include "timing/number_text.h"
+#include "texts/number_text.h"
 
 namespace zelvoran {
 
