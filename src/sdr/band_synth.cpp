@@ -67,9 +67,13 @@ BandSynth::BandSynth(const BandScenario& scenario)
       noiseRms_(DbAmplitude(scenario.noiseDbfs)),
       noise_(scenario.seed, 1),
       events_(scenario.seed, 2),
-      carrierPhase_(scenario.carriers.size(), 0),
       startOfDay_(StartOfDay(scenario)) {
   nextImpulse_.at = -1;
+  RandomStream draws(scenario.seed, 3);
+  for (size_t c = 0; c < scenario.carriers.size(); ++c) {
+    carrierPhase_.push_back(kTwoPi * draws.Uniform());
+    carrierOffsetHz_.push_back(6 * draws.Uniform() - 3);
+  }
 }
 
 UtcStamp BandSynth::TrueTimeOf(double n) const {
@@ -125,7 +129,7 @@ void BandSynth::AddCarriers(Iq* out, uint64_t first, size_t count, double centre
   const double dt = 1 / trueRate_;
   for (size_t c = 0; c < scenario_.carriers.size(); ++c) {
     const Carrier& carrier = scenario_.carriers[c];
-    const double offset = carrier.hz - centre;
+    const double offset = carrier.hz + carrierOffsetHz_[c] - centre;
     const double gain = EdgeGain(offset, rate);
     if (gain == 0) continue;
     const double amplitude =

@@ -62,6 +62,7 @@ class BandSynth final : public IqSource {
   RandomStream events_;
   std::vector<ModeState> active_;
   std::vector<double> carrierPhase_;
+  std::vector<double> carrierOffsetHz_;  // a transmitter is a few hertz off its frequency
   Impulse nextImpulse_;
   std::vector<Impulse> ringing_;
   double startOfDay_;  // seconds from the start day's midnight to the first sample
