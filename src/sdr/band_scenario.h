@@ -106,6 +106,12 @@ namespace zelvoran::sdr {
 bool SweepSent(const BandScenario& scenario, size_t sounder, int64_t sweep);
 double SweepOffsetDb(const BandScenario& scenario, size_t sounder, int64_t sweep);
 
+// Mode `mode` of that sweep: its carrier phase, and its fading's amplitude factor at
+// `atSeconds` (from the start day's midnight).
+double ModePhase(const BandScenario& scenario, size_t sounder, size_t mode, int64_t sweep);
+double ModeFade(const BandScenario& scenario, size_t sounder, size_t mode, int64_t sweep,
+                double atSeconds);
+
 // Seconds from the start day's midnight to the first sample.
 double StartOfDay(const BandScenario& scenario);
 

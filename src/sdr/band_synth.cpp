@@ -181,11 +181,8 @@ void BandSynth::UpdateActive(double fromS, double toS) {
           wanted.push_back(*it);
           continue;
         }
-        RandomStream draws(scenario_.seed, 0x6d00000000ull + (s << 20) + (m << 16) +
-                                               static_cast<uint64_t>(k & 0xffff));
         ModeState state{s, m, k};
-        state.phase = kTwoPi * draws.Uniform();
-        state.fadePhase = kTwoPi * draws.Uniform();
+        state.phase = ModePhase(scenario_, s, m, k);
         state.gain = DbAmplitude(SweepOffsetDb(scenario_, s, k));
         wanted.push_back(state);
       }
@@ -209,7 +206,7 @@ void BandSynth::AddMode(ModeState& state, Iq* out, uint64_t first, size_t count,
   const double base = noiseRms_ * DbAmplitude(m.snrDb) * std::sqrt(kNoiseBandwidthHz / rate);
   const auto amplitudeAt = [&](double t, double f) {
     if (f < s.startHz || f > s.stopHz || !m.Carries(f)) return 0.0;
-    const double fade = 1 + m.fadeDepth * std::sin(kTwoPi * m.fadeHz * t + state.fadePhase);
+    const double fade = ModeFade(scenario_, state.sounder, state.mode, state.sweep, t);
     return base * state.gain * m.Taper(f) * EdgeGain(f - centre, rate) * fade;
   };
   const double ta = startOfDay_ + SecondsOf(static_cast<double>(first));

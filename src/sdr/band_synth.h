@@ -35,7 +35,6 @@ class BandSynth final : public IqSource {
     int64_t sweep;  // which of the sounder's sweeps
     double phase = 0;
     double gain = 1;  // the sweep's own strength
-    double fadePhase = 0;
   };
   struct Impulse {
     double at = 0;  // sample

@@ -1,7 +1,7 @@
 // zelvoran-sdr-synth: a synthetic band as a SigMF recording, with its ground truth as JSON.
 //   zelvoran-sdr-synth --output FILE [--truth FILE.json] [--scenario FILE.json] [--seconds N]
 //     [--rate SPS] [--centre MHZ] [--ppm P] [--format cf32_le|ci16_le|cu8] [--start ISO]
-//     [--retune SECONDS:MHZ]... [--random-sounders N] [--no-pps] [--seed N]
+//     [--retune SECONDS:MHZ]... [--random-sounders N] [--no-pps] [--seed N] [--dial MHZ]
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <fstream>
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   if (zelvoran::PrintVersionIfAsked(argc, argv, kProgram)) return 0;
   CLI::App app{"A synthetic band as a SigMF recording, with its ground truth", kProgram};
   std::string output, truth, scenarioFile, format, start;
-  std::optional<double> seconds, rate, centre, ppm;
+  std::optional<double> seconds, rate, centre, ppm, dial;
   std::optional<uint64_t> seed;
   std::vector<std::string> retunes;
   int randomSounders = 0;
@@ -90,6 +90,8 @@ int main(int argc, char** argv) {
   app.add_option("--seconds", seconds, "length")->check(CLI::PositiveNumber);
   app.add_option("--rate", rate, "samples per second")->check(CLI::Range(1e3, 1e8));
   app.add_option("--centre", centre, "centre frequency, MHz")->check(CLI::Range(0.001, 6000.0));
+  app.add_option("--dial", dial, "where the truth takes each sweep's modes, MHz (the centre)")
+      ->check(CLI::Range(0.001, 6000.0));
   app.add_option("--ppm", ppm, "the sample clock's error")->check(CLI::Range(-999.0, 999.0));
   app.add_option("--format", format, "cf32_le, ci16_le or cu8")
       ->check(CLI::IsMember({"cf32_le", "ci16_le", "cu8"}));
@@ -134,7 +136,7 @@ int main(int argc, char** argv) {
   AddRandomSounders(scenario, randomSounders);
 
   if (!truth.empty()) {
-    if (auto problem = zelvoran::ReplaceFile(truth, BandTruthText(scenario))) return Fail(*problem);
+    if (auto problem = zelvoran::ReplaceFile(truth, BandTruthText(scenario, dial ? *dial * 1e6 : 0))) return Fail(*problem);
   }
   return Write(scenario, output);
 }
