@@ -14,15 +14,15 @@ namespace zelvoran::sdr {
 namespace {
 
 constexpr double kWindowSeconds = 0.25;
-constexpr float kHot = 8;          // times the mean noise of a bin: by chance 1 in 3000
-constexpr float kSumCap = 100;     // a window's share of a bin's sum at most
-constexpr uint16_t kLeastCount = 8;  // hot windows, in runs of two, in one crossing
+constexpr float kHot = 8;                // times the mean noise of a bin: by chance 1 in 3000
+constexpr float kSumCap = 100;           // a window's share of a bin's sum at most
+constexpr uint16_t kLeastCount = 8;      // hot windows, in runs of two, in one crossing
 constexpr double kLongestDelay = 20e-3;  // seconds between the modes of one sweep
-constexpr double kDialSpanHz = 30e3;  // either side of the dial, where a sweep is timed
+constexpr double kDialSpanHz = 30e3;     // either side of the dial, where a sweep is timed
 constexpr uint8_t kLeastDialHits = 2;
 constexpr double kNoiseBandwidth = 3000;
-constexpr size_t kNoiseStride = 64;  // bins between those the noise is taken from
-constexpr double kUsableShare = 0.94;  // of the band inside the tuner's filter
+constexpr size_t kNoiseStride = 64;       // bins between those the noise is taken from
+constexpr double kUsableShare = 0.94;     // of the band inside the tuner's filter
 constexpr double kCarrierMarginHz = 3e3;  // either side of a carrier's path: its programme
 
 size_t WindowFor(double rate) {
@@ -103,9 +103,9 @@ BandSweepFinder::Engine::Engine(const BandSweepSetup& s, SweepSink sink, WindowS
       n(static_cast<int64_t>(WindowFor(s.sampleRate))),
       in(static_cast<Iq*>(fftwf_malloc(sizeof(Iq) * static_cast<size_t>(n)))),
       out(static_cast<Iq*>(fftwf_malloc(sizeof(Iq) * static_cast<size_t>(n)))) {
-  plan = fftwf_plan_dft_1d(static_cast<int>(n), reinterpret_cast<fftwf_complex*>(in.get()),
-                           reinterpret_cast<fftwf_complex*>(out.get()), FFTW_FORWARD,
-                           FFTW_ESTIMATE);
+  plan =
+      fftwf_plan_dft_1d(static_cast<int>(n), reinterpret_cast<fftwf_complex*>(in.get()),
+                        reinterpret_cast<fftwf_complex*>(out.get()), FFTW_FORWARD, FFTW_ESTIMATE);
   const auto size = static_cast<size_t>(n);
   raw.resize(size);
   power.resize(size);
@@ -237,8 +237,10 @@ void BandSweepFinder::Engine::SetCarriersAside() {
   for (const CarrierMap::Carrier& carrier : carriers.Carriers()) {
     if (carrier.ratio * spread < 1) continue;
     const double tone = carrier.share * fs + centre;
-    const int64_t from = BinOf(tone - setup.rateHzPerS * (last - span.epochSeconds) - kCarrierMarginHz);
-    const int64_t to = BinOf(tone - setup.rateHzPerS * (span.firstSeconds - span.epochSeconds) + kCarrierMarginHz);
+    const int64_t from =
+        BinOf(tone - setup.rateHzPerS * (last - span.epochSeconds) - kCarrierMarginHz);
+    const int64_t to =
+        BinOf(tone - setup.rateHzPerS * (span.firstSeconds - span.epochSeconds) + kCarrierMarginHz);
     for (int64_t i = from; i < to && i < from + n; ++i) aside[Wrap(i)] = 1;
   }
 }
@@ -276,12 +278,12 @@ void BandSweepFinder::Engine::TimeAtDial(float noise) {
     const size_t below = Wrap(i - 1), above = Wrap(i + 1);
     if (power[below] > power[b] || power[above] >= power[b]) continue;
     const std::complex<double> xm(x[below]), x0(x[b]), xp(x[above]);
-    const double delta =
-        std::clamp(shrink * ((xm - xp) / (2.0 * x0 - xm - xp)).real(), -0.5, 0.5);
+    const double delta = std::clamp(shrink * ((xm - xp) / (2.0 * x0 - xm - xp)).real(), -0.5, 0.5);
     const double toneHz = ToneOf(static_cast<double>(b)) + delta * binHz;
     const double zero = ToneToZero(span, toneHz, fs, middle);
     const double atDial = zero + (centre + dial) / setup.rateHzPerS;
-    const double sinc = delta == 0 ? 1 : std::sin(std::numbers::pi * delta) / (std::numbers::pi * delta);
+    const double sinc =
+        delta == 0 ? 1 : std::sin(std::numbers::pi * delta) / (std::numbers::pi * delta);
     dialWeight[b] += p;
     dialTime[b] += p * atDial;
     dialPower[b] += static_cast<float>(p / (sinc * sinc));
@@ -342,8 +344,8 @@ void BandSweepFinder::Engine::Report(size_t bin, const SampleClock& clock) {
   if (meanAtDial(strongest) > 0) {
     sweep.timedAtDial = true;
     sweep.atDialSeconds = finalDialTime[strongest] / finalDialWeight[strongest];
-    sweep.snrDb = 10 * std::log10(std::max(1e-3, (meanAtDial(strongest) - 1.0) * binHz /
-                                                     kNoiseBandwidth));
+    sweep.snrDb =
+        10 * std::log10(std::max(1e-3, (meanAtDial(strongest) - 1.0) * binHz / kNoiseBandwidth));
   } else {
     // Its crossing ended a window or two ago: in the middle of it the sweep was mid-band.
     const double zero =
@@ -353,7 +355,8 @@ void BandSweepFinder::Engine::Report(size_t bin, const SampleClock& clock) {
     sweep.snrDb = 10 * std::log10(std::max(1e-3, (mean - 1) * binHz / kNoiseBandwidth));
   }
   sweep.zeroSeconds = sweep.atDialSeconds - toDial;
-  sweep.sample = static_cast<uint64_t>(std::max(0.0, std::round(clock.SampleAt(sweep.atDialSeconds))));
+  sweep.sample =
+      static_cast<uint64_t>(std::max(0.0, std::round(clock.SampleAt(sweep.atDialSeconds))));
   sweeps(sweep);
 }
 

@@ -14,9 +14,9 @@ constexpr int kWarmUp = 8;           // pieces before the first carriers are nam
 }  // namespace
 
 CarrierMap::CarrierMap() : in_(kPiece), out_(kPiece), average_(kPiece, 0.f), sorted_(kPiece) {
-  plan_ = fftwf_plan_dft_1d(static_cast<int>(kPiece), reinterpret_cast<fftwf_complex*>(in_.data()),
-                            reinterpret_cast<fftwf_complex*>(out_.data()), FFTW_FORWARD,
-                            FFTW_ESTIMATE);
+  plan_ =
+      fftwf_plan_dft_1d(static_cast<int>(kPiece), reinterpret_cast<fftwf_complex*>(in_.data()),
+                        reinterpret_cast<fftwf_complex*>(out_.data()), FFTW_FORWARD, FFTW_ESTIMATE);
 }
 
 CarrierMap::~CarrierMap() {

@@ -33,7 +33,8 @@ void Dechirp(const DechirpSpan& s, const Iq* in, size_t count, Iq* out) {
     const double cr = std::cos(kTwoPi * stepCycles), ci = -std::sin(kTwoPi * stepCycles);
     for (size_t i = 0; i < n; ++i) {
       const float xr = in[done + i].real(), xi = in[done + i].imag();
-      out[done + i] = Iq(static_cast<float>(xr * zr - xi * zi), static_cast<float>(xr * zi + xi * zr));
+      out[done + i] =
+          Iq(static_cast<float>(xr * zr - xi * zi), static_cast<float>(xr * zi + xi * zr));
       const double nzr = zr * wr - zi * wi;
       zi = zr * wi + zi * wr;
       zr = nzr;

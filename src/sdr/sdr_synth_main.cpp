@@ -136,7 +136,9 @@ int main(int argc, char** argv) {
   AddRandomSounders(scenario, randomSounders);
 
   if (!truth.empty()) {
-    if (auto problem = zelvoran::ReplaceFile(truth, BandTruthText(scenario, dial ? *dial * 1e6 : 0))) return Fail(*problem);
+    if (auto problem =
+            zelvoran::ReplaceFile(truth, BandTruthText(scenario, dial ? *dial * 1e6 : 0)))
+      return Fail(*problem);
   }
   return Write(scenario, output);
 }

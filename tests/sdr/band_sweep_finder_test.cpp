@@ -21,7 +21,8 @@ BandScenario Band() {
   // As many carriers for the width of the band as at 40 m in 2.4 MHz.
   b.carriers = {{7.12e6, 30, 0.6}, {7.245e6, 38, 0.5}, {7.0742e6, 12, 0}};
   b.sounders.clear();
-  // Short periods, so that a short recording holds many sweeps.
+  // Short periods, so that a short recording holds many sweeps. The modes stand more than
+  // four of this narrow band's bins apart.
   const double snrs[] = {10, 3, -3, -8, 0, 6};
   for (int i = 0; i < 6; ++i) {
     Sounder s;
@@ -30,7 +31,7 @@ BandScenario Band() {
     s.chirpS = 3.1 * i + 0.123456;
     s.modes = {{"E", 1.1e-3, 0.04e-3, 7.6e6, snrs[i] - 4, 0.05, 0.07, 0.3},
                {"1F2o", 2.05e-3, 0.25e-3, 9.4e6, snrs[i], 0.2, 0.11, 0.5},
-               {"1F2x", 2.2e-3, 0.25e-3, 10.1e6, snrs[i] - 5, 0.25, 0.13, 0.5}};
+               {"1F2x", 2.5e-3, 0.25e-3, 10.1e6, snrs[i] - 5, 0.25, 0.13, 0.5}};
     b.sounders.push_back(s);
   }
   return b;
@@ -66,9 +67,15 @@ TEST(BandSweepFinder, FindsEverySweepThatCrossedAndTimesItAtTheDial) {
     }
     ASSERT_NE(match, nullptr) << b.sounders[t.sounder].name << " at " << atDial - startOfDay;
     EXPECT_TRUE(match->timedAtDial);
-    // A bin here is 7.3 Hz, 73 us of delay: the tone is placed to a small part of it.
-    EXPECT_NEAR(match->atDialSeconds, atDial, 15e-6) << b.sounders[t.sounder].name;
-    EXPECT_NEAR(match->zeroSeconds, t.zeroS + t.delayS, 15e-6);
+    // A bin here is 7.3 Hz, 73 us of delay: the tone is placed to a small part of it, that of
+    // one of the sweep's modes (the strongest, unless two are near alike).
+    double nearest = 1;
+    for (const TruthModeAtDial& m : t.modes) {
+      const double miss = match->zeroSeconds - (t.zeroS + m.delayS);
+      if (m.carries && std::abs(miss) < std::abs(nearest)) nearest = miss;
+    }
+    EXPECT_NEAR(nearest, 0, 15e-6) << b.sounders[t.sounder].name;
+    EXPECT_NEAR(match->atDialSeconds - match->zeroSeconds, kDial / 100e3, 1e-9);
     EXPECT_NEAR(match->snrDb, t.snrDb, 6) << b.sounders[t.sounder].name;
   }
   EXPECT_GE(crossed, 8);
