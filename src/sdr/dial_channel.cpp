@@ -23,8 +23,10 @@ DialChannel::DialChannel(double sampleRate, double dialHz)
 void DialChannel::Take(const IqBlock& block) {
   if (block.centreHz != centre_) centre_ = block.centreHz;
   const double step = (dialHz_ + kChannelMiddleHz - centre_) / sampleRate_;
-  double zr = std::cos(2 * std::numbers::pi * phase_), zi = -std::sin(2 * std::numbers::pi * phase_);
-  const double wr = std::cos(2 * std::numbers::pi * step), wi = -std::sin(2 * std::numbers::pi * step);
+  double zr = std::cos(2 * std::numbers::pi * phase_),
+         zi = -std::sin(2 * std::numbers::pi * phase_);
+  const double wr = std::cos(2 * std::numbers::pi * step),
+               wi = -std::sin(2 * std::numbers::pi * step);
   for (size_t i = 0; i < block.samples.size(); ++i) {
     const uint64_t n = block.firstSample + i;
     while (static_cast<int64_t>(static_cast<double>(n) / samplesPerMs_) > ms_) EndMillisecond();

@@ -29,7 +29,7 @@ class DialChannel {
   double dialHz_;
   double samplesPerMs_;
   double centre_ = 0;
-  double phase_ = 0;  // turns
+  double phase_ = 0;          // turns
   std::vector<float> power_;  // by millisecond of samples, modulo kKeptMs
   int64_t ms_ = 0;            // the millisecond being summed
   double sumRe_ = 0, sumIm_ = 0;

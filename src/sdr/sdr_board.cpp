@@ -33,8 +33,8 @@ struct SdrBoard::Engine {
         setup(setup),
         rate(source.SampleRate()),
         clock({rate, setup.ppsInjected, setup.utc}),
-        finder({rate, 100e3, setup.dialHz}, [this](const BandSweep& s) { Found(s); },
-               setup.window),
+        finder(
+            {rate, 100e3, setup.dialHz}, [this](const BandSweep& s) { Found(s); }, setup.window),
         channel(rate, setup.dialHz) {}
 
   bool Step(std::vector<uint8_t>& out);
@@ -123,7 +123,8 @@ void SdrBoard::Engine::Measure(const IqBlock& b) {
     levelPower += std::norm(x);
     levelClipped |= std::abs(x.real()) >= kClipped || std::abs(x.imag()) >= kClipped;
     if (++levelSamples == perSecond) {
-      const double db = 10 * std::log10(levelPower / static_cast<double>(perSecond) / kLevelReference + 1e-30);
+      const double db =
+          10 * std::log10(levelPower / static_cast<double>(perSecond) / kLevelReference + 1e-30);
       level = levelClipped ? 255 : static_cast<uint8_t>(std::clamp(std::lround(db * 4), 0L, 254L));
       levelPower = 0;
       levelSamples = 0;
@@ -141,8 +142,9 @@ void SdrBoard::Engine::Found(const BandSweep& sweep) {
     note.freqLowerHz = setup.dialHz;
     note.freqUpperHz = setup.dialHz + sweep.rateHzPerS * kSweepSeconds;
     note.label = "sweep";
-    note.comment = "passed the dial at " + IsoTimeText(UtcStamp{clock.DayOrigin(), 0}.Plus(sweep.atDialSeconds)) +
-                   ", " + std::to_string(std::lround(sweep.snrDb)) + " dB in 3 kHz";
+    note.comment = "passed the dial at " +
+                   IsoTimeText(UtcStamp{clock.DayOrigin(), 0}.Plus(sweep.atDialSeconds)) + ", " +
+                   std::to_string(std::lround(sweep.snrDb)) + " dB in 3 kHz";
     setup.record->Annotate(note);
   }
   if (pending.size() < kMostPending) {

@@ -68,9 +68,11 @@ bool OpenSdrInput(const SdrOptions& options, SdrInput& input, std::string& error
     if (std::abs(offset) > kUsableShare * input.source->SampleRate()) {
       error = "the dial " + std::to_string(std::lround(*options.dialHz / 1e3)) +
               " kHz is outside the tuned band, " +
-              std::to_string(std::lround((input.source->CentreHz() - input.source->SampleRate() / 2) / 1e3)) +
+              std::to_string(
+                  std::lround((input.source->CentreHz() - input.source->SampleRate() / 2) / 1e3)) +
               " to " +
-              std::to_string(std::lround((input.source->CentreHz() + input.source->SampleRate() / 2) / 1e3)) +
+              std::to_string(
+                  std::lround((input.source->CentreHz() + input.source->SampleRate() / 2) / 1e3)) +
               " kHz";
       return false;
     }

@@ -120,10 +120,9 @@ int main(int argc, char** argv) {
   if (!OpenSdrInput(options, input, error)) return Fail(error);
   std::unique_ptr<SigmfWriter> record;
   if (!options.record.empty()) {
-    record = SigmfWriter::Open(options.record,
-                               {SampleFormat::Ci16Le, input.source->SampleRate(), "zelvoran-sdr",
-                                input.hardware},
-                               error);
+    record = SigmfWriter::Open(
+        options.record,
+        {SampleFormat::Ci16Le, input.source->SampleRate(), "zelvoran-sdr", input.hardware}, error);
     if (!record) return Fail(error);
   }
   SdrBoardSetup setup;
@@ -133,7 +132,8 @@ int main(int argc, char** argv) {
   setup.record = record.get();
   const bool printing = options.capture.empty() && options.link.empty();
   SdrBoard* boardForPrint = nullptr;
-  if (printing) setup.sweep = [&boardForPrint](const BandSweep& s) { PrintSweep(*boardForPrint, s); };
+  if (printing)
+    setup.sweep = [&boardForPrint](const BandSweep& s) { PrintSweep(*boardForPrint, s); };
   SdrBoard board(*input.source, setup);
   boardForPrint = &board;
   std::signal(SIGINT, OnSignal);

@@ -21,7 +21,8 @@ bool ParseNmea(const std::string& text, SdrOptions& o) {
   o.nmea = text.substr(0, comma);
   if (comma == std::string::npos) return !o.nmea.empty();
   char tail = 0;
-  return !o.nmea.empty() && std::sscanf(text.c_str() + comma + 1, "%d%c", &o.nmeaBaud, &tail) == 1 &&
+  return !o.nmea.empty() &&
+         std::sscanf(text.c_str() + comma + 1, "%d%c", &o.nmeaBaud, &tail) == 1 &&
          dsp::NmeaUtc::IsGpsBaud(o.nmeaBaud);
 }
 
@@ -36,9 +37,11 @@ std::optional<std::string> Check(const SdrOptions& o, bool sawRate) {
   if (!live && (!o.nmea.empty() || !o.gpsd.empty() || !o.record.empty())) {
     return "--nmea, --gpsd and --record are for --device";
   }
-  if ((!o.capture.empty() || !o.link.empty()) && !o.dialHz) return "--capture and --link need --dial KHZ";
+  if ((!o.capture.empty() || !o.link.empty()) && !o.dialHz)
+    return "--capture and --link need --dial KHZ";
   for (size_t i = 1; i < o.retunes.size(); ++i) {
-    if (o.retunes[i].atS <= o.retunes[i - 1].atS) return "--retune: the retunes must come in order of time";
+    if (o.retunes[i].atS <= o.retunes[i - 1].atS)
+      return "--retune: the retunes must come in order of time";
   }
   return std::nullopt;
 }
@@ -55,7 +58,8 @@ std::variant<SdrOptions, SdrHelp, std::string> ParseSdrArgs(int argc, const char
   app.add_option("--device", o.device, "SoapySDR arguments (driver=rtlsdr,...), or list");
   auto* rate = app.add_option("--rate", o.rate, "samples per second")->check(CLI::Range(1e3, 1e9));
   app.add_option("--gain", o.gainDb, "dB; the device's own gain control when not given");
-  auto* centre = app.add_option("--centre", centreMHz, "tuned centre, MHz")->check(CLI::Range(0.001, 7000.0));
+  auto* centre =
+      app.add_option("--centre", centreMHz, "tuned centre, MHz")->check(CLI::Range(0.001, 7000.0));
   app.add_option("--retune", retunes, "SECONDS:MHZ, a retune that long after the start");
   app.add_flag("--pps-injected", o.ppsInjected, "the GPS's PPS is coupled into the antenna input");
   auto* nmeaOption = app.add_option("--nmea", nmea, "a serial GPS naming the seconds: DEV[,BAUD]");
@@ -77,7 +81,8 @@ std::variant<SdrOptions, SdrHelp, std::string> ParseSdrArgs(int argc, const char
   }
   if (centre->count() > 0) o.centreHz = centreMHz * 1e6;
   if (dial->count() > 0) o.dialHz = dialKHz * 1e3;
-  if (nmeaOption->count() > 0 && !ParseNmea(nmea, o)) return "--nmea wants DEV or DEV,BAUD (4800..115200), not " + nmea;
+  if (nmeaOption->count() > 0 && !ParseNmea(nmea, o))
+    return "--nmea wants DEV or DEV,BAUD (4800..115200), not " + nmea;
   for (const std::string& text : retunes) {
     Retune r;
     if (!ParseRetune(text, r)) return "--retune wants SECONDS:MHZ, not " + text;
