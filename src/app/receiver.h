@@ -34,6 +34,8 @@ class Receiver : private DetectionLog, private SounderTable {
   StatTable& stats() { return stats_; }
   ChirpLog& log() { return log_; }
   Waterfall& waterfall(int i) { return waterfalls_[static_cast<size_t>(i)]; }
+  const Waterfall& waterfall(int i) const { return waterfalls_[static_cast<size_t>(i)]; }
+  const StatTable& stats() const { return stats_; }
 
   // Decoder and time base back to their start: nothing decoded, no time set.
   void ResetDecoder();

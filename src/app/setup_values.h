@@ -5,8 +5,6 @@
 #include <string>
 
 #include "app/receiver_state.h"
-#include "link/compensation.h"
-#include "platform/comm.h"
 
 namespace zelvoran {
 
@@ -30,14 +28,8 @@ void GainUp(int16_t& gain);
 
 SetupValues FillSetup(const ReceiverState& s);
 
-struct SetupOutcome {
-  CompensationResult compensation;
-  bool portChanged;
-  bool portOpened;  // when changed: the new port opened
-};
-
-// Stores and sends the values, reads the compensation file again and, when the port or its
-// device changed, closes the old one and opens the new one (without rate or notifications).
-SetupOutcome ApplySetup(ReceiverState& s, SerialPorts& ports, const SetupValues& v);
+// Stores the values in the settings (gain included, which is then to be sent); a threshold or
+// NMEA offset out of its range leaves the old value. True when the port or its device changed.
+bool StoreSetup(ReceiverState& s, const SetupValues& v);
 
 }  // namespace zelvoran
