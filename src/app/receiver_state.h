@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "link/link_state.h"
+#include "texts/receiver_settings.h"
 #include "timing/period_analysis.h"
-#include "timing/receiver_settings.h"
 #include "timing/time_base_state.h"
 
 namespace zelvoran {

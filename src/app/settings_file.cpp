@@ -9,6 +9,16 @@
 
 namespace zelvoran {
 
+std::vector<PortDeviceChange> ChangedDevices(const std::vector<std::string>& before,
+                                             const std::vector<std::string>& after) {
+  std::vector<PortDeviceChange> changes;
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (after[i].empty() || (i < before.size() && before[i] == after[i])) continue;
+    changes.push_back({"COM" + std::to_string(i + 1), after[i]});
+  }
+  return changes;
+}
+
 void ReadWaterfallChoices(Receiver& receiver, const std::string& fileName) {
   ReadWaterfallSettings(receiver, ProfileFile::Load(fileName).value_or(ProfileFile{}));
 }

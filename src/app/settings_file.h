@@ -17,6 +17,11 @@ struct PortDeviceChange {
   bool operator==(const PortDeviceChange&) const = default;
 };
 
+// The COM names whose device differs from `before` (COM1 first); an empty device is left as
+// it was.
+std::vector<PortDeviceChange> ChangedDevices(const std::vector<std::string>& before,
+                                             const std::vector<std::string>& after);
+
 enum class WriteWhen {
   kAlways,     // Setup's OK and the shutdown: the file is written whatever it holds
   kIfChanged,  // the running keep: nothing is written when the file would stay the same

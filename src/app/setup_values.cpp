@@ -2,7 +2,7 @@
 #include "app/setup_values.h"
 
 #include "platform/utf8_text.h"
-#include "timing/number_text.h"
+#include "texts/number_text.h"
 
 namespace zelvoran {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/file_replace.h"
 #include "platform/small_file.h"
 #include "stats/stat_table_file.h"
-#include "timing/number_text.h"
+#include "texts/number_text.h"
 
 namespace zelvoran {
 namespace {

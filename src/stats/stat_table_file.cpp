@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "timing/number_text.h"
+#include "texts/number_text.h"
 
 namespace zelvoran {
 namespace {

@@ -7,13 +7,13 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "app/main_window.h"
-#include "app/port_devices.h"
-#include "display/log_window.h"
 #include "dsp/two_sounders.h"
 #include "link/cld_writer.h"
-#include "stats/stat_window.h"
 #include "support/scripted_dialogs.h"
+#include "windows/log_window.h"
+#include "windows/main_window.h"
+#include "windows/port_devices.h"
+#include "windows/stat_window.h"
 
 using namespace zelvoran;
 
