@@ -65,14 +65,14 @@ void ReadWindows(WindowState& w, const ProfileFile& file) {
   w.StayOnTop = file.String(kWindowsSection, "ontop", "TRUE", 6) != "FALSE";
 }
 
+}  // namespace
+
 void SetWindowKeys(const WindowState& w, ProfileFile& file) {
   for (size_t i = 0; i < w.Places.size(); ++i) {
     if (w.Places[i]) file.Set(kWindowsSection, kPlaceKeys[i], PlaceText(*w.Places[i]));
   }
   file.Set(kWindowsSection, "ontop", w.StayOnTop ? "TRUE" : "FALSE");
 }
-
-}  // namespace
 
 void ReadSettings(ReceiverState& s, const std::string& fileName) {
   ReadSettings(s, ProfileFile::Load(fileName).value_or(ProfileFile{}));
@@ -112,7 +112,6 @@ void SetSettingsKeys(const ReceiverState& s, ProfileFile& file) {
   file.Set(kSettingsSection, "periods", FormatPeriods(s));
   file.Set(kSettingsSection, "PPS", s.PpsInverted ? "inverted" : "normal");
   file.Set(kSettingsSection, "frequency", FrequencyText(s));
-  SetWindowKeys(s, file);
 }
 
 std::optional<std::string> WriteSettings(const ReceiverState& s, const std::string& fileName) {

@@ -19,10 +19,11 @@ inline constexpr const char* kWindowsSection = "windows";
 // every default, as a missing one does.
 void ReadSettings(ReceiverState& s, const std::string& fileName);
 void ReadSettings(ReceiverState& s, const ProfileFile& file);
-// Sets every key of the two sections in `file`.
+// Sets every key of [zelvoran], and of [windows], in `file`.
 void SetSettingsKeys(const ReceiverState& s, ProfileFile& file);
-// Writes every key in one replacement of the file; keys, sections and lines of other kinds
-// stay as they stood. The error, for the user, when the file could not be written: the old
+void SetWindowKeys(const WindowState& w, ProfileFile& file);
+// Writes every key of [zelvoran] in one replacement of the file; keys, sections and lines of other
+// kinds stay as they stood. The error, for the user, when the file could not be written: the old
 // file is then left as it was.
 std::optional<std::string> WriteSettings(const ReceiverState& s, const std::string& fileName);
 // Removes what a shutdown cut short while writing the file left behind; called at start-up.

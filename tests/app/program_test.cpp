@@ -104,11 +104,16 @@ TEST(ProgramTest, OnAPseudoTerminalSendsTheSettingsSurvivesNoiseAndEndsOnSigterm
   EXPECT_LT(tookMs, 1000);
   ::close(master);
 
-  EXPECT_EQ(testing::ReadFile(dir.File("zelvoran.ini")),
-            "[zelvoran]\ncomport=COM1\nqtmboot=FALSE\ngain=0\nthreshold=15.00\nNMEAOffset=0\n"
-            "rxdelay=0.000000\nname=\ncompfile=\nperiods=300,450,480,600,720,900,1800\n"
-            "PPS=normal\nfrequency=0.0\n\n[ports]\nCOM1=" +
-                slave + "\n");
+  // The Part's keys in their order, the devices as they were, then the waterfalls (all idle)
+  // and the windows.
+  const std::string written = testing::ReadFile(dir.File("zelvoran.ini"));
+  const std::string settings =
+      "[zelvoran]\ncomport=COM1\nqtmboot=FALSE\ngain=0\nthreshold=15.00\nNMEAOffset=0\n"
+      "rxdelay=0.000000\nname=\ncompfile=\nperiods=300,450,480,600,720,900,1800\n"
+      "PPS=normal\nfrequency=0.0\n\n[ports]\nCOM1=" +
+      slave + "\n[waterfalls]\nwaterfall1=0,-1\n";
+  EXPECT_EQ(written.substr(0, settings.size()), settings);
+  EXPECT_NE(written.find("waterfall8=0,-1\n[windows]\nmain="), std::string::npos) << written;
 }
 
 // Counts the files renamed onto one name in a folder: the settings file is written through
