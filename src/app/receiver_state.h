@@ -23,7 +23,13 @@ struct WindowPlace {
 
 // The windows whose places the settings file keeps: the main window, the log and statistics
 // windows, then the eight waterfalls.
-enum PlacedWindow { kMainPlace, kLogPlace, kStatPlace, kFirstWaterfallPlace, kPlacedWindows = kFirstWaterfallPlace + 8 };
+enum PlacedWindow {
+  kMainPlace,
+  kLogPlace,
+  kStatPlace,
+  kFirstWaterfallPlace,
+  kPlacedWindows = kFirstWaterfallPlace + 8
+};
 
 // What only the windows write.
 struct WindowState {

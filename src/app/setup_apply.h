@@ -16,7 +16,7 @@ namespace zelvoran {
 struct SetupOutcome {
   CompensationResult compensation;
   bool portChanged;
-  bool portOpened;  // when changed: the new port opened
+  bool portOpened;                        // when changed: the new port opened
   std::optional<std::string> writeError;  // the settings file could not be written
 };
 

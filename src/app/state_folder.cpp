@@ -86,8 +86,8 @@ std::vector<std::string> StateFolder::Keep(const Receiver& receiver, int64_t now
     auto& kept = pictures_[static_cast<size_t>(i)];
     if (now == kept) continue;
     const QByteArray bytes = WaterfallPictureFile(w, nowUtcMs);
-    const auto error =
-        Write(PictureFile(i), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    const auto error = Write(
+        PictureFile(i), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     if (!error) kept = std::move(now);
     Told(problems, static_cast<size_t>(i), error);
   }

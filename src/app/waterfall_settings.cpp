@@ -51,8 +51,9 @@ void ReadWaterfallSettings(Receiver& receiver, const ProfileFile& file) {
 void SetWaterfallKeys(const Receiver& receiver, ProfileFile& file) {
   for (int i = 0; i < kWaterfalls; ++i) {
     const Waterfall& w = receiver.waterfall(i);
-    file.Set(kWaterfallsSection, KeyOf(i),
-             std::to_string(w.PeriodIndex) + "," + std::to_string(w.ChirpMs < 0 ? kIdle : w.ChirpMs));
+    file.Set(
+        kWaterfallsSection, KeyOf(i),
+        std::to_string(w.PeriodIndex) + "," + std::to_string(w.ChirpMs < 0 ? kIdle : w.ChirpMs));
   }
 }
 

@@ -68,8 +68,8 @@ std::string StatTableFile(const StatTable& table) {
   text += std::string(kStart) + table.StatStartText() + "\n";
   for (const StatRecord& r : table.Records()) {
     text += std::string(kRow) + std::to_string(r.row.Period) + "\t" +
-            std::to_string(Round(r.row.Phase * kNsPerSecond)) + "\t" +
-            std::to_string(r.row.Count) + "\t" + r.first + "\t" + r.last + "\n";
+            std::to_string(Round(r.row.Phase * kNsPerSecond)) + "\t" + std::to_string(r.row.Count) +
+            "\t" + r.first + "\t" + r.last + "\n";
   }
   return text;
 }

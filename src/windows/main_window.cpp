@@ -4,11 +4,11 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
 
 #include "app/frequency_entry.h"
@@ -285,10 +285,9 @@ void TForm1::Setup1Click() {
   setupDlg_->Fill(FillSetup(s));
   if (setupDlg_->exec() != 1) return;
   NoteWindowPlaces();
-  const SetupOutcome outcome =
-      ApplySetup(receiver_, setupDlg_->Values(),
-                 ChangedDevices(setupDlg_->FilledDevices(), setupDlg_->Devices()), settingsFile_,
-                 this);
+  const SetupOutcome outcome = ApplySetup(
+      receiver_, setupDlg_->Values(),
+      ChangedDevices(setupDlg_->FilledDevices(), setupDlg_->Devices()), settingsFile_, this);
   setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
   if (outcome.writeError) {
     ReportProblem(*outcome.writeError);
@@ -335,8 +334,8 @@ void TForm1::ShowWindowsWherePlaced() {
     if (!s.StayOnTop) window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
     const auto& placed = s.Places[place];
     if (placed) {
-      window->move(HeldOnScreen(screen, QPoint(placed->left, placed->top),
-                                window->size() + border));
+      window->move(
+          HeldOnScreen(screen, QPoint(placed->left, placed->top), window->size() + border));
     }
     // Without a place of its own, the log window shows from the start, the others do not.
     if (placed ? placed->shown : place == kLogPlace) {

@@ -28,5 +28,4 @@ std::vector<DeviceChoice> ListDevices(const std::string& devDir,
 // True for a ttyS* with a UART behind it.
 bool SerialPortAnswers(const std::string& path);
 
-
 }  // namespace zelvoran

@@ -52,8 +52,8 @@ TEST(AppPathsTest, DecidesByWhereTheDataFilesAre) {
     if (*c.inShare) WriteFile(dir.File("prefix/share/zelvoran/") + c.inShare, "x");
     const std::string xdg = std::string(c.xdg) == "@" ? dir.File("cfg") : c.xdg;
     // The program's folder as an install names it, with a ".." on the way.
-    const AppPaths paths = FindAppPaths(dir.File("prefix/bin/../bin/"),
-                                        {xdg, dir.File("state"), dir.File("home")});
+    const AppPaths paths =
+        FindAppPaths(dir.File("prefix/bin/../bin/"), {xdg, dir.File("state"), dir.File("home")});
     EXPECT_EQ(paths.installed, c.installed);
     EXPECT_EQ(std::filesystem::path(paths.dataDir).lexically_normal(),
               std::filesystem::path(dir.File(c.dataDir)).lexically_normal());
