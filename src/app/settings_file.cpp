@@ -32,8 +32,8 @@ std::optional<std::string> WriteSettingsFile(const Receiver& receiver, const std
   if (!file) return "Cannot write the settings file " + problem;
   const std::string before = file->Text();
   SetSettingsKeys(receiver.state(), *file);
-  SetWindowKeys(receiver.state(), *file);
   SetWaterfallKeys(receiver, *file);
+  SetWindowKeys(receiver.state(), *file);
   for (const PortDeviceChange& change : devices) {
     file->Set(kPortsSection, change.comName, change.device);
   }

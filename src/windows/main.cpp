@@ -81,8 +81,17 @@ int main(int argc, char** argv) {
   zelvoran::SerialPorts ports(zelvoran::MakeDeviceOpener(paths.settingsFile));
   zelvoran::QtMessagePump pump;
   zelvoran::QtMessageBoxes boxes;
-  // Before anything is read: a second receiver on the same settings file would write it, the
-  // pictures and the table over the first one's, and fight it for the port.
+  // Installed, files are saved among the user's documents; portable, in the working folder.
+  zelvoran::QtDialogs dialogs(
+      paths.installed
+          ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString()
+          : std::string());
+  // A request ends the loops as Quit does; one while quitting changes nothing. It touches
+  // the pump only, which outlives every window.
+  quitSignals.Listen([&pump] { pump.Terminate(); });
+  // Before anything is read, with quit requests heard (they close the box): a second receiver
+  // on the same settings file would write it, the pictures and the table over the first one's,
+  // and fight it for the port.
   const zelvoran::InstanceLock lock(paths.settingsFile);
   if (lock.outcome() == zelvoran::InstanceLock::Outcome::kHeldElsewhere) {
     zelvoran::ReportProblem(lock.problem());
@@ -92,14 +101,6 @@ int main(int argc, char** argv) {
   if (lock.outcome() == zelvoran::InstanceLock::Outcome::kUnavailable) {
     zelvoran::ReportProblem("no lock on the settings file: " + lock.problem());
   }
-  // Installed, files are saved among the user's documents; portable, in the working folder.
-  zelvoran::QtDialogs dialogs(
-      paths.installed
-          ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString()
-          : std::string());
-  // A request ends the loops as Quit does; one while quitting changes nothing. It touches
-  // the pump only, which outlives every window.
-  quitSignals.Listen([&pump] { pump.Terminate(); });
   // The windows in their order of creation; the log window is visible from the start unless
   // the last run closed it.
   auto form1 = std::make_unique<zelvoran::TForm1>(ports, pump, boxes, dialogs, paths);
