@@ -16,8 +16,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "app/receiver.h"
@@ -360,9 +360,9 @@ TEST(ProgramTest, APowerCutLosesAtMostTheLastMinute) {
   ASSERT_GT(pid, 0);
   // Until the running keep has written captures and rows; under load it may take a while.
   const auto end = Clock::now() + std::chrono::seconds(150);
-  while (Clock::now() < end && (KeptRows(table).size() < 2 ||
-                                ReadKeptPicture(picture1).columns < 2 ||
-                                ReadKeptPicture(picture2).columns < 1)) {
+  while (Clock::now() < end &&
+         (KeptRows(table).size() < 2 || ReadKeptPicture(picture1).columns < 2 ||
+          ReadKeptPicture(picture2).columns < 1)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
   kill(pid, SIGKILL);
@@ -408,8 +408,7 @@ TEST(ProgramTest, APowerCutLosesAtMostTheLastMinute) {
 // A second receiver on the same settings file says so and ends; the first one runs on.
 TEST(ProgramTest, ASecondInstanceOnTheSameSettingsFileSaysSoAtStart) {
   testing::TempDir dir;
-  testing::WriteFile(dir.File("zelvoran.ini"),
-                     "[zelvoran]\ncomport=COM1\n[ports]\nCOM1=sim\n");
+  testing::WriteFile(dir.File("zelvoran.ini"), "[zelvoran]\ncomport=COM1\n[ports]\nCOM1=sim\n");
   std::filesystem::copy_file(ZELVORAN_BINARY, dir.File("zelvoran"));
   const pid_t first = Spawn(dir.File("zelvoran"), {}, -1);
   ASSERT_GT(first, 0);
