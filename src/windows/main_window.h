@@ -129,6 +129,7 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   std::string DeviceOf(std::string_view comName) const;
   // The log, statistics and waterfall windows, each with its place in the settings.
   std::vector<std::pair<QWidget*, PlacedWindow>> PlacedWindows();
+  void ShowDeviceNotice(const std::string& text);
   std::string LoadFileName() const;
 
   QtMessagePump& pump_;
