@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -96,21 +95,16 @@ AppPaths FindAppPaths() {
   return paths;
 }
 
-bool PrintPathsIfAsked(int argc, char** argv, const AppPaths& paths, std::FILE* out) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--paths") != 0) continue;
-    const std::string load = paths.dataDir + kLoadFileName;
-    const std::string help = paths.dataDir + kHelpFileName;
-    std::fprintf(out,
-                 "%s\nload file: %s (%s)\nhelp file: %s (%s)\nsettings file: %s (%s)\n"
-                 "state folder: %s\n",
-                 paths.installed ? "installed" : "portable", load.c_str(), Found(load),
-                 help.c_str(), Found(help), paths.settingsFile.c_str(), Found(paths.settingsFile),
-                 paths.stateDir.c_str());
-    if (!paths.homeNote.empty()) std::fprintf(out, "%s\n", paths.homeNote.c_str());
-    return true;
-  }
-  return false;
+void PrintPaths(const AppPaths& paths, std::FILE* out) {
+  const std::string load = paths.dataDir + kLoadFileName;
+  const std::string help = paths.dataDir + kHelpFileName;
+  std::fprintf(out,
+               "%s\nload file: %s (%s)\nhelp file: %s (%s)\nsettings file: %s (%s)\n"
+               "state folder: %s\n",
+               paths.installed ? "installed" : "portable", load.c_str(), Found(load), help.c_str(),
+               Found(help), paths.settingsFile.c_str(), Found(paths.settingsFile),
+               paths.stateDir.c_str());
+  if (!paths.homeNote.empty()) std::fprintf(out, "%s\n", paths.homeNote.c_str());
 }
 
 }  // namespace zelvoran

@@ -48,8 +48,7 @@ std::string HomeFromPasswordDatabase();
 // the home from the password database when HOME is unset.
 AppPaths FindAppPaths();
 
-// When an argument is "--paths", writes where the data and settings files are looked for, and
-// whether they are there, and returns true: the caller then ends with exit code 0.
-bool PrintPathsIfAsked(int argc, char** argv, const AppPaths& paths, std::FILE* out = stdout);
+// Writes where the data and settings files are looked for, and whether they are there.
+void PrintPaths(const AppPaths& paths, std::FILE* out);
 
 }  // namespace zelvoran
