@@ -152,7 +152,7 @@ void TForm1::FormCreate() {
   for (int i = 0; i < kWaterfalls; ++i) Waterfalls(i)->move(x() + 22 + 22 * i, Waterfalls(i)->y());
   for (int i = 0; i < kWaterfalls; ++i) Waterfalls(i)->move(Waterfalls(i)->x(), y() + 80 + 18 * i);
   if (!receiver_.OpenPort()) {
-    boxes_.ErrorBox(OpenFailureText(DeviceOf(s.ComPortName), receiver_.ports().LastOpenError()));
+    ShowOpenFailure();
   }
   if (s.CommId >= 0) {
     if (s.BootOnStart) {
@@ -171,6 +171,12 @@ void TForm1::FormCreate() {
 // The latest thing the board had to say stays at the foot of the window.
 void TForm1::ShowDeviceNotice(const std::string& text) {
   statusBar()->showMessage(QString::fromStdString(receiver_.state().ComPortName + ": " + text));
+}
+
+void TForm1::ShowOpenFailure() {
+  const std::string& com = receiver_.state().ComPortName;
+  boxes_.ErrorBox(OpenFailureText(com, DeviceOf(com), receiver_.ports().LastOpenError(),
+                                  receiver_.ports().LastOpenProblem()));
 }
 
 std::string TForm1::DeviceOf(std::string_view comName) const {
@@ -270,7 +276,7 @@ void TForm1::Setup1Click() {
   if (outcome.portOpened) {
     ResumeLink(outcome.compensation != CompensationResult::kOpenFailed);
   } else {
-    boxes_.ErrorBox(OpenFailureText(DeviceOf(s.ComPortName), receiver_.ports().LastOpenError()));
+    ShowOpenFailure();
   }
 }
 

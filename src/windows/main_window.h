@@ -113,6 +113,8 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   // A port open again while running: stream, settings and coefficients, no download.
   void ResumeLink(bool reportCompensation);
   std::string DeviceOf(std::string_view comName) const;
+  // "Unable to open COM port", with the port, its device and why.
+  void ShowOpenFailure();
   void ShowDeviceNotice(const std::string& text);
   std::string LoadFileName() const;
 

@@ -102,7 +102,10 @@ class MainWindowTest : public QObject {
   void startsWithoutSettingsFile() {
     Window w;
     QCOMPARE(w.form->windowTitle(), QStringLiteral("Chirp Beacons "));
-    QCOMPARE(w.boxes.shown, std::vector<std::string>{"error: Unable to open COM port"});
+    QCOMPARE(w.boxes.shown, std::vector<std::string>{"error: Unable to open COM port\nNo port is "
+                                                     "chosen (COM0). Choose one in Setup, under "
+                                                     "Port Select, and the device it stands for "
+                                                     "beside it."});
     QCOMPARE(w.form->receiver().state().ComPortName, std::string("COM0"));
     QVERIFY(w.form->receiver().state().CommId < 0);
     QCOMPARE(w.form->TimeEdit->text(), QStringLiteral(" NO EVM"));
@@ -411,8 +414,29 @@ class MainWindowTest : public QObject {
   void aDeviceThatDoesNotOpenIsNamedWithTheReason() {
     Window w("[zelvoran]\ncomport=COM2\n[ports]\nCOM2=/nonexistent/ttyUSB9\n");
     QCOMPARE(w.boxes.shown, std::vector<std::string>{"error: Unable to open COM port\n"
+                                                     "COM2 stands for /nonexistent/ttyUSB9.\n"
                                                      "/nonexistent/ttyUSB9: No such file or "
-                                                     "directory"});
+                                                     "directory\nSetup chooses the port and its "
+                                                     "device."});
+  }
+
+  // An entry the opener cannot read is shown with the opener's reason, not the system's.
+  void anEntryThatDoesNotParseIsShownWithItsReason() {
+    const struct {
+      const char* entry;
+      const char* says;
+    } cases[] = {
+        {"sim,speed=fast", "COM2: bad board stand-in entry \"sim,speed=fast\""},
+        {"dsp,input=/nonexistent/night.wav", "COM2: software board \"dsp,input=/nonexistent/"},
+    };
+    for (const auto& c : cases) {
+      Window w(std::string("[zelvoran]\ncomport=COM2\n[ports]\nCOM2=") + c.entry + "\n");
+      QCOMPARE(w.boxes.shown.size(), size_t{1});
+      QVERIFY2(
+          w.boxes.shown[0].rfind(std::string("error: Unable to open COM port\n") + c.says, 0) == 0,
+          w.boxes.shown[0].c_str());
+      QVERIFY(w.boxes.shown[0].find("No such device") == std::string::npos);
+    }
   }
 
   void showsTimeLevelAndPpsFromTheBoardStandIn() {
