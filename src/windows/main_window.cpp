@@ -186,9 +186,13 @@ std::string TForm1::DeviceOf(std::string_view comName) const {
 void TForm1::ResumeLink(bool reportCompensation) {
   receiver_.ResumeLink(this);
   const CompensationResult result = LoadCompensation(receiver_.state(), receiver_.ports());
-  if (reportCompensation && result == CompensationResult::kOpenFailed) {
-    boxes_.PlainBox("Compensation file problem");
-  }
+  if (reportCompensation) ReportCompensation(result);
+}
+
+bool TForm1::ReportCompensation(CompensationResult result) {
+  const std::string text = CompensationProblemText(receiver_.state().CompFileName, result);
+  if (!text.empty()) boxes_.PlainBox(text);
+  return !text.empty();
 }
 
 std::string TForm1::LoadFileName() const {
@@ -197,9 +201,7 @@ std::string TForm1::LoadFileName() const {
 
 void TForm1::SendSettingsToEvm() {
   receiver_.SendSettings();
-  if (LoadCompensation(receiver_.state(), receiver_.ports()) == CompensationResult::kOpenFailed) {
-    boxes_.PlainBox("Compensation file problem");
-  }
+  ReportCompensation(LoadCompensation(receiver_.state(), receiver_.ports()));
 }
 
 void TForm1::Download() {
@@ -268,13 +270,11 @@ void TForm1::Setup1Click() {
   }
   const SetupOutcome outcome = ApplySetup(s, receiver_.ports(), setupDlg_->Values());
   setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
-  if (outcome.compensation == CompensationResult::kOpenFailed) {
-    boxes_.PlainBox("Compensation file problem");
-  }
+  const bool compensationReported = ReportCompensation(outcome.compensation);
   if (!outcome.portChanged) return;
   linkWatch_.Forget();  // the port chosen now is the one wanted
   if (outcome.portOpened) {
-    ResumeLink(outcome.compensation != CompensationResult::kOpenFailed);
+    ResumeLink(!compensationReported);
   } else {
     ShowOpenFailure();
   }

@@ -9,6 +9,7 @@
 
 #include "app/link_watch.h"
 #include "app/receiver.h"
+#include "link/compensation.h"
 #include "link/evm_loader.h"
 #include "platform/app_paths.h"
 #include "platform/comm.h"
@@ -112,6 +113,9 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void SendSettingsToEvm();
   // A port open again while running: stream, settings and coefficients, no download.
   void ResumeLink(bool reportCompensation);
+  // "Compensation file problem" with the file and why, when it did not open or read; true
+  // when the box was shown.
+  bool ReportCompensation(CompensationResult result);
   std::string DeviceOf(std::string_view comName) const;
   // "Unable to open COM port", with the port, its device and why.
   void ShowOpenFailure();

@@ -283,7 +283,9 @@ class MainWindowTest : public QObject {
         "[zelvoran]\ncomport=COM1\nqtmboot=TRUE\ncompfile=/nonexistent/comp.txt\n"
         "[ports]\nCOM1=sim\n");
     QCOMPARE(w.boxes.shown, (std::vector<std::string>{"error: Can't find load file (zelvoran.cld)",
-                                                      "plain: Compensation file problem"}));
+                                                      "plain: Compensation file problem\n"
+                                                      "/nonexistent/comp.txt: No such file or "
+                                                      "directory"}));
     QCOMPARE(w.form->receiver().state().CommDcb.BaudRate, 19200u);
     w.boxes.shown.clear();
     w.form->Reboot1Click();
