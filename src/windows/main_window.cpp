@@ -156,8 +156,7 @@ void TForm1::FormCreate() {
   }
   if (s.CommId >= 0) {
     if (s.BootOnStart) {
-      Download();
-      const int16_t code = loader_.TakeLoadResult();
+      const int16_t code = Download();
       if (code > 0) boxes_.ErrorBox(LoadResultText(code) + " (zelvoran.cld)");
     } else {
       Reboot1->setEnabled(false);
@@ -204,10 +203,22 @@ void TForm1::SendSettingsToEvm() {
   ReportCompensation(LoadCompensation(receiver_.state(), receiver_.ports()));
 }
 
-void TForm1::Download() {
+// The loader pumps messages as it goes, so the status line shows each section as it leaves.
+int16_t TForm1::Download() {
   downloading_ = true;
+  statusBar()->showMessage(QStringLiteral("Downloading zelvoran.cld"));
+  loader_.SetProgress([this](int sent, int sections) {
+    statusBar()->showMessage(QString::fromStdString("Downloading zelvoran.cld: " +
+                                                    DownloadProgressText(sent, sections)));
+  });
   loader_.LoadEvm(LoadFileName(), 57600, true);
+  loader_.SetProgress({});
   downloading_ = false;
+  const int16_t code = loader_.TakeLoadResult();
+  statusBar()->showMessage(QString::fromStdString(
+      code == kLoadSuccessful ? "zelvoran.cld downloaded, the board started"
+                              : "zelvoran.cld not downloaded: " + LoadResultText(code)));
+  return code;
 }
 
 void TForm1::Reboot1Click() {
@@ -217,8 +228,7 @@ void TForm1::Reboot1Click() {
     return;
   }
   receiver_.StopNotifications();
-  Download();
-  const int16_t code = loader_.TakeLoadResult();
+  const int16_t code = Download();
   if (code != 0) {
     boxes_.ErrorBox(LoadResultText(code) + " (zelvoran.cld)");
     return;  // the stream stays undecoded until a later reboot succeeds

@@ -139,7 +139,8 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   TLogBox* logBox_ = nullptr;
   bool destroyed_ = false;
   bool downloading_ = false;  // the loader pumps messages: no second download, no port change
-  void Download();
+  // Downloads zelvoran.cld, showing how far it has come and how it ended; the result code.
+  int16_t Download();
 };
 
 }  // namespace zelvoran

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -273,8 +274,15 @@ class MainWindowTest : public QObject {
     const QRegularExpression hms(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
     QTRY_VERIFY_WITH_TIMEOUT(hms.match(w.form->TimeEdit->text()).hasMatch(), 3000);
     w.form->TimeEdit->setText(QStringLiteral("rebooting"));
+    QStringList status;  // the status line as the download goes
+    connect(w.form->statusBar(), &QStatusBar::messageChanged,
+            [&](const QString& message) { status << message; });
     w.form->Reboot1Click();
     QCOMPARE(w.boxes.shown, std::vector<std::string>{});
+    QVERIFY(status.size() >= 3);
+    QCOMPARE(status.front(), QStringLiteral("Downloading zelvoran.cld"));
+    QVERIFY(status.contains(QStringLiteral("Downloading zelvoran.cld: section 5 of 5 sent")));
+    QCOMPARE(status.back(), QStringLiteral("zelvoran.cld downloaded, the board started"));
     QTRY_VERIFY_WITH_TIMEOUT(hms.match(w.form->TimeEdit->text()).hasMatch(), 3000);
   }
 
@@ -290,6 +298,8 @@ class MainWindowTest : public QObject {
     w.boxes.shown.clear();
     w.form->Reboot1Click();
     QCOMPARE(w.boxes.shown, std::vector<std::string>{"error: Can't find load file (zelvoran.cld)"});
+    QCOMPARE(w.form->statusBar()->currentMessage(),
+             QStringLiteral("zelvoran.cld not downloaded: Can't find load file"));
   }
 
   void rebootWithoutAPortSaysSo() {
