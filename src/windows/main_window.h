@@ -10,6 +10,7 @@
 #include "app/link_watch.h"
 #include "app/receiver.h"
 #include "app/state_folder.h"
+#include "link/compensation.h"
 #include "link/evm_loader.h"
 #include "platform/app_paths.h"
 #include "platform/comm.h"
@@ -126,9 +127,14 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void SendSettingsToEvm();
   // A port open again while running: stream, settings and coefficients, no download.
   void ResumeLink(bool reportCompensation);
+  // "Compensation file problem" with the file and why, when it did not open or read; true
+  // when the box was shown.
+  bool ReportCompensation(CompensationResult result);
   std::string DeviceOf(std::string_view comName) const;
   // The log, statistics and waterfall windows, each with its place in the settings.
   std::vector<std::pair<QWidget*, PlacedWindow>> PlacedWindows();
+  // "Unable to open COM port", with the port, its device and why.
+  void ShowOpenFailure();
   void ShowDeviceNotice(const std::string& text);
   std::string LoadFileName() const;
 
@@ -152,7 +158,8 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   TLogBox* logBox_ = nullptr;
   bool destroyed_ = false;
   bool downloading_ = false;  // the loader pumps messages: no second download, no port change
-  void Download();
+  // Downloads zelvoran.cld, showing how far it has come and how it ended; the result code.
+  int16_t Download();
 };
 
 }  // namespace zelvoran
