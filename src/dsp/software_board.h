@@ -5,11 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "dsp/audio_source.h"
+#include "dsp/on_time_edges.h"
 #include "dsp/utc_source.h"
 
 namespace zelvoran::dsp {
@@ -22,6 +25,11 @@ struct SoftwareBoardSetup {
   double startSecondOfDay = std::numeric_limits<double>::quiet_NaN();
   // Live: NMEA or gpsd. nullptr: the start time (recording) or the computer's clock (live).
   UtcSource* utc = nullptr;
+  // The PPS edge on time until the receiver's polarity command chooses one.
+  PpsPolarity polarity = PpsPolarity::Auto;
+  // Told, on the engine's thread, one line at a time, what the listener should know about
+  // the input: a PPS pulse that looks inverted, a PPS channel without edges.
+  std::function<void(const std::string&)> notice;
 };
 
 class SoftwareBoard {
