@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/settings.h"
-#include "timing/number_text.h"
+#include "texts/number_text.h"
 
 namespace {
 

@@ -10,6 +10,9 @@ scripts/setup.sh
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DZELVORAN_WERROR=ON -DZELVORAN_SANITIZE=ON >/dev/null
 cmake --build build/test -j "$jobs"
 
+echo "Checking the layers"
+scripts/check-layers.sh
+
 echo "Checking the formatting"
 git ls-files '*.cpp' '*.h' | xargs clang-format-14 --dry-run -Werror
 

@@ -1,7 +1,7 @@
 // A rejected entry keeps the frequency in force and shows it again.
 #include "app/frequency_entry.h"
 
-#include "timing/number_text.h"
+#include "texts/number_text.h"
 
 namespace zelvoran {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "link/link_state.h"
+#include "texts/receiver_settings.h"
 #include "timing/period_analysis.h"
-#include "timing/receiver_settings.h"
 #include "timing/time_base_state.h"
 
 namespace zelvoran {

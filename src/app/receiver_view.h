@@ -6,8 +6,8 @@
 
 #include "display/waterfall.h"
 #include "stats/stat_table.h"
+#include "texts/status_texts.h"
 #include "timing/detection_sinks.h"
-#include "timing/status_texts.h"
 
 namespace zelvoran {
 

@@ -4,7 +4,7 @@
 #include "app/frequency_entry.h"
 #include "platform/file_replace.h"
 #include "platform/profile.h"
-#include "timing/number_text.h"
+#include "texts/number_text.h"
 
 namespace zelvoran {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "link/commands.h"
 #include "platform/utf8_text.h"
-#include "timing/number_text.h"
+#include "texts/number_text.h"
 
 namespace zelvoran {
 namespace {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "link/frame_escape.h"
 #include "link/protocol.h"
 
 namespace zelvoran::board {
@@ -16,23 +17,14 @@ constexpr double kPpsSamples = kPpsDelaySamples;
 
 void PutMessage(std::vector<uint8_t>& line, uint8_t type,
                 const uint8_t (&body)[kMessageBodyLength]) {
-  line.push_back(kFrameStart);
-  PutEscaped(line, type);
-  for (uint8_t b : body) PutEscaped(line, b);
+  const uint8_t frame[1 + kMessageBodyLength] = {type, body[0], body[1], body[2], body[3]};
+  EncodeFrame(frame, sizeof frame, [&line](uint8_t b) { line.push_back(b); });
 }
 
 }  // namespace
 
 void PutEscaped(std::vector<uint8_t>& line, uint8_t b) {
-  if (b == kFrameStart) {
-    line.push_back(kEscape);
-    line.push_back(kEscapedFrameStart);
-  } else if (b == kEscape) {
-    line.push_back(kEscape);
-    line.push_back(kEscapedEscape);
-  } else {
-    line.push_back(b);
-  }
+  EscapeByte(b, [&line](uint8_t x) { line.push_back(x); });
 }
 
 void PutLevelMessage(std::vector<uint8_t>& line, uint8_t level, uint32_t secondOfDay) {
@@ -98,19 +90,16 @@ DetectionReport EncodeDetection(double atDial, double codecPhaseSamples, double 
 }
 
 bool CommandReader::Feed(uint8_t b, Command& command) {
-  if (b == kFrameStart) {
-    building_.size = 0;
-    inFrame_ = true;
-    escape_ = false;
-    return false;
-  }
-  if (b == kEscape) {
-    escape_ = true;
-    return false;
-  }
-  if (escape_) {
-    b = b == kEscapedFrameStart ? kFrameStart : b == kEscapedEscape ? kEscape : b;
-    escape_ = false;
+  switch (Unescape(b, escape_)) {
+    case LineByte::FrameStart:
+      building_.size = 0;
+      inFrame_ = true;
+      escape_ = false;
+      return false;
+    case LineByte::Escape:
+      return false;
+    case LineByte::Data:
+      break;
   }
   if (!inFrame_) return false;
   building_.body[building_.size++] = b;

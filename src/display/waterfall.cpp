@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "timing/number_text.h"
-#include "timing/time_text.h"
+#include "texts/number_text.h"
+#include "texts/time_text.h"
 
 namespace zelvoran {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "timing/receiver_settings.h"
-#include "timing/state_parts.h"
+#include "texts/receiver_settings.h"
+#include "texts/state_parts.h"
 #include "timing/time_base_state.h"
 
 namespace zelvoran {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "timing/number_text.h"
+#include "texts/number_text.h"
 
 namespace zelvoran {
 

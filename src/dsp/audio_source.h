@@ -5,6 +5,10 @@
 
 namespace zelvoran::dsp {
 
+// The rates the software board works at: the codec's own up to the fastest sound cards.
+inline constexpr int kLowestRate = 8000;
+inline constexpr int kHighestRate = 384000;
+
 class AudioSource {
  public:
   virtual ~AudioSource() = default;

@@ -32,7 +32,10 @@ ChirpCorrelator::ChirpCorrelator(int inputRate) : rate_(inputRate) {
   const auto rate = static_cast<size_t>(inputRate);
   const size_t step = rate / std::gcd(rate, size_t{kOutputRate});  // frames per whole output
   const auto chirpFrames = static_cast<size_t>(std::ceil(kHighHz / kSweepHzPerSecond * rate)) + 1;
-  fftSize_ = TransformSize(step, std::max<size_t>(4 * chirpFrames, 4096));
+  // At a rate with few factors in common with 8000 (8001, 44101 Hz) one whole output takes
+  // thousands of frames: the transform then holds at least two of them, so that each hop
+  // moves on.
+  fftSize_ = TransformSize(step, std::max<size_t>({4 * chirpFrames, 4096, chirpFrames + step}));
   outSize_ = fftSize_ * kOutputRate / rate;
   hopFrames_ = (fftSize_ - chirpFrames) / step * step;
   hopOutputs_ = hopFrames_ * kOutputRate / rate;

@@ -6,12 +6,12 @@ pkg_check_modules(LIBGPS REQUIRED IMPORTED_TARGET libgps)
 find_package(Threads REQUIRED)
 
 add_library(zelvoran_dsp_live STATIC
-  dsp/nmea_sentence.cpp
-  dsp/edge_labels.cpp
-  dsp/nmea_utc.cpp
-  dsp/gpsd_utc.cpp
-  dsp/capture_device.cpp
-  dsp/live_sources.cpp
+  nmea_sentence.cpp
+  edge_labels.cpp
+  nmea_utc.cpp
+  gpsd_utc.cpp
+  capture_device.cpp
+  live_sources.cpp
 )
 target_link_libraries(zelvoran_dsp_live PUBLIC zelvoran_platform PkgConfig::PORTAUDIO PkgConfig::LIBGPS
   Threads::Threads)
@@ -19,7 +19,7 @@ target_link_libraries(zelvoran_dsp PUBLIC zelvoran_dsp_live)
 
 # The software board in-process, as the serial layer's device "dsp".
 add_library(zelvoran_dsp_device STATIC
-  dsp/dsp_device_options.cpp
-  dsp/dsp_device.cpp
+  dsp_device_options.cpp
+  dsp_device.cpp
 )
 target_link_libraries(zelvoran_dsp_device PUBLIC zelvoran_dsp)

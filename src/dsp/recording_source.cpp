@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <string>
 
 namespace zelvoran::dsp {
 
@@ -15,9 +16,19 @@ std::unique_ptr<RecordingSource> RecordingSource::Open(const std::string& path,
     error = "cannot read the recording " + path + ": " + sf_strerror(nullptr);
     return nullptr;
   }
-  if (info.channels < 1 || info.channels > 2 || info.samplerate < 8000) {
+  if (info.channels < 1 || info.channels > 2) {
     sf_close(file);
-    error = "the recording " + path + " must have one or two channels at 8000 Hz or more";
+    error = "the recording " + path + " has " + std::to_string(info.channels) +
+            " channels: it must have one or two";
+    return nullptr;
+  }
+  // A damaged header can claim any rate; the filter is made for the rate, so it is checked
+  // before anything is sized by it.
+  if (info.samplerate < kLowestRate || info.samplerate > kHighestRate) {
+    sf_close(file);
+    error = "the recording " + path + " says its rate is " + std::to_string(info.samplerate) +
+            " Hz: it must be " + std::to_string(kLowestRate) + " to " +
+            std::to_string(kHighestRate) + " Hz";
     return nullptr;
   }
   return std::unique_ptr<RecordingSource>(

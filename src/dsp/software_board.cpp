@@ -260,10 +260,14 @@ std::string SoftwareBoard::Engine::InvertedText() const {
 
 void SoftwareBoard::Engine::Analyse(size_t n) {
   for (size_t i = 0; i < n; ++i) {
-    const float x =
-        gain * block[i * static_cast<size_t>(channels) + static_cast<size_t>(audioChannel)];
-    const float clipped = std::clamp(x, -1.f, 1.f);
-    levelClipped |= clipped != x || std::abs(x) >= 1.f;
+    const float sample =
+        block[i * static_cast<size_t>(channels) + static_cast<size_t>(audioChannel)];
+    // A sample that is not a number (a damaged float recording) is heard as silence, so that
+    // it cannot poison the filter and the floor, and shown as overload.
+    const bool finite = std::isfinite(sample);
+    const float x = gain * sample;
+    const float clipped = finite ? std::clamp(x, -1.f, 1.f) : 0.f;
+    levelClipped |= !finite || clipped != x || std::abs(x) >= 1.f;
     levelPower += static_cast<double>(clipped) * clipped;
     audio[i] = clipped;
     if (++levelFrames == rate) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dsp/audio_source.h"
+#include "dsp/board_notice.h"
 #include "dsp/on_time_edges.h"
 #include "dsp/utc_source.h"
 
@@ -27,9 +28,9 @@ struct SoftwareBoardSetup {
   UtcSource* utc = nullptr;
   // The PPS edge on time until the receiver's polarity command chooses one.
   PpsPolarity polarity = PpsPolarity::Auto;
-  // Told, on the engine's thread, one line at a time, what the listener should know about
-  // the input: a PPS pulse that looks inverted, a PPS channel without edges.
-  std::function<void(const std::string&)> notice;
+  // Where the board's notices for the listener go (the live input's, the engine's own: a PPS
+  // pulse that looks inverted, a PPS channel without edges).
+  NoticeSink notice;
 };
 
 class SoftwareBoard {

@@ -6,7 +6,7 @@
 
 #include "link/frame_codec.h"
 #include "link/protocol.h"
-#include "timing/number_text.h"
+#include "texts/number_text.h"
 
 namespace zelvoran {
 
@@ -61,7 +61,7 @@ bool SendCoefficients(LinkState& s, SerialPorts& ports, std::span<const long dou
   size_t lineBytes = 0;
   for (size_t i = 0; i < values.size(); ++i) {
     const auto body = CoefficientBody(static_cast<uint8_t>(i), values[i]);
-    lineBytes += FrameLength(body.data(), kCoefficientBodyLength);
+    lineBytes += EncodedFrameLength(body.data(), kCoefficientBodyLength);
   }
   if (!MakeRoom(s, ports, lineBytes)) return false;
   for (size_t i = 0; i < values.size(); ++i) {

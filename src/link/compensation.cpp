@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "link/commands.h"
-#include "timing/number_text.h"
+#include "texts/number_text.h"
 
 namespace zelvoran {
 namespace {

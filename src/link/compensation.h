@@ -9,8 +9,8 @@
 
 #include "link/link_state.h"
 #include "platform/comm.h"
-#include "timing/receiver_settings.h"
-#include "timing/state_parts.h"
+#include "texts/receiver_settings.h"
+#include "texts/state_parts.h"
 
 namespace zelvoran {
 

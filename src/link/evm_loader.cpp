@@ -7,7 +7,7 @@
 
 #include "link/coff.h"
 #include "link/line_control.h"
-#include "timing/number_text.h"
+#include "texts/number_text.h"
 
 namespace zelvoran {
 namespace {

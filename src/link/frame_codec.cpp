@@ -11,12 +11,6 @@ size_t FreeInRing(const LinkState& s) {
 
 }  // namespace
 
-size_t FrameLength(const uint8_t* body, uint8_t length) {
-  size_t n = 1;
-  for (uint8_t i = 0; i < length; ++i) n += (body[i] == kFrameStart || body[i] == kEscape) ? 2 : 1;
-  return n;
-}
-
 bool MakeRoom(LinkState& s, SerialPorts& ports, size_t lineBytes) {
   if (lineBytes > FreeInRing(s)) PumpTx(s, ports);
   return lineBytes <= FreeInRing(s);
@@ -28,17 +22,8 @@ void TxPut(LinkState& s, uint8_t byte) {
 }
 
 bool SendFrame(LinkState& s, SerialPorts& ports, const uint8_t* body, uint8_t length) {
-  if (!MakeRoom(s, ports, FrameLength(body, length))) return false;
-  TxPut(s, kFrameStart);
-  for (uint8_t i = 0; i < length; ++i) {
-    const uint8_t b = body[i];
-    if (b == kFrameStart || b == kEscape) {
-      TxPut(s, kEscape);
-      TxPut(s, b == kFrameStart ? kEscapedFrameStart : kEscapedEscape);
-    } else {
-      TxPut(s, b);
-    }
-  }
+  if (!MakeRoom(s, ports, EncodedFrameLength(body, length))) return false;
+  EncodeFrame(body, length, [&s](uint8_t b) { TxPut(s, b); });
   PumpTx(s, ports);
   return true;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "link/frame_escape.h"
 #include "link/link_state.h"
 #include "link/protocol.h"
 #include "platform/comm.h"
@@ -17,9 +18,6 @@ constexpr uint16_t TxNext(uint16_t i) {
 }
 
 void TxPut(LinkState& s, uint8_t byte);
-
-// Bytes a frame takes on the line: 0xC0 and the escaped body.
-size_t FrameLength(const uint8_t* body, uint8_t length);
 
 // Pumps the ring when it has less than `lineBytes` free; true when that many now fit.
 bool MakeRoom(LinkState& s, SerialPorts& ports, size_t lineBytes);
@@ -43,21 +41,14 @@ constexpr uint8_t AfterBodyByte(uint8_t state) {
 // bytes, each once its handler has taken it.
 template <class Handlers>
 inline void DecodeByte(DecoderState& s, uint8_t b, Handlers& handlers) {
-  if (b == kFrameStart) {
-    s.RxState = kRxType;
-    return;
-  }
-  if (b == kEscape) {
-    s.RxEscape = true;
-    return;
-  }
-  if (s.RxEscape) {
-    if (b == kEscapedFrameStart) {
-      b = kFrameStart;
-    } else if (b == kEscapedEscape) {
-      b = kEscape;
-    }
-    s.RxEscape = false;
+  switch (Unescape(b, s.RxEscape)) {
+    case LineByte::FrameStart:
+      s.RxState = kRxType;
+      return;
+    case LineByte::Escape:
+      return;
+    case LineByte::Data:
+      break;
   }
   s.RxShift = (s.RxShift << 8) | b;
   switch (s.RxState) {

@@ -1,7 +1,7 @@
 // Delay texts with 6 decimals: microseconds.
 #include "stats/calibration.h"
 
-#include "timing/number_text.h"
+#include "texts/number_text.h"
 
 namespace zelvoran {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "timing/receiver_settings.h"
+#include "texts/receiver_settings.h"
 
 namespace zelvoran {
 

@@ -3,8 +3,8 @@
 #include "timing/detection.h"
 
 #include "link/protocol.h"
-#include "timing/number_text.h"
-#include "timing/time_text.h"
+#include "texts/number_text.h"
+#include "texts/time_text.h"
 
 namespace zelvoran {
 namespace {

@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "link/link_state.h"
+#include "texts/receiver_settings.h"
+#include "texts/state_parts.h"
 #include "timing/detection_sinks.h"
 #include "timing/period_analysis.h"
-#include "timing/receiver_settings.h"
-#include "timing/state_parts.h"
 #include "timing/time_base_state.h"
 
 namespace zelvoran {

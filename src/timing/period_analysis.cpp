@@ -5,8 +5,8 @@
 #include <array>
 #include <cmath>
 
-#include "timing/number_text.h"
-#include "timing/time_text.h"
+#include "texts/number_text.h"
+#include "texts/time_text.h"
 
 namespace zelvoran {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "texts/receiver_settings.h"
+#include "texts/state_parts.h"
 #include "timing/detection_sinks.h"
-#include "timing/receiver_settings.h"
-#include "timing/state_parts.h"
 #include "timing/time_base_state.h"
 
 namespace zelvoran {

@@ -1,9 +1,9 @@
 // Message handlers of the time base; their texts are made once per message, never per sample.
 #include "timing/time_base.h"
 
-#include "timing/number_text.h"
-#include "timing/status_texts.h"
-#include "timing/time_text.h"
+#include "texts/number_text.h"
+#include "texts/status_texts.h"
+#include "texts/time_text.h"
 
 namespace zelvoran {
 

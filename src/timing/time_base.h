@@ -9,9 +9,9 @@
 
 #include "link/link_state.h"
 #include "link/protocol.h"
-#include "timing/receiver_settings.h"
-#include "timing/state_parts.h"
-#include "timing/status_texts.h"
+#include "texts/receiver_settings.h"
+#include "texts/state_parts.h"
+#include "texts/status_texts.h"
 #include "timing/time_base_state.h"
 
 namespace zelvoran {

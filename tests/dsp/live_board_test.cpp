@@ -16,7 +16,7 @@
 #include "dsp/software_board.h"
 #include "dsp/synthetic_recording.h"
 #include "support/hub_fixture.h"
-#include "timing/time_text.h"
+#include "texts/time_text.h"
 
 namespace zelvoran::dsp {
 namespace {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -109,6 +110,10 @@ TEST(SoftwareBoardTest, DetectsEachSweepAtItsMomentWhateverTheCardsClock) {
       {"48 kHz, 37 ppm fast, PPS ignored", 48000, 37, true, PpsChannel::None, "a.wav", 37},
       {"an echo 2.5 ms behind: one detection, on the first path", 48000, 37, true,
        PpsChannel::Right, "e.wav", 0, 2.5},
+      // Rates that share few factors with the codec's 8000 Hz.
+      {"mono 8001 Hz, no PPS", 8001, 0, false, PpsChannel::None, "f.wav", 0},
+      {"44101 Hz, PPS right", 44101, 0, true, PpsChannel::Right, "g.wav", 0},
+      {"48001 Hz, 20 ppm slow, PPS right", 48001, -20, true, PpsChannel::Right, "h.wav", 0},
   };
   testing::TempDir dir;
   for (const TimingCase& c : cases) {
@@ -193,6 +198,44 @@ TEST(SoftwareBoardTest, InputLevelFollowsTheGainAndShowsOverload) {
     } else {
       EXPECT_NEAR(std::stod(level), std::stod(text), 0.5) << int{gain};
     }
+  }
+}
+
+// The synthetic recording with one audio sample replaced by `value` 2.5 s in.
+class PoisonedSource : public AudioSource {
+ public:
+  PoisonedSource(const RecordingPlan& plan, float value) : inner_(plan), value_(value) {}
+  int SampleRate() const override { return inner_.SampleRate(); }
+  int Channels() const override { return inner_.Channels(); }
+  size_t Read(float* out, size_t maxFrames, double& hostSeconds) override {
+    const size_t n = inner_.Read(out, maxFrames, hostSeconds);
+    const auto poisoned = static_cast<size_t>(2.5 * SampleRate());
+    if (poisoned >= frame_ && poisoned < frame_ + n) {
+      out[(poisoned - frame_) * static_cast<size_t>(Channels())] = value_;
+    }
+    frame_ += n;
+    return n;
+  }
+
+ private:
+  SyntheticSource inner_;
+  float value_;
+  size_t frame_ = 0;
+};
+
+TEST(SoftwareBoardTest, ASampleThatIsNoNumberIsSilenceAndOverload) {
+  const RecordingPlan plan = PlanFor(48000, 0, true);
+  const auto truth = SweepsOf(plan);
+  for (const float value : {std::nanf(""), HUGE_VALF, -HUGE_VALF}) {
+    SCOPED_TRACE(value);
+    PoisonedSource source(plan, value);
+    const Heard heard = Hear(source, PpsChannel::Right, {});
+    ASSERT_EQ(heard.atDial.size(), truth.size());
+    for (size_t i = 0; i < truth.size(); ++i) EXPECT_NEAR(heard.atDial[i], truth[i].atDial, 20e-6);
+    // The level of the second that held it, and of the next.
+    ASSERT_GE(heard.levelTexts.size(), 4u);
+    EXPECT_EQ(std::count(heard.levelTexts.begin(), heard.levelTexts.end(), "O/L"), 1);
+    EXPECT_NEAR(std::stod(heard.levelTexts.back()), 20, 0.5);
   }
 }
 

@@ -10,6 +10,34 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// Every byte value, sent by one side and read back by the other's escaping, is itself again;
+// only the frame start begins a frame.
+TEST(FrameEscapeTest, EveryByteComesBackThroughTheEscapingAndOnlyOneFrameStarts) {
+  Bytes body(256);
+  for (int i = 0; i < 256; ++i) body[i] = static_cast<uint8_t>(i);
+  Bytes line;
+  EncodeFrame(body.data(), body.size(), [&line](uint8_t b) { line.push_back(b); });
+  ASSERT_EQ(line.size(), EncodedFrameLength(body.data(), body.size()));
+  EXPECT_EQ(line.size(), 1 + 256 + 2u);
+  Bytes read;
+  int frameStarts = 0;
+  bool escaped = false;
+  for (uint8_t b : line) {
+    switch (Unescape(b, escaped)) {
+      case LineByte::FrameStart:
+        ++frameStarts;
+        break;
+      case LineByte::Escape:
+        break;
+      case LineByte::Data:
+        read.push_back(b);
+        break;
+    }
+  }
+  EXPECT_EQ(frameStarts, 1);
+  EXPECT_EQ(read, body);
+}
+
 TEST(SendFrameTest, EscapesTheBodyOnTheLine) {
   testing::ScriptedPort port;
   const struct {

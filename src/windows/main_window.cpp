@@ -1,0 +1,404 @@
+// The main window's controls, its start-up and shutdown, and its own handlers.
+#include "windows/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "app/frequency_entry.h"
+#include "app/problem_report.h"
+#include "app/settings.h"
+#include "app/start_up.h"
+#include "link/compensation.h"
+#include "platform/clock_text.h"
+#include "platform/contrast.h"
+#include "platform/port_map.h"
+#include "platform/program_version.h"
+#include "platform/text_colour.h"
+#include "windows/calibration_dialog.h"
+#include "windows/log_window.h"
+#include "windows/port_devices.h"
+#include "windows/setup_dialog.h"
+#include "windows/stat_window.h"
+#include "windows/waterfall_select.h"
+#include "windows/waterfall_window.h"
+
+namespace zelvoran {
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, const char* text, int left, int top, int width, int height) {
+  auto* label = new QLabel(QString::fromUtf8(text), parent);
+  label->setGeometry(left, top, width, height);
+  return label;
+}
+
+QLineEdit* MakeReadOnlyBox(QWidget* parent, const char* text, int left, int top, int width) {
+  auto* box = new QLineEdit(QString::fromUtf8(text), parent);
+  box->setGeometry(left, top, width, 24);
+  box->setReadOnly(true);
+  box->setFocusPolicy(Qt::ClickFocus);  // not a tab stop; a click hands the focus on
+  box->setCursor(Qt::ArrowCursor);
+  return box;
+}
+
+}  // namespace
+
+TForm1::TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes, Dialogs& dialogs,
+               const AppPaths& paths)
+    : pump_(pump),
+      settingsFile_(paths.settingsFile),
+      boxes_(boxes),
+      dialogs_(dialogs),
+      receiver_(ports, pump, *this),
+      loader_(receiver_.state(), ports, pump, ticks_),
+      linkWatch_(
+          receiver_, boxes,
+          {[this] { return downloading_ || destroyed_ || pump_.Terminated(); },
+           [this] { ResumeLink(true); }, [this](std::string_view com) { return DeviceOf(com); },
+           [this](const std::string& text) { ShowDeviceNotice(text); }}),
+      help_(paths.dataDir + kHelpFileName, this) {
+  receiver_.state().ProgramDir = paths.dataDir;
+  BuildControls();
+  BuildMenu();
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  FormDestroy();
+}
+
+void TForm1::BuildControls() {
+  setWindowTitle(QStringLiteral("Chirp Beacons"));
+  resize(689, 485);
+  QFont systemFont = font();
+  systemFont.setPixelSize(13);
+  setFont(systemFont);
+  auto* client = new QWidget(this);
+  client->setAutoFillBackground(true);
+  client->setBackgroundRole(QPalette::Dark);  // the application-workspace colour
+  setCentralWidget(client);
+
+  utclabel = MakeLabel(client, "UTC", 26, 1, 30, 16);
+  utclabel->setAlignment(Qt::AlignHCenter);
+  TimeEdit = MakeReadOnlyBox(client, " NO EVM", 8, 16, 73);
+  QFont bold = systemFont;
+  bold.setBold(true);
+  TimeEdit->setFont(bold);
+  FreqLabel = MakeLabel(client, "USB Frequency kHz", 90, 0, 137, 16);
+  FreqEdit = new QLineEdit(client);
+  FreqEdit->setGeometry(118, 16, 73, 24);
+  FreqEdit->setToolTip(QStringLiteral("ENTER updates Freq"));
+  FreqEdit->setFocusPolicy(Qt::StrongFocus);
+  dBLabel = MakeLabel(client, "Level dB", 240, 0, 65, 16);
+  dBEdit = MakeReadOnlyBox(client, "00.00", 244, 16, 49);
+  Label1 = MakeLabel(client, "", 310, 17, 91, 16);
+  Label2 = MakeLabel(client, "", 434, 17, 79, 16);
+  // On the workspace colour a theme's label text can be pale on pale.
+  const QColor text = ReadableTextOn(client->palette().color(QPalette::Dark));
+  for (QLabel* label : {utclabel, FreqLabel, dBLabel, Label1, Label2}) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, text);
+    label->setPalette(palette);
+    label->setForegroundRole(QPalette::WindowText);
+  }
+
+  TimeEdit->installEventFilter(this);
+  dBEdit->installEventFilter(this);
+  FreqEdit->installEventFilter(this);
+  // Red marks typed text not yet applied: a key that moves on (Tab) changes nothing.
+  connect(FreqEdit, &QLineEdit::textEdited, this, [this] { SetTextColour(FreqEdit, Qt::red); });
+}
+
+void TForm1::BuildMenu() {
+  File1 = menuBar()->addMenu(QStringLiteral("&File"));
+  connect(File1, &QMenu::aboutToShow, this, &TForm1::File1Click);
+  Reboot1 = File1->addAction(QStringLiteral("&Reboot EVM"));
+  connect(Reboot1, &QAction::triggered, this, &TForm1::Reboot1Click);
+  Quit1 = File1->addAction(QStringLiteral("&Quit"));
+  connect(Quit1, &QAction::triggered, this, &TForm1::Quit1Click);
+  Setup1 = menuBar()->addAction(QStringLiteral("&Setup"));
+  connect(Setup1, &QAction::triggered, this, &TForm1::Setup1Click);
+  Window1 = menuBar()->addMenu(QStringLiteral("&Window"));
+  ChirpLog1 = Window1->addAction(QStringLiteral("&Chirp Log"));
+  connect(ChirpLog1, &QAction::triggered, this, &TForm1::ChirpLog1Click);
+  Calibrate1 = Window1->addAction(QStringLiteral("C&alibrate"));
+  connect(Calibrate1, &QAction::triggered, this, &TForm1::Calibrate1Click);
+  Waterfall1 = Window1->addAction(QStringLiteral("&Waterfall "));
+  connect(Waterfall1, &QAction::triggered, this, &TForm1::Waterfall1Click);
+  Statmenu = Window1->addAction(QStringLiteral("&Statistics"));
+  connect(Statmenu, &QAction::triggered, this, &TForm1::StatmenuClick);
+  Help1 = menuBar()->addAction(QStringLiteral("&Help"));
+  connect(Help1, &QAction::triggered, this, &TForm1::Help1Click);
+  About1 = menuBar()->addAction(QStringLiteral("&About"));
+  connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+}
+
+void TForm1::FormCreate() {
+  ReceiverState& s = receiver_.state();
+  RemoveStaleSettingsWrite(settingsFile_);
+  StartReceiver(receiver_, settingsFile_, ComputerClockText());
+  if (s.UsbFrequency > 0) FreqEdit->setText(QString::fromStdString(FrequencyText(s)));
+  setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
+  for (int i = 0; i < kWaterfalls; ++i) {
+    waterfalls_[static_cast<size_t>(i)] =
+        std::make_unique<TWfallBox>(receiver_.waterfall(i), dialogs_, boxes_);
+  }
+  // A cascade down and to the right of the main window, in three passes as the form did.
+  for (int i = 0; i < kWaterfalls; ++i) Waterfalls(i)->move(x() + 22 + 22 * i, Waterfalls(i)->y());
+  for (int i = 0; i < kWaterfalls; ++i) Waterfalls(i)->move(Waterfalls(i)->x(), y() + 80 + 18 * i);
+  if (!receiver_.OpenPort()) {
+    boxes_.ErrorBox(OpenFailureText(DeviceOf(s.ComPortName), receiver_.ports().LastOpenError()));
+  }
+  if (s.CommId >= 0) {
+    if (s.BootOnStart) {
+      Download();
+      const int16_t code = loader_.TakeLoadResult();
+      if (code > 0) boxes_.ErrorBox(LoadResultText(code) + " (zelvoran.cld)");
+    } else {
+      Reboot1->setEnabled(false);
+    }
+    receiver_.StartStream(this);  // 19200 baud whatever the download's outcome
+  }
+  SendSettingsToEvm();
+  linkWatch_.Start();
+}
+
+// The latest thing the board had to say stays at the foot of the window.
+void TForm1::ShowDeviceNotice(const std::string& text) {
+  statusBar()->showMessage(QString::fromStdString(receiver_.state().ComPortName + ": " + text));
+}
+
+std::string TForm1::DeviceOf(std::string_view comName) const {
+  return PortDevice(comName, settingsFile_);
+}
+
+void TForm1::ResumeLink(bool reportCompensation) {
+  receiver_.ResumeLink(this);
+  const CompensationResult result = LoadCompensation(receiver_.state(), receiver_.ports());
+  if (reportCompensation && result == CompensationResult::kOpenFailed) {
+    boxes_.PlainBox("Compensation file problem");
+  }
+}
+
+std::string TForm1::LoadFileName() const {
+  return receiver_.state().ProgramDir + kLoadFileName;
+}
+
+void TForm1::SendSettingsToEvm() {
+  receiver_.SendSettings();
+  if (LoadCompensation(receiver_.state(), receiver_.ports()) == CompensationResult::kOpenFailed) {
+    boxes_.PlainBox("Compensation file problem");
+  }
+}
+
+void TForm1::Download() {
+  downloading_ = true;
+  loader_.LoadEvm(LoadFileName(), 57600, true);
+  downloading_ = false;
+}
+
+void TForm1::Reboot1Click() {
+  if (downloading_) return;
+  if (receiver_.state().CommId < 0) {
+    boxes_.ErrorBox("No COM port set");
+    return;
+  }
+  receiver_.StopNotifications();
+  Download();
+  const int16_t code = loader_.TakeLoadResult();
+  if (code != 0) {
+    boxes_.ErrorBox(LoadResultText(code) + " (zelvoran.cld)");
+    return;  // the stream stays undecoded until a later reboot succeeds
+  }
+  receiver_.StartStream(this);
+  SendSettingsToEvm();
+}
+
+void TForm1::FormDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  loader_.ResetEvm();
+  receiver_.ClosePort();
+  if (const auto error = WriteSettings(receiver_.state(), settingsFile_)) {
+    ReportProblem(*error);
+    boxes_.ErrorBox(*error);
+  }
+  for (auto& waterfall : waterfalls_) waterfall.reset();
+}
+
+void TForm1::AttachWindows(TStatWin* statWin, TLogBox* logBox, TWFselectDlg* wfSelect) {
+  statWin_ = statWin;
+  logBox_ = logBox;
+  wfSelect_ = wfSelect;
+}
+
+void TForm1::AttachDialogs(TSetupDlg* setupDlg, TCalDlg* calDlg) {
+  setupDlg_ = setupDlg;
+  calDlg_ = calDlg;
+}
+
+bool TForm1::CalibrationShowing() const {
+  return calDlg_ != nullptr && calDlg_->Showing();
+}
+
+void TForm1::ShowDetectedTime(long double fraction) {
+  if (calDlg_ != nullptr) calDlg_->ShowDetectedTime(fraction);
+}
+
+void TForm1::Setup1Click() {
+  if (setupDlg_ == nullptr || downloading_) return;
+  ReceiverState& s = receiver_.state();
+  setupDlg_->Fill(FillSetup(s));
+  if (setupDlg_->exec() != 1) return;
+  // The devices first: a reopened port opens the device just chosen.
+  if (const auto error =
+          WritePortDevices(setupDlg_->FilledDevices(), setupDlg_->Devices(), settingsFile_)) {
+    boxes_.ErrorBox(*error);
+  }
+  const SetupOutcome outcome = ApplySetup(s, receiver_.ports(), setupDlg_->Values());
+  setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
+  if (outcome.compensation == CompensationResult::kOpenFailed) {
+    boxes_.PlainBox("Compensation file problem");
+  }
+  if (!outcome.portChanged) return;
+  linkWatch_.Forget();  // the port chosen now is the one wanted
+  if (outcome.portOpened) {
+    ResumeLink(outcome.compensation != CompensationResult::kOpenFailed);
+  } else {
+    boxes_.ErrorBox(OpenFailureText(DeviceOf(s.ComPortName), receiver_.ports().LastOpenError()));
+  }
+}
+
+void TForm1::Calibrate1Click() {
+  if (calDlg_ != nullptr) calDlg_->exec();
+}
+
+void TForm1::WaterfallPictureChanged(int index) {
+  if (TWfallBox* box = Waterfalls(index)) box->PictureChanged();
+}
+
+void TForm1::WaterfallNextLabel(int index, const std::string& text) {
+  if (TWfallBox* box = Waterfalls(index)) box->NextLabelChanged(text);
+}
+
+void TForm1::SetTimeText(const std::string& text) {
+  TimeEdit->setText(QString::fromStdString(text));
+}
+
+void TForm1::SetLevelText(const std::string& text) {
+  dBEdit->setText(QString::fromStdString(text));
+}
+
+// The two PPS labels size themselves to their text; the other labels are fixed.
+void TForm1::SetPpsLevelText(const std::string& text) {
+  Label1->setText(QString::fromStdString(text));
+  Label1->adjustSize();
+}
+
+void TForm1::SetPpsTimingText(const std::string& text) {
+  Label2->setText(QString::fromStdString(text));
+  Label2->adjustSize();
+}
+
+void TForm1::LogLineAdded(const std::string&) {
+  if (logBox_ != nullptr) logBox_->ShowLines();
+}
+
+void TForm1::SetLogCaption(const std::string& caption) {
+  if (logBox_ != nullptr) logBox_->SetCaption(caption);
+}
+
+// The failure is found while a received block is being decoded: the box waits until that
+// is done, so that its message loop cannot decode newer bytes in the middle of it.
+void TForm1::LogFileFailed(const std::string& error) {
+  QTimer::singleShot(0, this, [this, error] { boxes_.ErrorBox(error); });
+}
+
+void TForm1::SetStatCaption(const std::string& caption) {
+  if (statWin_ != nullptr) statWin_->SetCaption(caption);
+}
+
+void TForm1::StatCellsChanged() {
+  if (statWin_ != nullptr) statWin_->ShowCells();
+}
+
+void TForm1::WMCommNotify(uint16_t notification) {
+  receiver_.WMCommNotify(notification);
+}
+
+void TForm1::File1Click() {
+  Reboot1->setEnabled(receiver_.state().BootOnStart);
+}
+
+void TForm1::Quit1Click() {
+  pump_.Terminate();
+}
+
+// Shows a window and brings it to the front.
+static void Present(QWidget* window) {
+  if (window == nullptr) return;
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+void TForm1::ChirpLog1Click() {
+  Present(logBox_);
+}
+
+void TForm1::StatmenuClick() {
+  Present(statWin_);
+}
+
+void TForm1::Waterfall1Click() {
+  if (wfSelect_ == nullptr || wfSelect_->exec() != 1) return;
+  const int16_t selected = receiver_.state().SelectedWaterfall;
+  if (selected >= 0 && selected < kWaterfalls) Present(Waterfalls(selected));
+}
+
+void TForm1::Help1Click() {
+  help_.ShowContents();
+  if (!help_.JumpTo("contents")) boxes_.ErrorBox("There is no Help available");
+}
+
+void TForm1::About1Click() {
+  boxes_.InformationBox(
+      "Chirp sounder receiver for DSP56002EVM\r"
+      "Zelvoran " +
+      std::string(ProgramVersion()) + ", by its developers\r" + "December 2026\r" +
+      "Settings file: " + settingsFile_ + "\r");
+}
+
+void TForm1::FreqEditKeyPress(QKeyEvent* key, bool& handled) {
+  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+    const FrequencyEntry entry = ApplyFrequency(receiver_.state(), FreqEdit->text().toStdString());
+    if (entry.accepted) SetTextColour(FreqEdit, Qt::black);
+    FreqEdit->setText(QString::fromStdString(entry.text));
+    handled = true;
+  }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == TimeEdit || watched == dBEdit) && event->type() == QEvent::FocusIn) {
+    FreqEdit->setFocus();  // the read-only boxes never keep the focus
+    return false;
+  }
+  if (watched == FreqEdit && event->type() == QEvent::KeyPress) {
+    bool handled = false;
+    FreqEditKeyPress(static_cast<QKeyEvent*>(event), handled);
+    return handled;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  Quit1Click();
+  event->accept();
+}
+
+}  // namespace zelvoran

@@ -1,0 +1,139 @@
+// The main window: time, level and PPS boxes, the frequency entry and the menus. It owns the
+// receiver hub and the port for the whole run.
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "app/link_watch.h"
+#include "app/receiver.h"
+#include "link/evm_loader.h"
+#include "platform/app_paths.h"
+#include "platform/comm.h"
+#include "platform/dialogs.h"
+#include "platform/message_boxes.h"
+#include "platform/qt_message_pump.h"
+#include "platform/ticks.h"
+#include "widgets/help_viewer.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+
+namespace zelvoran {
+
+class TCalDlg;
+class TLogBox;
+class TSetupDlg;
+class TStatWin;
+class TWFselectDlg;
+class TWfallBox;
+
+class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
+  Q_OBJECT
+
+ public:
+  // Builds the controls and runs FormCreate.
+  TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes, Dialogs& dialogs,
+         const AppPaths& paths);
+  // Runs FormDestroy.
+  ~TForm1() override;
+
+  Receiver& receiver() { return receiver_; }
+  // The windows created after the main window, which it shows and feeds.
+  void AttachWindows(TStatWin* statWin, TLogBox* logBox, TWFselectDlg* wfSelect);
+  void AttachDialogs(TSetupDlg* setupDlg, TCalDlg* calDlg);
+  TWfallBox* Waterfalls(int i) { return waterfalls_[static_cast<size_t>(i)].get(); }
+
+  // ReceiverView
+  void SetTimeText(const std::string& text) override;
+  void SetLevelText(const std::string& text) override;
+  void SetPpsLevelText(const std::string& text) override;
+  void SetPpsTimingText(const std::string& text) override;
+  void LogLineAdded(const std::string& line) override;
+  void SetLogCaption(const std::string& caption) override;
+  void LogFileFailed(const std::string& error) override;
+  void SetStatCaption(const std::string& caption) override;
+  void StatCellsChanged() override;
+  bool CalibrationShowing() const override;
+  void ShowDetectedTime(long double fraction) override;
+  void WaterfallPictureChanged(int index) override;
+  void WaterfallNextLabel(int index, const std::string& text) override;
+
+  // CommNotifySink
+  void WMCommNotify(uint16_t notification) override;
+
+  // Menu handlers.
+  void File1Click();
+  void Reboot1Click();
+  void Quit1Click();
+  void ChirpLog1Click();
+  void StatmenuClick();
+  void Waterfall1Click();
+  void Setup1Click();
+  void Calibrate1Click();
+  void Help1Click();
+  void About1Click();
+
+  QLineEdit* TimeEdit = nullptr;
+  QLineEdit* FreqEdit = nullptr;
+  QLineEdit* dBEdit = nullptr;
+  QLabel* utclabel = nullptr;
+  QLabel* FreqLabel = nullptr;
+  QLabel* dBLabel = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QMenu* File1 = nullptr;
+  QAction* Reboot1 = nullptr;
+  QAction* Quit1 = nullptr;
+  QAction* Setup1 = nullptr;
+  QMenu* Window1 = nullptr;
+  QAction* ChirpLog1 = nullptr;
+  QAction* Calibrate1 = nullptr;
+  QAction* Waterfall1 = nullptr;
+  QAction* Statmenu = nullptr;
+  QAction* Help1 = nullptr;
+  QAction* About1 = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildMenu();
+  void FormCreate();
+  void FormDestroy();
+  void FreqEditKeyPress(QKeyEvent* key, bool& handled);
+  // Gain, threshold, PPS polarity and the compensation coefficients to the board.
+  void SendSettingsToEvm();
+  // A port open again while running: stream, settings and coefficients, no download.
+  void ResumeLink(bool reportCompensation);
+  std::string DeviceOf(std::string_view comName) const;
+  void ShowDeviceNotice(const std::string& text);
+  std::string LoadFileName() const;
+
+  QtMessagePump& pump_;
+  std::string settingsFile_;
+  MessageBoxes& boxes_;
+  Dialogs& dialogs_;
+  Receiver receiver_;
+  ClockTicks ticks_;
+  EvmLoader loader_;
+  LinkWatch linkWatch_;
+  std::array<std::unique_ptr<TWfallBox>, kWaterfalls> waterfalls_;
+  TWFselectDlg* wfSelect_ = nullptr;
+  TSetupDlg* setupDlg_ = nullptr;
+  TCalDlg* calDlg_ = nullptr;
+  HelpViewer help_;
+  TStatWin* statWin_ = nullptr;
+  TLogBox* logBox_ = nullptr;
+  bool destroyed_ = false;
+  bool downloading_ = false;  // the loader pumps messages: no second download, no port change
+  void Download();
+};
+
+}  // namespace zelvoran

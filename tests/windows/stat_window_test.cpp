@@ -1,0 +1,120 @@
+// The statistics window, offscreen.
+#include "windows/stat_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QStyle>
+#include <QTableWidget>
+#include <QTest>
+
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+using namespace zelvoran;
+
+namespace {
+
+struct Forward : StatTableObserver {
+  void SetStatCaption(const std::string& c) override {
+    if (window != nullptr) window->SetCaption(c);
+  }
+  void StatCellsChanged() override {
+    if (window != nullptr) window->ShowCells();
+  }
+  TStatWin* window = nullptr;
+};
+
+struct Fixture {
+  Fixture() { forward.window = &window; }
+  Forward forward;
+  StatTable table{forward};
+  testing::ScriptedDialogs dialogs;
+  testing::RecordingBoxes boxes;
+  TStatWin window{table, dialogs, boxes,
+                  StatReportSource{[] { return std::string("Chirp Beacons G4XYZ"); },
+                                   [] { return 43199.0L; }, [] { return 71500; }}};
+};
+
+}  // namespace
+
+class StatWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The desktop's font made large must not cut a Chirp cell nor make the rows taller than
+  // 16 pixels.
+  void showsWholeCellsWithALargeDesktopFont() {
+    const QFont desktop = QApplication::font();
+    QFont large = desktop;
+    large.setPixelSize(22);
+    QApplication::setFont(large);
+    Fixture f;
+    QApplication::setFont(desktop);
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QTableWidget* grid = f.window.StatGrid;
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    const QFontMetrics metrics(grid->font());
+    QCOMPARE(grid->columnWidth(1), 90);
+    QVERIFY(metrics.horizontalAdvance(QStringLiteral("1799.999999")) + 2 * margin <= 90);
+    QVERIFY(metrics.height() <= 16);
+    for (int row : {0, 50, 99}) QCOMPARE(grid->rowHeight(row), 16);
+  }
+  void showsRowsAndTheirCount() {
+    Fixture f;
+    QCOMPARE(f.window.windowTitle(), QStringLiteral("Chirp Statistics [0]"));
+    QCOMPARE(f.window.StatGrid->rowCount(), 100);
+    QCOMPARE(f.window.StatGrid->columnWidth(1), 90);
+    f.table.AddStat("10:01", "10:06", 300, 12.3573L);
+    QCOMPARE(f.window.windowTitle(), QStringLiteral("Chirp Statistics [1]"));
+    QCOMPARE(f.window.StatGrid->item(0, 1)->text(), QStringLiteral("12.357300"));
+    QCOMPARE(f.window.StatGrid->item(0, 4)->text(), QStringLiteral("2"));
+  }
+
+  void deleteAndCopyKeys() {
+    Fixture f;
+    f.table.AddStat("a", "b", 300, 1);
+    f.table.AddStat("a", "b", 450, 2);
+    f.window.show();
+    f.window.StatGrid->setFocus();
+    f.window.StatGrid->setCurrentCell(1, 0);
+    QTest::keyClick(f.window.StatGrid, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("2.000000"));
+    f.window.StatGrid->setCurrentCell(5, 0);  // an empty row: Ctrl+C copies nothing ...
+    QTest::keyClick(f.window.StatGrid, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    QTest::keyClick(f.window.StatGrid, Qt::Key_Delete);  // ... and Delete deletes nothing
+    QCOMPARE(f.table.StatCount(), 2);
+    f.window.StatGrid->setCurrentCell(0, 0);
+    QTest::keyClick(f.window.StatGrid, Qt::Key_Delete);
+    QCOMPARE(f.table.StatCount(), 1);
+    QCOMPARE(f.window.StatGrid->item(0, 0)->text(), QStringLiteral("450"));
+    QCOMPARE(f.window.StatGrid->item(1, 0)->text(), QString());
+  }
+
+  void saveAndClear() {
+    testing::TempDir dir;
+    Fixture f;
+    f.table.AddStat("10:01", "11:56", 300, 12.3573L);
+    f.dialogs.files.push_back(std::nullopt);
+    f.window.Save1Click();  // cancelled: nothing written
+    f.dialogs.files.push_back(dir.File("chstats.txt"));
+    f.window.Save1Click();
+    const std::string report = testing::ReadFile(dir.File("chstats.txt"));
+    QVERIFY(report.rfind("Chirp Beacons G4XYZ statistics\r\nStart (computer clock): ", 0) == 0);
+    QVERIFY(report.find("End (gps clock): 11:59:59\r\nFrequency 7150.0 kHz\r\n"
+                        "300  12.357300  10:01  11:56  2\r\n") != std::string::npos);
+    QCOMPARE(f.dialogs.asked.back(), std::string("Save Statistics"));
+
+    f.window.Clear1Click();
+    QCOMPARE(f.window.windowTitle(), QStringLiteral("Chirp Statistics [0]"));
+    QCOMPARE(f.window.StatGrid->item(0, 0)->text(), QString());
+    f.dialogs.files.push_back(std::string("/nonexistent/dir/chstats.txt"));
+    f.window.Save1Click();
+    QCOMPARE(f.boxes.shown.size(), size_t{1});
+  }
+};
+
+QTEST_MAIN(StatWindowTest)
+#include "stat_window_test.moc"

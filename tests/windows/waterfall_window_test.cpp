@@ -1,0 +1,158 @@
+// A waterfall window and the selection dialog, offscreen.
+#include "windows/waterfall_window.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "app/receiver_state.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+#include "windows/waterfall_select.h"
+
+using namespace zelvoran;
+
+namespace {
+
+struct Forward : WaterfallObserver {
+  void WaterfallPictureChanged(int) override {}
+  void WaterfallNextLabel(int, const std::string& t) override {
+    if (box != nullptr) box->NextLabelChanged(t);
+  }
+  TWfallBox* box = nullptr;
+};
+
+// The period list is read before the windows are made.
+struct Periods {
+  Periods() {
+    s.Periods = {300, 900, 0, 0, 0, 0, 0, 0, 0, 0};
+    s.PpsTime = 36000;
+  }
+  ReceiverState s;
+};
+
+struct Fixture : Periods {
+  Fixture() { forward.box = &box; }
+  Forward forward;
+  Waterfall waterfall{s, forward, 0};
+  testing::ScriptedDialogs dialogs;
+  testing::RecordingBoxes boxes;
+  TWfallBox box{waterfall, dialogs, boxes};
+};
+
+QColor TextColour(QLineEdit* edit) {
+  return edit->palette().color(QPalette::Text);
+}
+
+}  // namespace
+
+class WaterfallWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void chirpTimeEntryAndCaption() {
+    Fixture f;
+    QCOMPARE(f.box.windowTitle(), QStringLiteral("Waterfall Display"));
+    QTest::keyClicks(f.box.WFCenEdit, "123.45");
+    QCOMPARE(TextColour(f.box.WFCenEdit), QColor(Qt::red));
+    QTest::keyClick(f.box.WFCenEdit, Qt::Key_Return);
+    QCOMPARE(f.box.WFCenEdit->text(), QStringLiteral("123.450"));
+    QCOMPARE(TextColour(f.box.WFCenEdit), QColor(Qt::black));
+    QTest::keyClick(f.box.WFCenEdit, Qt::Key_Tab);  // moving on leaves nothing unapplied
+    QCOMPARE(TextColour(f.box.WFCenEdit), QColor(Qt::black));
+    QCOMPARE(f.box.windowTitle(), QStringLiteral("Waterfall Display 300:123.450"));
+    f.box.PeriodSpinUpClick();
+    QCOMPARE(f.box.PeriodEdit->text(), QStringLiteral("900"));
+    QCOMPARE(f.box.windowTitle(), QStringLiteral("Waterfall Display 900:123.450"));
+    f.box.PeriodSpinUpClick();  // the next slot is empty
+    QCOMPARE(f.box.PeriodEdit->text(), QStringLiteral("900"));
+
+    f.box.WFCenEdit->setText(QStringLiteral("500"));
+    QTest::keyClick(f.box.WFCenEdit, Qt::Key_Enter);
+    f.box.PeriodSpinDownClick();  // 300 s is not above 500 s: the chirp text turns red
+    QCOMPARE(TextColour(f.box.WFCenEdit), QColor(Qt::red));
+    QCOMPARE(f.box.nextlabel->text(), QString());
+
+    f.box.WFCenEdit->clear();
+    QTest::keyClick(f.box.WFCenEdit, Qt::Key_Return);
+    QCOMPARE(f.box.windowTitle(), QStringLiteral("Waterfall Display"));
+    QCOMPARE(f.waterfall.ChirpMs, kIdle);
+  }
+
+  void opensWithTheFocusOnTheChirpTime() {
+    Fixture f;
+    f.box.show();
+    f.box.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.box));
+    QCOMPARE(QApplication::focusWidget(), f.box.WFCenEdit);
+  }
+
+  void captionsAndReadoutFitWithALargeDesktopFont() {
+    const QFont desktop = QApplication::font();
+    QFont large = desktop;
+    large.setPixelSize(22);
+    QApplication::setFont(large);
+    Fixture f;
+    QApplication::setFont(desktop);
+    const struct {
+      QLabel* label;
+      QString longest;
+    } cases[] = {{f.box.Label1, QStringLiteral("Period")},
+                 {f.box.ReadLbl, QStringLiteral("ChirpTime secs")},
+                 {f.box.readout, QStringLiteral("86399.999 at 63.75 dB")},
+                 {f.box.nextlabel, QStringLiteral("next: 23:59:59")}};
+    for (const auto& c : cases) {
+      QVERIFY2(QFontMetrics(c.label->font()).horizontalAdvance(c.longest) <= c.label->width(),
+               qPrintable(c.longest));
+    }
+  }
+
+  void readoutAndSave() {
+    testing::TempDir dir;
+    Fixture f;
+    f.waterfall.ChirpMs = 5000;
+    f.box.Image1MouseMove(100, 160);
+    QCOMPARE(f.box.readout->text(), QStringLiteral("5.000 at 0 dB"));
+    f.box.Image1MouseMove(5, 5);
+    QCOMPARE(f.box.readout->text(), QString());
+
+    f.dialogs.files.push_back(dir.File("picture"));  // saved under the name as typed
+    f.box.Save1Click();
+    QImage saved(QString::fromStdString(dir.File("picture")), "BMP");
+    QCOMPARE(saved.size(), QSize(326, 190));
+    QCOMPARE(saved.pixel(29, 171), qRgb(0, 0, 0));
+    f.dialogs.files.push_back(std::string("/nonexistent/dir/w.bmp"));
+    f.box.Save1Click();
+    QCOMPARE(f.boxes.shown.size(), size_t{1});
+  }
+
+  void selectionListsChirpTimesAndEndsOnAChoice() {
+    ReceiverState s;
+    s.Periods = {300};
+    struct : WaterfallObserver {
+      void WaterfallPictureChanged(int) override {}
+      void WaterfallNextLabel(int, const std::string&) override {}
+    } quiet;
+    std::vector<Waterfall> windows;
+    for (int i = 0; i < kWaterfalls; ++i) windows.emplace_back(s, quiet, i);
+    windows[1].ChirpMs = 123450;
+    windows[2].ChirpMs = -5000;
+    int16_t selected = -1;
+    TWFselectDlg dialog([&](int i) -> const Waterfall& { return windows[static_cast<size_t>(i)]; },
+                        selected);
+    QTimer::singleShot(0, [&] {
+      QCOMPARE(dialog.WFListBox->item(0)->text(), QStringLiteral(" idle "));
+      QCOMPARE(dialog.WFListBox->item(1)->text(), QStringLiteral("300:123.450"));
+      QCOMPARE(dialog.WFListBox->item(2)->text(), QStringLiteral("300:-5.000"));
+      QTest::keyClick(dialog.WFListBox, Qt::Key_Down);  // a keyboard move is a choice
+    });
+    QCOMPARE(dialog.exec(), 1);
+    QCOMPARE(selected, int16_t{1});
+  }
+};
+
+QTEST_MAIN(WaterfallWindowTest)
+#include "waterfall_window_test.moc"
