@@ -63,6 +63,16 @@ std::variant<DspOptions, std::string> ParseDspArgs(const std::vector<std::string
       } else {
         return "--pps must be left, right or none, not " + value;
       }
+    } else if (name == "--polarity") {
+      if (value == "rising") {
+        o.polarity = PpsPolarity::Rising;
+      } else if (value == "falling") {
+        o.polarity = PpsPolarity::Falling;
+      } else if (value == "auto") {
+        o.polarity = PpsPolarity::Auto;
+      } else {
+        return "--polarity must be rising, falling or auto, not " + value;
+      }
     } else if (name == "--nmea") {
       const size_t comma = value.find(',');
       o.nmea = value.substr(0, comma);

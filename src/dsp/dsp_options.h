@@ -1,7 +1,7 @@
 // The options of zelvoran-dsp:
 //   zelvoran-dsp (--input FILE | --device NAME) [--start HH:MM:SS[.s]] [--pps left|right|none]
-//                [--nmea DEVICE[,BAUD] | --gpsd HOST:PORT] [--capture FILE] [--link PATH]
-//                [--seconds N]
+//                [--polarity rising|falling|auto] [--nmea DEVICE[,BAUD] | --gpsd HOST:PORT]
+//                [--capture FILE] [--link PATH] [--seconds N]
 #pragma once
 
 #include <optional>
@@ -18,6 +18,7 @@ struct DspOptions {
   std::string device;           // a sound card; "list" lists them
   std::optional<double> start;  // UTC second of day of the recording's first sample
   std::optional<PpsChannel> pps;
+  PpsPolarity polarity = PpsPolarity::Auto;  // the on-time edge until the receiver says
   std::string nmea;
   int nmeaBaud = 4800;
   std::string gpsd;

@@ -7,8 +7,9 @@ namespace zelvoran::dsp {
 namespace {
 
 TEST(DspOptionsTest, ParsesEveryOption) {
-  const auto parsed = ParseDspArgs({"--input", "a.flac", "--start", "23:59:58.25", "--pps", "left",
-                                    "--capture", "-", "--link", "/tmp/x", "--seconds", "2.5"});
+  const auto parsed =
+      ParseDspArgs({"--input", "a.flac", "--start", "23:59:58.25", "--pps", "left", "--capture",
+                    "-", "--link", "/tmp/x", "--seconds", "2.5", "--polarity", "falling"});
   ASSERT_TRUE(std::holds_alternative<DspOptions>(parsed)) << std::get<std::string>(parsed);
   const auto& o = std::get<DspOptions>(parsed);
   EXPECT_EQ(o.input, "a.flac");
@@ -17,11 +18,13 @@ TEST(DspOptionsTest, ParsesEveryOption) {
   EXPECT_EQ(o.capture, "-");
   EXPECT_EQ(o.link, "/tmp/x");
   EXPECT_DOUBLE_EQ(*o.seconds, 2.5);
+  EXPECT_EQ(o.polarity, PpsPolarity::Falling);
 
   const auto live = ParseDspArgs({"--device", "hw:1", "--nmea", "/dev/ttyACM0,9600"});
   ASSERT_TRUE(std::holds_alternative<DspOptions>(live));
   EXPECT_EQ(std::get<DspOptions>(live).nmea, "/dev/ttyACM0");
   EXPECT_EQ(std::get<DspOptions>(live).nmeaBaud, 9600);
+  EXPECT_EQ(std::get<DspOptions>(live).polarity, PpsPolarity::Auto);
 }
 
 TEST(DspOptionsTest, RefusesWhatCannotWork) {
@@ -33,6 +36,7 @@ TEST(DspOptionsTest, RefusesWhatCannotWork) {
       {"--input", "a.wav", "--start", "12:00"},
       {"--input", "a.wav", "--start", "12:00:00.x"},
       {"--input", "a.wav", "--start", "12:00:00", "--pps", "middle"},
+      {"--input", "a.wav", "--start", "12:00:00", "--polarity", "up"},
       {"--input", "a.wav", "--start", "12:00:00", "--nmea", "/dev/ttyACM0"},
       {"--device", "x", "--nmea", "/dev/ttyACM0,fast"},
       {"--device", "x", "--gpsd", "localhost"},
