@@ -176,6 +176,11 @@ TEST(ProgramOptionsTest, TheSynthesisersNumbers) {
       {{"--noise-dbfs", "0"}, "--noise-dbfs: must be a number at least -200 and below 0"},
       {{"--ppm", "-37.5"}, nullptr},
       {{"--mono", "--mono"}, "--mono: At Most 1"},
+      {{"--pps-edge", "rc", "--pps-edge-us", "1000"}, nullptr},
+      {{"--pps-edge", "rc"}, "--pps-edge other than sharp needs --pps-edge-us above 0"},
+      {{"--pps-edge", "square"}, "--pps-edge: must be sharp, linear, rc or divider"},
+      {{"--pps-band-hz", "24000"}, "--pps-band-hz must be below half the rate"},
+      {{"--pps-height", "1.5"}, "--pps-height: must be a number from 0 to 1"},
   };
   for (const auto& c : cases) {
     const Outcome run = Of(dsp::ParseSynthArgs(With({"--output", "a.flac"}, c.args)));
@@ -186,14 +191,20 @@ TEST(ProgramOptionsTest, TheSynthesisersNumbers) {
       EXPECT_EQ(run.text.rfind(c.says, 0), 0u) << c.args[0] << ": " << run.text;
     }
   }
-  const auto parsed = dsp::ParseSynthArgs({"--output", "a.flac", "--echo", "5,-3", "--echo",
-                                           "1.5,-10", "--seed", "4294967295", "--mono"});
+  const auto parsed =
+      dsp::ParseSynthArgs({"--output", "a.flac", "--echo", "5,-3", "--echo", "1.5,-10", "--seed",
+                           "4294967295", "--mono", "--pps-edge", "linear", "--pps-edge-us", "40",
+                           "--pps-width-ms", "20", "--pps-inverted"});
   ASSERT_TRUE(std::holds_alternative<dsp::SynthOptions>(parsed));
   const auto& plan = std::get<dsp::SynthOptions>(parsed).plan;
   ASSERT_EQ(plan.echoes.size(), 2u);
   EXPECT_EQ(plan.echoes[1].delayMs, 1.5);
   EXPECT_EQ(plan.seed, 4294967295u);
   EXPECT_FALSE(plan.stereo);
+  EXPECT_EQ(plan.pps.shape, dsp::PpsEdgeShape::Linear);
+  EXPECT_DOUBLE_EQ(plan.pps.edgeSeconds, 40e-6);
+  EXPECT_DOUBLE_EQ(plan.pps.widthSeconds, 0.02);
+  EXPECT_TRUE(plan.pps.inverted);
   EXPECT_EQ(Of(dsp::ParseSynthArgs({})).text, "--output is required");
 }
 
