@@ -11,6 +11,7 @@
 #include "app/receiver.h"
 #include "app/settings.h"
 #include "app/start_up.h"
+#include "catalogue/geo_point.h"
 #include "display/waterfall_controls.h"
 #include "platform/clock_text.h"
 #include "platform/profile.h"
@@ -23,7 +24,8 @@ namespace {
 constexpr std::string_view kProgram = "zelvoran-replay";
 constexpr const char* kUsage =
     "usage: zelvoran-replay [--settings FILE] [--frequency TEXT] [--trace] [--calibrate] "
-    "[--stats FILE] [--waterfall N:SLOT:CHIRP:FILE]... STREAM";
+    "[--stats FILE] [--sounders FILE] [--position LOCATOR|LAT,LON] "
+    "[--waterfall N:SLOT:CHIRP:FILE]... STREAM";
 
 class NoPump : public MessagePump {
  public:
@@ -152,6 +154,13 @@ std::variant<ReplayOptions, std::string> ParseReplayArgs(const std::vector<std::
       problem = value(options.frequency);
     } else if (arg == "--stats") {
       problem = value(options.statsFile);
+    } else if (arg == "--sounders") {
+      problem = value(options.soundersFile);
+    } else if (arg == "--position") {
+      problem = value(options.position);
+      if (!problem && !ParsePosition(*options.position)) {
+        problem = "--position wants a locator or LAT,LON, not " + *options.position;
+      }
     } else if (arg == "--waterfall") {
       std::optional<std::string> text;
       problem = value(text);
@@ -191,6 +200,11 @@ int RunReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
     return Fail(err, "cannot open the stream " + LastSystemError(options.stream).Text());
   }
 
+  if (options.soundersFile && !std::ifstream(*options.soundersFile)) {
+    return Fail(
+        err, "cannot read the sounder catalogue " + LastSystemError(*options.soundersFile).Text());
+  }
+
   SerialPorts ports(nullptr);
   NoPump pump;
   LineView view(out, options.trace, options.calibrate);
@@ -204,6 +218,13 @@ int RunReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
     ApplyChirpTime(w, request.chirp);
   }
   if (options.frequency) ApplyFrequency(s, *options.frequency);
+  if (options.position) s.StationPosition = *options.position;
+  // Only the named file, so that a replay names the same on every machine.
+  if (options.soundersFile) {
+    Catalogue& catalogue = receiver.naming().catalogue();
+    catalogue.Load(*options.soundersFile, "");
+    for (const std::string& problem : catalogue.Problems()) ReportProblem(err, kProgram, problem);
+  }
 
   const bool read = Decode(receiver, in);
   if (in != stdin) std::fclose(in);
@@ -213,8 +234,10 @@ int RunReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
   }
 
   if (options.statsFile) {
-    const auto lines = receiver.stats().Report("Chirp Beacons " + s.StationName,
-                                               ComputerClockText(), s.PpsTime, s.UsbFrequency);
+    const SounderNaming& naming = receiver.naming();
+    const auto lines = receiver.stats().Report(
+        "Chirp Beacons " + s.StationName, ComputerClockText(), s.PpsTime, s.UsbFrequency,
+        [&naming](const StatRow& row) { return naming.ReportText(row); });
     if (!WriteReport(lines, *options.statsFile)) {
       return Fail(err, "cannot write the statistics report " + *options.statsFile);
     }
