@@ -14,7 +14,7 @@ struct Sounder {
   double delay = 0;      // propagation delay, seconds
   double strength = 30;  // dB at the board's detector
   double heard = 1;      // fraction of the sweeps heard, 0..1
-  std::string name;      // what a listener calls it; the stream does not carry it
+  std::string name{};    // what a listener calls it; the stream does not carry it
 };
 
 struct Scenario {
