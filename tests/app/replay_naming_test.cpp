@@ -140,7 +140,9 @@ struct Outcome {
 
 Outcome Replay(const std::vector<std::string>& args) {
   const auto parsed = ParseReplayArgs(args);
-  if (const auto* problem = std::get_if<std::string>(&parsed)) return {2, "", *problem};
+  if (const auto* ending = std::get_if<options::Ending>(&parsed)) {
+    return {ending->exitCode, "", ending->text};
+  }
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   Outcome run{RunReplay(std::get<ReplayOptions>(parsed), out, err), "", ""};
@@ -253,8 +255,10 @@ TEST_F(TwentySoundersReplay, WithoutACatalogueTheOutputIsWhatItAlwaysWas) {
 
 TEST(ReplayNaming, OptionsAndAMissingCatalogue) {
   TempDir dir;
-  EXPECT_EQ(Replay({"--position", "nowhere", "-"}).err,
-            "--position wants a locator or LAT,LON, not nowhere");
+  const Outcome nowhere = Replay({"--position", "nowhere", "-"});
+  EXPECT_EQ(nowhere.code, 2);
+  EXPECT_NE(nowhere.err.find("wants a locator or LAT,LON, not nowhere"), std::string::npos)
+      << nowhere.err;
   const Outcome missing = Replay({"--sounders", dir.File("none.csv"), "-"});
   EXPECT_EQ(missing.code, 2);
   EXPECT_NE(missing.err.find("cannot read the sounder catalogue " + dir.File("none.csv")),
