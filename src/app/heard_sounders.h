@@ -15,8 +15,8 @@
 namespace zelvoran {
 
 struct HeardSounder {
-  std::string last;  // HH:MM of the latest chirp of any row it names
-  uint32_t count = 0;  // chirps of every row it names
+  std::string last;     // HH:MM of the latest chirp of any row it names
+  uint32_t count = 0;   // chirps of every row it names
   int64_t delayNs = 0;  // of the row with the most chirps
 };
 
