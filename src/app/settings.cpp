@@ -65,6 +65,11 @@ void ReadWindows(WindowState& w, const ProfileFile& file) {
   w.StayOnTop = file.String(kWindowsSection, "ontop", "TRUE", 6) != "FALSE";
 }
 
+// A value holds no line end, so that fallback comes back only for a key that is not there.
+bool HasKey(const ProfileFile& file, std::string_view key) {
+  return file.String(kSettingsSection, key, "\n", kNameBuffer) != "\n";
+}
+
 }  // namespace
 
 void SetWindowKeys(const WindowState& w, ProfileFile& file) {
@@ -93,6 +98,7 @@ void ReadSettings(ReceiverState& s, const ProfileFile& file) {
   // written back cut, and a Linux path is longer than the old buffers.
   s.StationName = text("name", "", kNameBuffer);
   s.CompFileName = text("compfile", "", kNameBuffer);
+  s.StationPosition = text("position", "", kNameBuffer);
   ParsePeriods(s, text("periods", "300,450,480,600,720,900,1800", 50));
   s.PpsInverted = text("PPS", "normal", 9) == "inverted";
   // Absent from older files: no frequency until one is typed. An unusable value is the same.
@@ -112,6 +118,10 @@ void SetSettingsKeys(const ReceiverState& s, ProfileFile& file) {
   file.Set(kSettingsSection, "periods", FormatPeriods(s));
   file.Set(kSettingsSection, "PPS", s.PpsInverted ? "inverted" : "normal");
   file.Set(kSettingsSection, "frequency", FrequencyText(s));
+  // Older files gain no key until a position is set; once there, it stays, emptied or not.
+  if (!s.StationPosition.empty() || HasKey(file, "position")) {
+    file.Set(kSettingsSection, "position", s.StationPosition);
+  }
 }
 
 std::optional<std::string> WriteSettings(const ReceiverState& s, const std::string& fileName) {

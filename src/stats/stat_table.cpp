@@ -135,7 +135,8 @@ void StatTable::Restore(const std::string& startText, std::vector<StatRecord> re
 }
 
 std::vector<std::string> StatTable::Report(const std::string& mainCaption, const std::string& now,
-                                           long double ppsTime, int32_t usbFrequency) const {
+                                           long double ppsTime, int32_t usbFrequency,
+                                           const RowNote& rowNote) const {
   std::vector<std::string> lines = {
       mainCaption + " statistics",
       "Start (computer clock): " + startText_,
@@ -147,6 +148,7 @@ std::vector<std::string> StatTable::Report(const std::string& mainCaption, const
     std::string line = cells_[i][0];
     for (int c = 1; c < kStatColumns; ++c) line += "  " + cells_[i][c];
     if (line.size() > 80) line.resize(80);
+    if (rowNote) line += rowNote(rows_[i]);
     lines.push_back(line);
   }
   return lines;
