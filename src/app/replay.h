@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
+
+#include "options/command_line.h"
 
 namespace zelvoran {
 
@@ -24,12 +25,14 @@ struct ReplayOptions {
   bool trace = false;
   bool calibrate = false;
   std::optional<std::string> statsFile;
+  std::optional<std::string> soundersFile;  // the one catalogue read; none without it
+  std::optional<std::string> position;      // the station's, over the settings file's
   std::vector<WaterfallRequest> waterfalls;
   std::string stream;  // "-" for standard input
 };
 
-// The options, or the one line that says what is wrong with them.
-std::variant<ReplayOptions, std::string> ParseReplayArgs(const std::vector<std::string>& args);
+// The options, or how the program ends: after its help, its version or a problem.
+options::Parsed<ReplayOptions> ParseReplayArgs(const std::vector<std::string>& args);
 
 // Runs the replay; the exit code (0, or 2 after a line on `err`).
 int RunReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err);

@@ -11,7 +11,6 @@
 #include <iostream>
 
 #include "board/pseudo_terminal.h"
-#include "platform/program_version.h"
 #include "platform/system_error.h"
 #include "sdr/sdr_board.h"
 #include "sdr/sdr_input.h"
@@ -100,16 +99,13 @@ void PrintSweep(const SdrBoard& board, const BandSweep& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (zelvoran::PrintVersionIfAsked(argc, argv, kProgram)) return 0;
   // A serial GPS is read on a thread with an event loop of its own, which needs the
   // application object.
   QCoreApplication app(argc, argv);
-  auto parsed = ParseSdrArgs(argc, argv);
-  if (const auto* help = std::get_if<SdrHelp>(&parsed)) {
-    std::printf("%s", help->text.c_str());
-    return 0;
+  auto parsed = ParseSdrArgs(zelvoran::options::Arguments(argc, argv));
+  if (const auto* ending = std::get_if<zelvoran::options::Ending>(&parsed)) {
+    return zelvoran::options::Finish(*ending, kProgram);
   }
-  if (const auto* problem = std::get_if<std::string>(&parsed)) return Fail(*problem);
   const SdrOptions& options = std::get<SdrOptions>(parsed);
   if (options.device == "list") {
     ListSoapyDevices(std::cout);

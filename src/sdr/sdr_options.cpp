@@ -1,29 +1,47 @@
 #include "sdr/sdr_options.h"
 
-#include <CLI/CLI.hpp>
-#include <cstdio>
-
 #include "dsp/nmea_utc.h"
 
 namespace zelvoran::sdr {
 namespace {
 
-bool ParseRetune(const std::string& text, Retune& retune) {
-  double seconds = 0, mhz = 0;
-  char tail = 0;
-  if (std::sscanf(text.c_str(), "%lf:%lf%c", &seconds, &mhz, &tail) != 2) return false;
-  retune = {seconds, mhz * 1e6};
-  return seconds > 0 && mhz > 0;
+const options::Range kRates{1e3, 1e9};
+const options::Range kGains{-100, 200};
+const options::Range kCentresMhz{0.001, 7000};
+const options::Range kDialsKhz{1, 7e6};
+const options::Range kRetuneSeconds{0, options::kRunSeconds.high, true};
+
+// "SECONDS:MHZ", a retune that long after the start to that centre.
+std::optional<std::string> ReadRetune(const std::string& text, std::vector<Retune>& into) {
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos) return "wants SECONDS:MHZ, not \"" + text + "\"";
+  Retune retune;
+  double mhz = 0;
+  if (auto problem = options::ReadDecimal(text.substr(0, colon), kRetuneSeconds, retune.atS)) {
+    return "wants SECONDS:MHZ: the second " + *problem;
+  }
+  if (auto problem = options::ReadDecimal(text.substr(colon + 1), kCentresMhz, mhz)) {
+    return "wants SECONDS:MHZ: the centre " + *problem;
+  }
+  if (!into.empty() && retune.atS <= into.back().atS) return "the retunes must come in order of time";
+  retune.centreHz = mhz * 1e6;
+  into.push_back(retune);
+  return std::nullopt;
 }
 
-bool ParseNmea(const std::string& text, SdrOptions& o) {
+// "DEV" or "DEV,BAUD".
+std::optional<std::string> ReadNmea(const std::string& text, SdrOptions& o) {
   const size_t comma = text.find(',');
   o.nmea = text.substr(0, comma);
-  if (comma == std::string::npos) return !o.nmea.empty();
-  char tail = 0;
-  return !o.nmea.empty() &&
-         std::sscanf(text.c_str() + comma + 1, "%d%c", &o.nmeaBaud, &tail) == 1 &&
-         dsp::NmeaUtc::IsGpsBaud(o.nmeaBaud);
+  if (o.nmea.empty()) return "wants DEV or DEV,BAUD";
+  if (comma == std::string::npos) return std::nullopt;
+  double baud = 0;
+  if (options::ReadDecimal(text.substr(comma + 1), {4800, 115200}, baud) ||
+      !dsp::NmeaUtc::IsGpsBaud(static_cast<int>(baud))) {
+    return "wants a GPS's baud rate (4800 to 115200), not " + text.substr(comma + 1);
+  }
+  o.nmeaBaud = static_cast<int>(baud);
+  return std::nullopt;
 }
 
 std::optional<std::string> Check(const SdrOptions& o, bool sawRate) {
@@ -37,58 +55,45 @@ std::optional<std::string> Check(const SdrOptions& o, bool sawRate) {
   if (!live && (!o.nmea.empty() || !o.gpsd.empty() || !o.record.empty())) {
     return "--nmea, --gpsd and --record are for --device";
   }
-  if ((!o.capture.empty() || !o.link.empty()) && !o.dialHz)
+  if ((!o.capture.empty() || !o.link.empty()) && !o.dialHz) {
     return "--capture and --link need --dial KHZ";
-  for (size_t i = 1; i < o.retunes.size(); ++i) {
-    if (o.retunes[i].atS <= o.retunes[i - 1].atS)
-      return "--retune: the retunes must come in order of time";
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-std::variant<SdrOptions, SdrHelp, std::string> ParseSdrArgs(int argc, const char* const* argv) {
-  CLI::App app{"The SDR as a chirp-sounder receiver's board", "zelvoran-sdr"};
+options::Parsed<SdrOptions> ParseSdrArgs(const std::vector<std::string>& args) {
+  options::CommandLine line("zelvoran-sdr", "An SDR as the chirp-sounder receiver's board");
   SdrOptions o;
-  double centreMHz = 0, dialKHz = 0;
-  std::string nmea;
-  std::vector<std::string> retunes;
-  app.add_option("--input", o.input, "a SigMF recording (.sigmf-meta)");
-  app.add_option("--device", o.device, "SoapySDR arguments (driver=rtlsdr,...), or list");
-  auto* rate = app.add_option("--rate", o.rate, "samples per second")->check(CLI::Range(1e3, 1e9));
-  app.add_option("--gain", o.gainDb, "dB; the device's own gain control when not given");
-  auto* centre =
-      app.add_option("--centre", centreMHz, "tuned centre, MHz")->check(CLI::Range(0.001, 7000.0));
-  app.add_option("--retune", retunes, "SECONDS:MHZ, a retune that long after the start");
-  app.add_flag("--pps-injected", o.ppsInjected, "the GPS's PPS is coupled into the antenna input");
-  auto* nmeaOption = app.add_option("--nmea", nmea, "a serial GPS naming the seconds: DEV[,BAUD]");
-  auto* gpsd = app.add_option("--gpsd", o.gpsd, "gpsd naming the seconds: HOST:PORT");
-  nmeaOption->excludes(gpsd);
-  app.add_option("--record", o.record, "write the IQ as a SigMF recording");
-  auto* dial = app.add_option("--dial", dialKHz, "dial frequency of the board's stream, kHz")
-                   ->check(CLI::Range(1.0, 7e6));
-  auto* capture = app.add_option("--capture", o.capture, "the board's stream into FILE");
-  auto* link = app.add_option("--link", o.link, "the board's stream on a pseudo-terminal, PATH");
+  std::optional<double> rate, centreMhz, dialKhz;
+  line.Text("--input", o.input, "a SigMF recording (.sigmf-meta)")->type_name("FILE");
+  line.Text("--device", o.device, "SoapySDR arguments (driver=rtlsdr,...), or list")
+      ->type_name("ARGS");
+  line.Decimal("--rate", rate, kRates, "samples per second (2400000)");
+  line.Decimal("--gain", o.gainDb, kGains, "dB; the device's own gain control when not given");
+  line.Decimal("--centre", centreMhz, kCentresMhz, "tuned centre, MHz");
+  line.Custom(
+      "--retune", "SECONDS:MHZ",
+      [&o](const std::string& text) { return ReadRetune(text, o.retunes); },
+      "a retune that long after the start; repeatable, in order of time", true);
+  line.Flag("--pps-injected", o.ppsInjected, "the GPS's PPS is coupled into the antenna input");
+  auto* nmea = line.Custom(
+      "--nmea", "DEV[,BAUD]", [&o](const std::string& text) { return ReadNmea(text, o); },
+      "a serial GPS naming the seconds");
+  auto* gpsd = line.Text("--gpsd", o.gpsd, "gpsd naming the seconds")->type_name("HOST:PORT");
+  nmea->excludes(gpsd);
+  line.Text("--record", o.record, "write the IQ as a SigMF recording")->type_name("FILE");
+  line.Decimal("--dial", dialKhz, kDialsKhz, "dial frequency of the board's stream, kHz");
+  auto* capture = line.Text("--capture", o.capture, "the board's stream into FILE")->type_name("FILE");
+  auto* link = line.Text("--link", o.link, "the board's stream on a pseudo-terminal")->type_name("PATH");
   capture->excludes(link);
-  app.add_option("--seconds", o.seconds, "stop after this much input")->check(CLI::PositiveNumber);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    return SdrHelp{app.help()};
-  } catch (const CLI::ParseError& e) {
-    return std::string(e.what());
-  }
-  if (centre->count() > 0) o.centreHz = centreMHz * 1e6;
-  if (dial->count() > 0) o.dialHz = dialKHz * 1e3;
-  if (nmeaOption->count() > 0 && !ParseNmea(nmea, o))
-    return "--nmea wants DEV or DEV,BAUD (4800..115200), not " + nmea;
-  for (const std::string& text : retunes) {
-    Retune r;
-    if (!ParseRetune(text, r)) return "--retune wants SECONDS:MHZ, not " + text;
-    o.retunes.push_back(r);
-  }
-  if (auto problem = Check(o, rate->count() > 0)) return *problem;
+  line.Decimal("--seconds", o.seconds, options::kRunSeconds, "stop after this much input");
+  if (auto ending = line.Parse(args)) return *ending;
+  if (rate) o.rate = *rate;
+  if (centreMhz) o.centreHz = *centreMhz * 1e6;
+  if (dialKhz) o.dialHz = *dialKhz * 1e3;
+  if (auto problem = Check(o, rate.has_value())) return options::Ending{2, *problem};
   return o;
 }
 

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "options/command_line.h"
 #include "sdr/band_scenario.h"
 
 namespace zelvoran::sdr {
@@ -32,11 +33,7 @@ struct SdrOptions {
   std::optional<double> seconds;
 };
 
-struct SdrHelp {
-  std::string text;
-};
-
-// The options, the help text when asked for, or the one line that says what is wrong.
-std::variant<SdrOptions, SdrHelp, std::string> ParseSdrArgs(int argc, const char* const* argv);
+// The options, or how the program ends at once (the help, the version, or what is wrong).
+options::Parsed<SdrOptions> ParseSdrArgs(const std::vector<std::string>& args);
 
 }  // namespace zelvoran::sdr
