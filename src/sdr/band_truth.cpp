@@ -103,12 +103,19 @@ json SweepJson(const BandScenario& b, const TruthSweep& t, double dialHz) {
         {{"name", m.name}, {"carries", m.carries}, {"snr_db", m.snrDb}, {"delay_s", m.delayS}});
   }
   const UtcStamp midnight{b.start.Midnight(), 0};
-  return {{"sounder", t.sounder}, {"index", t.index},
-          {"zero_s", t.zeroS},    {"zero_utc", IsoTimeText(midnight.Plus(t.zeroS), 9)},
-          {"chirp_s", t.chirpS},  {"centre_hz", t.centreHz},
-          {"crosses", t.crosses}, {"enter_s", t.enterS},
-          {"leave_s", t.leaveS},  {"strongest", t.strongest},
-          {"snr_db", t.snrDb},    {"delay_s", t.delayS},
+  return {{"sounder", t.sounder},
+          {"index", t.index},
+          {"zero_s", t.zeroS},
+          {"zero_utc", IsoTimeText(midnight.Plus(t.zeroS), 9)},
+          {"chirp_s", t.chirpS},
+          {"centre_hz", t.centreHz},
+          {"dial_hz", dialHz > 0 ? dialHz : t.centreHz},
+          {"crosses", t.crosses},
+          {"enter_s", t.enterS},
+          {"leave_s", t.leaveS},
+          {"strongest", t.strongest},
+          {"snr_db", t.snrDb},
+          {"delay_s", t.delayS},
           {"modes", modes}};
 }
 

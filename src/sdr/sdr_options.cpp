@@ -23,7 +23,8 @@ std::optional<std::string> ReadRetune(const std::string& text, std::vector<Retun
   if (auto problem = options::ReadDecimal(text.substr(colon + 1), kCentresMhz, mhz)) {
     return "wants SECONDS:MHZ: the centre " + *problem;
   }
-  if (!into.empty() && retune.atS <= into.back().atS) return "the retunes must come in order of time";
+  if (!into.empty() && retune.atS <= into.back().atS)
+    return "the retunes must come in order of time";
   retune.centreHz = mhz * 1e6;
   into.push_back(retune);
   return std::nullopt;
@@ -85,8 +86,10 @@ options::Parsed<SdrOptions> ParseSdrArgs(const std::vector<std::string>& args) {
   nmea->excludes(gpsd);
   line.Text("--record", o.record, "write the IQ as a SigMF recording")->type_name("FILE");
   line.Decimal("--dial", dialKhz, kDialsKhz, "dial frequency of the board's stream, kHz");
-  auto* capture = line.Text("--capture", o.capture, "the board's stream into FILE")->type_name("FILE");
-  auto* link = line.Text("--link", o.link, "the board's stream on a pseudo-terminal")->type_name("PATH");
+  auto* capture =
+      line.Text("--capture", o.capture, "the board's stream into FILE")->type_name("FILE");
+  auto* link =
+      line.Text("--link", o.link, "the board's stream on a pseudo-terminal")->type_name("PATH");
   capture->excludes(link);
   line.Decimal("--seconds", o.seconds, options::kRunSeconds, "stop after this much input");
   if (auto ending = line.Parse(args)) return *ending;

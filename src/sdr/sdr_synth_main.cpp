@@ -156,7 +156,9 @@ int main(int argc, char** argv) {
   AddRandomSounders(scenario, static_cast<int>(randomSounders));
 
   if (!truth.empty()) {
-    if (auto problem = zelvoran::ReplaceFile(truth, BandTruthText(scenario, dial ? *dial * 1e6 : 0))) return Fail(*problem);
+    if (auto problem =
+            zelvoran::ReplaceFile(truth, BandTruthText(scenario, dial ? *dial * 1e6 : 0)))
+      return Fail(*problem);
   }
   return Write(scenario, output);
 }
