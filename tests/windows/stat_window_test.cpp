@@ -31,9 +31,12 @@ struct Fixture {
   StatTable table{forward};
   testing::ScriptedDialogs dialogs;
   testing::RecordingBoxes boxes;
+  ReceiverSettings settings;
+  SounderNaming naming{settings};
   TStatWin window{table, dialogs, boxes,
                   StatReportSource{[] { return std::string("Chirp Beacons G4XYZ"); },
-                                   [] { return 43199.0L; }, [] { return 71500; }}};
+                                   [] { return 43199.0L; }, [] { return 71500; }},
+                  naming};
 };
 
 }  // namespace
