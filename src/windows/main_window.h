@@ -9,6 +9,7 @@
 
 #include "app/link_watch.h"
 #include "app/receiver.h"
+#include "app/state_folder.h"
 #include "catalogue/catalogue_watch.h"
 #include "link/compensation.h"
 #include "link/evm_loader.h"
@@ -24,6 +25,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QTimer;
 
 namespace zelvoran {
 
@@ -55,6 +57,16 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void NamesChanged();
   TWfallBox* Waterfalls(int i) { return waterfalls_[static_cast<size_t>(i)].get(); }
 
+  // The windows where the settings file says they stood, on the screen, shown as they were;
+  // the others where they start. Once the main window is shown and framed.
+  void ShowWindowsWherePlaced();
+  // Where each window stands now, into the state the settings file is written from; done
+  // before the log and statistics windows go.
+  void NoteWindowPlaces();
+  // The settings file when it would change, and the pictures and the table that changed:
+  // at least every kStateKeepSeconds while running, so a power cut loses little.
+  void KeepNight();
+
   // ReceiverView
   void SetTimeText(const std::string& text) override;
   void SetLevelText(const std::string& text) override;
@@ -83,6 +95,7 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void Waterfall1Click();
   void Setup1Click();
   void Calibrate1Click();
+  void StayOnTop1Click();
   void Help1Click();
   void About1Click();
 
@@ -104,6 +117,7 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   QAction* Waterfall1 = nullptr;
   QAction* Statmenu = nullptr;
   QAction* Sounders1 = nullptr;
+  QAction* StayOnTop1 = nullptr;
   QAction* Help1 = nullptr;
   QAction* About1 = nullptr;
 
@@ -130,6 +144,8 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   // when the box was shown.
   bool ReportCompensation(CompensationResult result);
   std::string DeviceOf(std::string_view comName) const;
+  // The log, statistics and waterfall windows, each with its place in the settings.
+  std::vector<std::pair<QWidget*, PlacedWindow>> PlacedWindows();
   // "Unable to open COM port", with the port, its device and why.
   void ShowOpenFailure();
   void ShowDeviceNotice(const std::string& text);
@@ -137,6 +153,9 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
 
   QtMessagePump& pump_;
   std::string settingsFile_;
+  StateFolder stateFolder_;
+  QTimer* keepTimer_ = nullptr;
+  std::string lastSettingsProblem_;  // told once while the running keep keeps failing
   MessageBoxes& boxes_;
   Dialogs& dialogs_;
   Receiver receiver_;

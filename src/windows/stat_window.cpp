@@ -97,16 +97,17 @@ TStatWin::TStatWin(StatTable& table, Dialogs& dialogs, MessageBoxes& boxes, Stat
     for (int c = 0; c < kGridColumns; ++c) StatGrid->setItem(r, c, new QTableWidgetItem);
   }
   FormCreate();
-  ShowNames();
 }
 
+// The table was started with the receiver, empty or with the rows an earlier run left: the
+// window shows it as it stands.
 void TStatWin::FormCreate() {
-  table_.Start(ComputerClockText());
   SetCaption(table_.Caption());  // the main window only starts forwarding captions later
   for (int c = 0; c < kStatColumns; ++c) StatGrid->setColumnWidth(c, kColumnWidths[c]);
   for (int c = kStatColumns; c < kGridColumns; ++c) {
     StatGrid->setColumnWidth(c, kNameWidths[c - kStatColumns]);
   }
+  ShowCells();
 }
 
 void TStatWin::FitColumns(bool withKm) {
