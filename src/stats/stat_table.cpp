@@ -2,6 +2,7 @@
 // only in the cells, as the window shows them.
 #include "stats/stat_table.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "texts/number_text.h"
@@ -108,8 +109,34 @@ void StatTable::Clear(const std::string& now) {
   observer_.StatCellsChanged();
 }
 
+std::vector<StatRecord> StatTable::Records() const {
+  std::vector<StatRecord> records;
+  for (uint16_t i = 0; i < statCount_; ++i) {
+    records.push_back({rows_[i], cells_[i][kColFirst], cells_[i][kColLast]});
+  }
+  return records;
+}
+
+void StatTable::Restore(const std::string& startText, std::vector<StatRecord> records) {
+  std::stable_sort(records.begin(), records.end(), [](const StatRecord& a, const StatRecord& b) {
+    return a.row.Phase < b.row.Phase;
+  });
+  if (records.size() > kStatRows) records.resize(kStatRows);
+  for (auto& row : cells_) row = {};
+  for (size_t i = 0; i < records.size(); ++i) {
+    const StatRecord& r = records[i];
+    rows_[i] = r.row;
+    cells_[i] = {std::to_string(r.row.Period), FixedText(r.row.Phase, 10, 6), r.first, r.last,
+                 std::to_string(r.row.Count)};
+  }
+  startText_ = startText;
+  SetStatCount(static_cast<uint16_t>(records.size()));
+  observer_.StatCellsChanged();
+}
+
 std::vector<std::string> StatTable::Report(const std::string& mainCaption, const std::string& now,
-                                           long double ppsTime, int32_t usbFrequency) const {
+                                           long double ppsTime, int32_t usbFrequency,
+                                           const RowNote& rowNote) const {
   std::vector<std::string> lines = {
       mainCaption + " statistics",
       "Start (computer clock): " + startText_,
@@ -121,6 +148,7 @@ std::vector<std::string> StatTable::Report(const std::string& mainCaption, const
     std::string line = cells_[i][0];
     for (int c = 1; c < kStatColumns; ++c) line += "  " + cells_[i][c];
     if (line.size() > 80) line.resize(80);
+    if (rowNote) line += rowNote(rows_[i]);
     lines.push_back(line);
   }
   return lines;

@@ -9,6 +9,8 @@
 
 #include "app/link_watch.h"
 #include "app/receiver.h"
+#include "app/state_folder.h"
+#include "link/compensation.h"
 #include "link/evm_loader.h"
 #include "platform/app_paths.h"
 #include "platform/comm.h"
@@ -22,6 +24,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QTimer;
 
 namespace zelvoran {
 
@@ -47,6 +50,16 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void AttachWindows(TStatWin* statWin, TLogBox* logBox, TWFselectDlg* wfSelect);
   void AttachDialogs(TSetupDlg* setupDlg, TCalDlg* calDlg);
   TWfallBox* Waterfalls(int i) { return waterfalls_[static_cast<size_t>(i)].get(); }
+
+  // The windows where the settings file says they stood, on the screen, shown as they were;
+  // the others where they start. Once the main window is shown and framed.
+  void ShowWindowsWherePlaced();
+  // Where each window stands now, into the state the settings file is written from; done
+  // before the log and statistics windows go.
+  void NoteWindowPlaces();
+  // The settings file when it would change, and the pictures and the table that changed:
+  // at least every kStateKeepSeconds while running, so a power cut loses little.
+  void KeepNight();
 
   // ReceiverView
   void SetTimeText(const std::string& text) override;
@@ -75,6 +88,7 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void Waterfall1Click();
   void Setup1Click();
   void Calibrate1Click();
+  void StayOnTop1Click();
   void Help1Click();
   void About1Click();
 
@@ -95,6 +109,7 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   QAction* Calibrate1 = nullptr;
   QAction* Waterfall1 = nullptr;
   QAction* Statmenu = nullptr;
+  QAction* StayOnTop1 = nullptr;
   QAction* Help1 = nullptr;
   QAction* About1 = nullptr;
 
@@ -112,12 +127,22 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void SendSettingsToEvm();
   // A port open again while running: stream, settings and coefficients, no download.
   void ResumeLink(bool reportCompensation);
+  // "Compensation file problem" with the file and why, when it did not open or read; true
+  // when the box was shown.
+  bool ReportCompensation(CompensationResult result);
   std::string DeviceOf(std::string_view comName) const;
+  // The log, statistics and waterfall windows, each with its place in the settings.
+  std::vector<std::pair<QWidget*, PlacedWindow>> PlacedWindows();
+  // "Unable to open COM port", with the port, its device and why.
+  void ShowOpenFailure();
   void ShowDeviceNotice(const std::string& text);
   std::string LoadFileName() const;
 
   QtMessagePump& pump_;
   std::string settingsFile_;
+  StateFolder stateFolder_;
+  QTimer* keepTimer_ = nullptr;
+  std::string lastSettingsProblem_;  // told once while the running keep keeps failing
   MessageBoxes& boxes_;
   Dialogs& dialogs_;
   Receiver receiver_;
@@ -133,7 +158,8 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   TLogBox* logBox_ = nullptr;
   bool destroyed_ = false;
   bool downloading_ = false;  // the loader pumps messages: no second download, no port change
-  void Download();
+  // Downloads zelvoran.cld, showing how far it has come and how it ended; the result code.
+  int16_t Download();
 };
 
 }  // namespace zelvoran

@@ -9,7 +9,6 @@
 #include "board/board_device.h"
 #include "dsp/dsp_device.h"
 #include "platform/port_map.h"
-#include "platform/profile.h"
 #include "platform/tty_device.h"
 
 namespace zelvoran {
@@ -46,23 +45,28 @@ std::string ReadableName(std::string name) {
 
 }  // namespace
 
+namespace {
+
+// Told on standard error and kept for the window's message.
+OpenedDevice Refused(const std::string& why) {
+  ReportProblem(why);
+  return OpenedDevice::Refused(why);
+}
+
+}  // namespace
+
 DeviceOpener MakeDeviceOpener(std::string settingsFile) {
-  return [settingsFile =
-              std::move(settingsFile)](std::string_view comName) -> std::unique_ptr<CommDevice> {
+  return [settingsFile = std::move(settingsFile)](std::string_view comName) -> OpenedDevice {
     const std::string device = PortDevice(comName, settingsFile);
     if (board::IsSimDevice(device)) {
       const auto options = board::ParseSimOptions(device);
       if (!options) {
-        ReportProblem(std::string(comName) + ": bad board stand-in entry \"" + device + "\"");
-        return nullptr;
+        return Refused(std::string(comName) + ": bad board stand-in entry \"" + device + "\"");
       }
       board::BoardSetup setup = board::BoardDevice::SetupFromClock();
       if (!options->scenarioFile.empty()) {
         auto scenario = board::LoadScenario(options->scenarioFile);
-        if (const auto* problem = std::get_if<std::string>(&scenario)) {
-          ReportProblem(*problem);
-          return nullptr;
-        }
+        if (const auto* problem = std::get_if<std::string>(&scenario)) return Refused(*problem);
         setup.scenario = std::get<board::Scenario>(std::move(scenario));
       }
       return std::make_unique<board::BoardDevice>(*options, setup);
@@ -73,7 +77,7 @@ DeviceOpener MakeDeviceOpener(std::string settingsFile) {
       auto report = [](const std::string& text) { ReportProblem("software board: " + text); };
       auto opened = options ? dsp::DspDevice::Open(*options, error, report) : nullptr;
       if (!opened) {
-        ReportProblem(std::string(comName) + ": software board \"" + device + "\": " + error);
+        return Refused(std::string(comName) + ": software board \"" + device + "\": " + error);
       }
       return opened;
     }
@@ -116,24 +120,6 @@ bool SerialPortAnswers(const std::string& path) {
   const bool read = std::fscanf(type, "%d", &value) == 1;
   std::fclose(type);
   return read && value != 0;  // 0: no UART behind the name
-}
-
-std::optional<std::string> WritePortDevices(const std::vector<std::string>& before,
-                                            const std::vector<std::string>& after,
-                                            const std::string& settingsFile) {
-  bool changed = false;
-  std::string problem;
-  auto file = ProfileFile::Load(settingsFile, &problem);
-  // Writing over a file that could not be read would lose its other sections.
-  if (!file) return "Cannot write the settings file " + problem;
-  for (size_t i = 0; i < after.size(); ++i) {
-    if (after[i].empty() || (i < before.size() && before[i] == after[i])) continue;
-    file->Set(kPortsSection, "COM" + std::to_string(i + 1), after[i]);
-    changed = true;
-  }
-  if (!changed) return std::nullopt;
-  if (auto error = file->Save(settingsFile)) return "Cannot write the settings file " + *error;
-  return std::nullopt;
 }
 
 }  // namespace zelvoran

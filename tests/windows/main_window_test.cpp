@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include "app/settings.h"
 #include "link/cld_writer.h"
 #include "platform/contrast.h"
+#include "platform/file_replace.h"
 #include "platform/program_version.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -102,7 +104,10 @@ class MainWindowTest : public QObject {
   void startsWithoutSettingsFile() {
     Window w;
     QCOMPARE(w.form->windowTitle(), QStringLiteral("Chirp Beacons "));
-    QCOMPARE(w.boxes.shown, std::vector<std::string>{"error: Unable to open COM port"});
+    QCOMPARE(w.boxes.shown, std::vector<std::string>{"error: Unable to open COM port\nNo port is "
+                                                     "chosen (COM0). Choose one in Setup, under "
+                                                     "Port Select, and the device it stands for "
+                                                     "beside it."});
     QCOMPARE(w.form->receiver().state().ComPortName, std::string("COM0"));
     QVERIFY(w.form->receiver().state().CommId < 0);
     QCOMPARE(w.form->TimeEdit->text(), QStringLiteral(" NO EVM"));
@@ -127,17 +132,21 @@ class MainWindowTest : public QObject {
   void theDialFrequencyComesBackAndAFailedWriteIsShown() {
     Window w("[zelvoran]\nfrequency=7150.2\n");
     w.form.reset();
-    testing::WriteFile(w.dir.File("zelvoran.ini.new"), "[zelvoran]\ncomp");  // a cut-short write
+    // Writes cut short, by this program and by another one.
+    const std::string own = ReplacementTemporary(w.dir.File("zelvoran.ini"));
+    testing::WriteFile(own, "[zelvoran]\ncomp");
+    testing::WriteFile(w.dir.File("zelvoran.ini.new.1"), "[zelvoran]\ncomp");
     w.form =
         std::make_unique<TForm1>(w.ports, w.pump, w.boxes, w.dialogs, PortablePaths(w.dir.Dir()));
-    QVERIFY(!std::filesystem::exists(w.dir.File("zelvoran.ini.new")));
+    QVERIFY(!std::filesystem::exists(own));
+    QVERIFY(!std::filesystem::exists(w.dir.File("zelvoran.ini.new.1")));
     QCOMPARE(w.form->FreqEdit->text(), QStringLiteral("7150.2"));
     QCOMPARE(w.form->receiver().state().UsbFrequency, 71502);
     w.boxes.shown.clear();
     const std::string before = testing::ReadFile(w.dir.File("zelvoran.ini"));
     w.form->receiver().state().StationName = "NEW";
     // The temporary file's name is taken by a folder that cannot be removed.
-    std::filesystem::create_directories(w.dir.File("zelvoran.ini.new/held"));
+    std::filesystem::create_directories(own + "/held");
     w.form.reset();
     QCOMPARE(w.boxes.shown.size(), size_t{1});
     QVERIFY(w.boxes.shown[0].find("error: Cannot write the settings file") == 0);
@@ -270,8 +279,15 @@ class MainWindowTest : public QObject {
     const QRegularExpression hms(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
     QTRY_VERIFY_WITH_TIMEOUT(hms.match(w.form->TimeEdit->text()).hasMatch(), 3000);
     w.form->TimeEdit->setText(QStringLiteral("rebooting"));
+    QStringList status;  // the status line as the download goes
+    connect(w.form->statusBar(), &QStatusBar::messageChanged,
+            [&](const QString& message) { status << message; });
     w.form->Reboot1Click();
     QCOMPARE(w.boxes.shown, std::vector<std::string>{});
+    QVERIFY(status.size() >= 3);
+    QCOMPARE(status.front(), QStringLiteral("Downloading zelvoran.cld"));
+    QVERIFY(status.contains(QStringLiteral("Downloading zelvoran.cld: section 5 of 5 sent")));
+    QCOMPARE(status.back(), QStringLiteral("zelvoran.cld downloaded, the board started"));
     QTRY_VERIFY_WITH_TIMEOUT(hms.match(w.form->TimeEdit->text()).hasMatch(), 3000);
   }
 
@@ -280,11 +296,15 @@ class MainWindowTest : public QObject {
         "[zelvoran]\ncomport=COM1\nqtmboot=TRUE\ncompfile=/nonexistent/comp.txt\n"
         "[ports]\nCOM1=sim\n");
     QCOMPARE(w.boxes.shown, (std::vector<std::string>{"error: Can't find load file (zelvoran.cld)",
-                                                      "plain: Compensation file problem"}));
+                                                      "plain: Compensation file problem\n"
+                                                      "/nonexistent/comp.txt: No such file or "
+                                                      "directory"}));
     QCOMPARE(w.form->receiver().state().CommDcb.BaudRate, 19200u);
     w.boxes.shown.clear();
     w.form->Reboot1Click();
     QCOMPARE(w.boxes.shown, std::vector<std::string>{"error: Can't find load file (zelvoran.cld)"});
+    QCOMPARE(w.form->statusBar()->currentMessage(),
+             QStringLiteral("zelvoran.cld not downloaded: Can't find load file"));
   }
 
   void rebootWithoutAPortSaysSo() {
@@ -411,8 +431,29 @@ class MainWindowTest : public QObject {
   void aDeviceThatDoesNotOpenIsNamedWithTheReason() {
     Window w("[zelvoran]\ncomport=COM2\n[ports]\nCOM2=/nonexistent/ttyUSB9\n");
     QCOMPARE(w.boxes.shown, std::vector<std::string>{"error: Unable to open COM port\n"
+                                                     "COM2 stands for /nonexistent/ttyUSB9.\n"
                                                      "/nonexistent/ttyUSB9: No such file or "
-                                                     "directory"});
+                                                     "directory\nSetup chooses the port and its "
+                                                     "device."});
+  }
+
+  // An entry the opener cannot read is shown with the opener's reason, not the system's.
+  void anEntryThatDoesNotParseIsShownWithItsReason() {
+    const struct {
+      const char* entry;
+      const char* says;
+    } cases[] = {
+        {"sim,speed=fast", "COM2: bad board stand-in entry \"sim,speed=fast\""},
+        {"dsp,input=/nonexistent/night.wav", "COM2: software board \"dsp,input=/nonexistent/"},
+    };
+    for (const auto& c : cases) {
+      Window w(std::string("[zelvoran]\ncomport=COM2\n[ports]\nCOM2=") + c.entry + "\n");
+      QCOMPARE(w.boxes.shown.size(), size_t{1});
+      QVERIFY2(
+          w.boxes.shown[0].rfind(std::string("error: Unable to open COM port\n") + c.says, 0) == 0,
+          w.boxes.shown[0].c_str());
+      QVERIFY(w.boxes.shown[0].find("No such device") == std::string::npos);
+    }
   }
 
   void showsTimeLevelAndPpsFromTheBoardStandIn() {
