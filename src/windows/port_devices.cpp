@@ -10,6 +10,7 @@
 #include "dsp/dsp_device.h"
 #include "platform/port_map.h"
 #include "platform/tty_device.h"
+#include "sdr/sdr_device.h"
 
 namespace zelvoran {
 namespace {
@@ -81,6 +82,14 @@ DeviceOpener MakeDeviceOpener(std::string settingsFile) {
       }
       return opened;
     }
+    if (sdr::IsSdrDevice(device)) {
+      std::string error;
+      const auto options = sdr::ParseSdrDevice(device, error);
+      auto report = [](const std::string& text) { ReportProblem("SDR: " + text); };
+      auto opened = options ? sdr::SdrDevice::Open(*options, error, report) : nullptr;
+      if (!opened) return Refused(std::string(comName) + ": SDR \"" + device + "\": " + error);
+      return opened;
+    }
     if (device.empty()) return nullptr;
     return TtyDevice::Open(device);
   };
@@ -107,6 +116,7 @@ std::vector<DeviceChoice> ListDevices(const std::string& devDir,
   }
   choices.push_back({"sim", "Board stand-in (sim)"});
   choices.push_back({"dsp", "Software board (dsp)"});
+  choices.push_back({"sdr", "SDR (sdr)"});
   return choices;
 }
 

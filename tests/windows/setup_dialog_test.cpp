@@ -196,7 +196,8 @@ class DialogsTest : public QObject {
         d + "ttyS2=" + d + "ttyS2",
         d + "ttyS10=" + d + "ttyS10",
         "Board stand-in (sim)=sim",
-        "Software board (dsp)=dsp"};
+        "Software board (dsp)=dsp",
+        "SDR (sdr)=sdr"};
     QCOMPARE(got, expected);
   }
 
