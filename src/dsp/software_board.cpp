@@ -58,6 +58,7 @@ struct SoftwareBoard::Engine {
 
   bool Step(std::vector<uint8_t>& out);
   void Start(double hostSeconds);
+  void Finish();
   void FindEdges(size_t frames);
   void Analyse(size_t frames);
   void TakePeaks(size_t count);
@@ -182,17 +183,8 @@ bool SoftwareBoard::Engine::Step(std::vector<uint8_t>& out) {
   const size_t n = source.Read(block.data(), kBlockFrames, host);
   if (!started) Start(host);
   if (n == 0) {
-    // Zeros carry the last of the audio through the filter; the stream ends with it.
-    std::fill(audio.begin(), audio.end(), 0.f);
-    const double end = map.ToUtc(static_cast<double>(frames));
-    for (int hops = 0; hops < 2;) {
-      correlator.Push(audio.data(), std::min(correlator.Room(), kBlockFrames));
-      if (const auto* z = correlator.Correlate()) {
-        TakePeaks(detector.Feed(z, correlator.HopOutputs(), peaks.data(), peaks.size()));
-        ++hops;
-      }
-    }
-    Emit(out, end);
+    Finish();
+    Emit(out, map.ToUtc(static_cast<double>(frames)));
     ended = true;
     return false;
   }
@@ -206,6 +198,23 @@ bool SoftwareBoard::Engine::Step(std::vector<uint8_t>& out) {
   frames += static_cast<int64_t>(n);
   Emit(out, AnalysedUtc() - kLagSeconds);
   return true;
+}
+
+// Zeros carry the last of the audio through the filter, up to the output that stands for the
+// last frame; the detector then judges what its floor held back.
+void SoftwareBoard::Engine::Finish() {
+  std::fill(audio.begin(), audio.end(), 0.f);
+  const auto last = static_cast<int64_t>(
+      std::floor(static_cast<double>(frames) * ChirpCorrelator::kOutputRate / rate));
+  while (detector.samplesSeen() < last) {
+    correlator.Push(audio.data(), std::min(correlator.Room(), kBlockFrames));
+    if (const auto* z = correlator.Correlate()) {
+      const auto wanted = static_cast<size_t>(last - detector.samplesSeen());
+      const size_t count = std::min(correlator.HopOutputs(), wanted);
+      TakePeaks(detector.Feed(z, count, peaks.data(), peaks.size()));
+    }
+  }
+  TakePeaks(detector.Finish(peaks.data(), peaks.size()));
 }
 
 void SoftwareBoard::Engine::FindEdges(size_t n) {

@@ -2,6 +2,11 @@
 //   zelvoran-synth --output FILE.wav|FILE.flac [--truth FILE] [--start HH:MM:SS[.s]]
 //     [--seconds N] [--rate HZ] [--ppm P] [--scenario FILE] [--snr-shift DB]
 //     [--snr-spread DB] [--noise-dbfs DB] [--echo MS,DB]... [--mono] [--seed N]
+//     [--crashes PER_MINUTE[,LOW_DB,HIGH_DB]] [--bursts SHARE] [--agc]
+//     [--foreign PERIOD,CHIRP,STRENGTH_DB,KHZ_PER_S]...
+// --echo adds a mode of every sweep; --crashes lightning; --bursts a burst of noise before
+// that share of the sweeps; --agc a receiver's hang AGC; --foreign a sweep that is not to be
+// logged (another rate, or heard reversed when the rate is negative).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -32,8 +37,8 @@ int main(int argc, char** argv) {
   std::string output, truth;
   for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
-    if (name == "--mono") {
-      plan.stereo = false;
+    if (name == "--mono" || name == "--agc") {
+      (name == "--mono" ? plan.stereo : plan.agc.on) = name == "--agc";
       continue;
     }
     if (i + 1 >= argc) return Fail(name + " needs a value");
@@ -58,11 +63,28 @@ int main(int argc, char** argv) {
         return Fail("--echo wants DELAY_MS,RELATIVE_DB");
       }
       plan.echoes.push_back(echo);
+    } else if (name == "--crashes") {
+      zelvoran::dsp::CrashPlan& c = plan.crashes;
+      const int n = std::sscanf(value, "%lf,%lf,%lf", &c.perMinute, &c.lowDb, &c.highDb);
+      if ((n != 1 && n != 3) || c.perMinute < 0 || c.lowDb > c.highDb) {
+        return Fail("--crashes wants PER_MINUTE or PER_MINUTE,LOW_DB,HIGH_DB");
+      }
+    } else if (name == "--foreign") {
+      zelvoran::dsp::ForeignSounder f;
+      double kHz = 0;
+      if (std::sscanf(value, "%d,%lf,%lf,%lf", &f.sounder.period, &f.sounder.chirp,
+                      &f.sounder.strength, &kHz) != 4 ||
+          f.sounder.period <= 0 || kHz == 0) {
+        return Fail("--foreign wants PERIOD,CHIRP,STRENGTH_DB,KHZ_PER_S");
+      }
+      f.hzPerSecond = kHz * 1000;
+      plan.foreign.push_back(f);
     } else if (!Number(value, x)) {
       return Fail(name + " wants a number, not " + value);
     } else if (name == "--seconds" && x > 0) {
       plan.seconds = x;
-    } else if (name == "--rate" && x >= 8000 && x <= 384000 && x == std::floor(x)) {
+    } else if (name == "--rate" && x >= zelvoran::dsp::kLowestRate &&
+               x <= zelvoran::dsp::kHighestRate && x == std::floor(x)) {
       plan.rate = static_cast<int>(x);
     } else if (name == "--ppm" && std::abs(x) < 1000) {
       plan.ppm = x;
@@ -72,6 +94,8 @@ int main(int argc, char** argv) {
       plan.snrSpread = x;
     } else if (name == "--noise-dbfs" && x < 0) {
       plan.noiseDbfs = x;
+    } else if (name == "--bursts" && x >= 0 && x <= 1) {
+      plan.bursts.share = x;
     } else if (name == "--seed" && x >= 0) {
       plan.seed = static_cast<uint32_t>(x);
     } else {
