@@ -15,6 +15,7 @@ void LinkWatch::Start() {
   clock_.start();
   lastCount_ = receiver_.receivedBytes();
   lastByteMs_ = 0;
+  ended_ = false;
   timer_.start();
 }
 
@@ -25,15 +26,30 @@ void LinkWatch::Check(int64_t nowMs) {
     lastCount_ = count;
     lastByteMs_ = nowMs;
     silenceShown_ = false;
-  } else if (!silenceShown_ && nowMs - lastByteMs_ >= kSilenceMs) {
-    silenceShown_ = true;
-    receiver_.ShowNoEvm();
   }
   const ReceiverState& s = receiver_.state();
+  if (s.CommId >= 0) TakeNotices();
+  if (!silenceShown_ && nowMs - lastByteMs_ >= kSilenceMs) ShowSilence();
   if (s.CommId >= 0) {
     if (const int error = receiver_.ports().LostError(s.CommId); error != 0) Lost(error, nowMs);
   } else if (retrying_ && nowMs >= nextRetryMs_) {
     Retry(nowMs);
+  }
+}
+
+void LinkWatch::TakeNotices() {
+  for (const DeviceNotice& notice : receiver_.ports().TakeNotices(receiver_.state().CommId)) {
+    ended_ = ended_ || notice.ended;
+    if (hooks_.notice) hooks_.notice(notice.text);
+  }
+}
+
+void LinkWatch::ShowSilence() {
+  silenceShown_ = true;
+  if (ended_) {
+    receiver_.ShowBoardEnded();
+  } else {
+    receiver_.ShowNoEvm();
   }
 }
 
@@ -63,6 +79,7 @@ void LinkWatch::Retry(int64_t nowMs) {
   retrying_ = false;
   lastByteMs_ = nowMs;  // the board has its three seconds again
   silenceShown_ = false;
+  ended_ = false;
   if (hooks_.resume) hooks_.resume();
 }
 

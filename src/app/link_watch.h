@@ -1,7 +1,9 @@
 // Keeps an eye on the link while the receiver runs: a port that has been silent for three
-// seconds shows " NO EVM", so a frozen clock never looks like a live one; a device that has
-// gone (an adapter pulled) is reported once, closed, and opened again every two seconds
-// until it is back, when the link resumes as at start-up.
+// seconds shows " NO EVM" (or " ENDED" after the device said it has nothing more to send, a
+// recording run out), so a frozen clock never looks like a live one; a device that has gone
+// (an adapter pulled) is reported once, closed, and opened again every two seconds until it
+// is back, when the link resumes as at start-up. The device's notices are passed on as they
+// come.
 #pragma once
 
 #include <QElapsedTimer>
@@ -26,6 +28,7 @@ class LinkWatch {
     std::function<bool()> busy;    // a download runs: the port is the loader's
     std::function<void()> resume;  // the port is open again: stream and settings
     std::function<std::string(std::string_view comName)> deviceOf;  // for the messages
+    std::function<void(const std::string& text)> notice;            // the device says
   };
 
   LinkWatch(Receiver& receiver, MessageBoxes& boxes, Hooks hooks);
@@ -39,6 +42,8 @@ class LinkWatch {
   bool retrying() const { return retrying_; }
 
  private:
+  void TakeNotices();
+  void ShowSilence();
   void Lost(int error, int64_t nowMs);
   void Retry(int64_t nowMs);
 
@@ -50,6 +55,7 @@ class LinkWatch {
   uint64_t lastCount_ = 0;
   int64_t lastByteMs_ = 0;
   bool silenceShown_ = false;
+  bool ended_ = false;  // the device said it sends nothing more
   bool retrying_ = false;
   int64_t nextRetryMs_ = 0;
 };

@@ -81,6 +81,8 @@ class Receiver : private DetectionLog, private SounderTable {
   uint64_t receivedBytes() const { return receivedBytes_; }
   // The time box says the board is not heard.
   void ShowNoEvm() { view_.SetTimeText(" NO EVM"); }
+  // The time box says the board has told it sends nothing more (its recording ran out).
+  void ShowBoardEnded() { view_.SetTimeText(" ENDED"); }
 
  private:
   // DetectionLog and SounderTable: where detections and the period analysis deliver.

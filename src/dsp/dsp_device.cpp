@@ -17,24 +17,31 @@ constexpr auto kWait = std::chrono::milliseconds(2);
 }  // namespace
 
 std::unique_ptr<DspDevice> DspDevice::Open(const DspDeviceOptions& options, std::string& error,
-                                           EndReport reportEnd) {
+                                           NoticeSink report) {
   DspOptions source = options.source;
   const bool recording = !source.input.empty();
   if (recording && !source.start) {
     source.start = QDateTime::currentDateTimeUtc().time().msecsSinceStartOfDay() / 1000.0;
   }
+  auto notices = std::make_unique<NoticeQueue>();
   BoardInput input;
+  input.setup.notice = [queue = notices.get(), report](const std::string& text) {
+    queue->Post({text, false});
+    if (report) report(text);
+  };
   if (!OpenBoardInput(source, input, error)) return nullptr;
-  return std::unique_ptr<DspDevice>(
-      new DspDevice(std::move(input), options.speed, recording, std::move(reportEnd)));
+  return std::unique_ptr<DspDevice>(new DspDevice(std::move(input), std::move(notices),
+                                                  std::move(report), options.speed, recording));
 }
 
-DspDevice::DspDevice(BoardInput input, double speed, bool recording, EndReport reportEnd)
+DspDevice::DspDevice(BoardInput input, std::unique_ptr<NoticeQueue> notices, NoticeSink report,
+                     double speed, bool recording)
     : input_(std::move(input)),
       board_(*input_.audio, input_.setup),
       speed_(speed),
       recording_(recording),
-      reportEnd_(std::move(reportEnd)),
+      notices_(std::move(notices)),
+      report_(std::move(report)),
       out_(kLineBytes),
       commands_(kCommandBytes) {
   timer_.setInterval(kDeliverMs);
@@ -120,8 +127,11 @@ void DspDevice::Run() {
     if (talking_ && !PushOut(bytes)) return;
     if (!more) {
       const std::string problem = InputProblem(input_);
-      const std::string why = problem.empty() ? std::string("the recording has ended") : problem;
-      if (!stop_ && reportEnd_) reportEnd_(why);
+      const std::string why = problem.empty() ? std::string("recording ended") : problem;
+      if (!stop_) {
+        notices_->Post({why, true});
+        if (report_) report_(why);
+      }
       const std::scoped_lock lock(mutex_);
       ended_ = why;
       return;
@@ -142,9 +152,16 @@ bool DspDevice::PushOut(const std::vector<uint8_t>& bytes) {
   return true;
 }
 
-// The GUI thread: no more than the receive queue takes, so no byte is lost.
+// The GUI thread: no more than the receive queue takes, so no byte is lost. The notices
+// follow the bytes that were out before them.
 void DspDevice::Deliver() {
   if (events_ == nullptr) return;
+  std::vector<DeviceNotice> notices = notices_->Take();
+  DeliverBytes();
+  for (const DeviceNotice& notice : notices) events_->DeviceNoticed(notice);
+}
+
+void DspDevice::DeliverBytes() {
   const bool garble = !boot_.Hears(line_.baud);
   uint8_t chunk[1024];
   for (;;) {

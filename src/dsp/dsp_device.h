@@ -2,20 +2,22 @@
 // processor: the engine runs on a thread of its own and hands its bytes over a ring, as a
 // UART would, to the GUI thread, which passes them to the port's receive queue. Commands go
 // the other way through a locked queue the engine empties between blocks. Like the board it
-// answers its boot code, and the line's baud rate must be the stream's 19200.
+// answers its boot code, and the line's baud rate must be the stream's 19200. What the board
+// has to tell the listener reaches the port as the device's notices.
 #pragma once
 
 #include <QTimer>
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "board/boot_code.h"
+#include "dsp/board_notice.h"
 #include "dsp/byte_ring.h"
 #include "dsp/dsp_device_options.h"
+#include "dsp/notice_queue.h"
 #include "dsp/source_factory.h"
 #include "platform/byte_queue.h"
 #include "platform/comm_device.h"
@@ -24,34 +26,35 @@ namespace zelvoran::dsp {
 
 class DspDevice final : public CommDevice {
  public:
-  // Told why the engine stopped by itself, on the engine's own thread.
-  using EndReport = std::function<void(const std::string& why)>;
-
   // nullptr, with `error` saying why, when a source does not open. A recording with no
-  // start time starts at the computer's clock.
+  // start time starts at the computer's clock. `report` is told every notice too, on the
+  // thread that made it (the engine's, mostly).
   static std::unique_ptr<DspDevice> Open(const DspDeviceOptions& options, std::string& error,
-                                         EndReport reportEnd = {});
+                                         NoticeSink report = {});
   ~DspDevice() override;
 
   void Attach(DeviceEvents* events) override;
   size_t Send(const uint8_t* data, size_t count) override;
   void SetLine(const LineState& line) override;
 
-  // Why the engine stopped ("the recording has ended"), empty while it runs.
+  // Why the engine stopped ("recording ended"), empty while it runs.
   std::string Ended() const;
 
  private:
-  DspDevice(BoardInput input, double speed, bool recording, EndReport reportEnd);
+  DspDevice(BoardInput input, std::unique_ptr<NoticeQueue> notices, NoticeSink report, double speed,
+            bool recording);
   void Run();
   void TakeCommands(std::vector<uint8_t>& into);
   bool PushOut(const std::vector<uint8_t>& bytes);
   void Deliver();
+  void DeliverBytes();
 
   BoardInput input_;
   SoftwareBoard board_;
   const double speed_;
   const bool recording_;
-  const EndReport reportEnd_;
+  const std::unique_ptr<NoticeQueue> notices_;  // made before the sources, which post to it
+  const NoticeSink report_;
 
   // GUI thread.
   DeviceEvents* events_ = nullptr;

@@ -100,6 +100,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   zelvoran::dsp::BoardInput input;
+  input.setup.notice = [](const std::string& text) {
+    std::fprintf(stderr, "zelvoran-dsp: %s\n", text.c_str());
+  };
   std::string error;
   if (!zelvoran::dsp::OpenBoardInput(options, input, error)) return Fail(error);
   zelvoran::dsp::SoftwareBoard board(*input.audio, input.setup);

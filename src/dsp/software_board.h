@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dsp/audio_source.h"
+#include "dsp/board_notice.h"
 #include "dsp/utc_source.h"
 
 namespace zelvoran::dsp {
@@ -22,6 +23,8 @@ struct SoftwareBoardSetup {
   double startSecondOfDay = std::numeric_limits<double>::quiet_NaN();
   // Live: NMEA or gpsd. nullptr: the start time (recording) or the computer's clock (live).
   UtcSource* utc = nullptr;
+  // Where the board's notices for the listener go (the live input's, the engine's own).
+  NoticeSink notice;
 };
 
 class SoftwareBoard {

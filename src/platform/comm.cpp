@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "platform/byte_queue.h"
 
@@ -19,6 +20,8 @@ constexpr int kIdleReceiveMs = 100;
 // While the device still holds output, it is looked at this often for the transmit
 // notification (a kernel says nothing when its output queue empties).
 constexpr int kOutputCheckMs = 20;
+// Notices kept for a listener that has not looked yet.
+constexpr size_t kKeptNotices = 16;
 
 int ComNumber(std::string_view name) {
   if (name.size() != 4) return -1;
@@ -78,6 +81,8 @@ class SerialPorts::Port final : public DeviceEvents {
 
   int lostError() const { return lost_ ? lostError_ : 0; }
 
+  std::vector<DeviceNotice> TakeNotices() { return std::exchange(notices_, {}); }
+
   void Flush(int queue) {
     if (queue == kTransmitQueue) tx_.Clear();
     if (queue == kReceiveQueue) rx_.Clear();
@@ -109,6 +114,11 @@ class SerialPorts::Port final : public DeviceEvents {
     tx_.Clear();
     idle_.stop();
     output_.stop();
+  }
+  void DeviceNoticed(const DeviceNotice& notice) override {
+    // Nobody may be looking (a download runs): the oldest go first.
+    if (notices_.size() == kKeptNotices) notices_.erase(notices_.begin());
+    notices_.push_back(notice);
   }
   size_t ReceiveRoom() const override { return lost_ ? 0 : rx_.room(); }
 
@@ -172,6 +182,7 @@ class SerialPorts::Port final : public DeviceEvents {
   int receiveThreshold_ = 0;
   int transmitThreshold_ = 0;
   uint16_t pending_ = 0;
+  std::vector<DeviceNotice> notices_;
   QObject context_;  // destroyed with the port, taking queued notifications with it
   QTimer idle_;
   QTimer output_;
@@ -237,6 +248,11 @@ int16_t SerialPorts::OpenComm(std::string_view name, uint16_t receiveQueue,
 int SerialPorts::LostError(int16_t id) const {
   const Port* port = Find(id);
   return port != nullptr ? port->lostError() : 0;
+}
+
+std::vector<DeviceNotice> SerialPorts::TakeNotices(int16_t id) {
+  Port* port = Find(id);
+  return port != nullptr ? port->TakeNotices() : std::vector<DeviceNotice>{};
 }
 
 int SerialPorts::SetCommState(const Dcb& dcb) {

@@ -46,6 +46,8 @@ class SerialPorts {
   int LastOpenError() const { return lastOpenError_; }
   // The system's reason (errno) when the port's device has gone; 0 while it works.
   int LostError(int16_t id) const;
+  // The device's notices since the last call, oldest first; none for a bad id.
+  std::vector<DeviceNotice> TakeNotices(int16_t id);
   int SetCommState(const Dcb& dcb);
   // Bytes copied, 0 when empty; minus the count when an error is pending.
   int ReadComm(int16_t id, uint8_t* buffer, int size);

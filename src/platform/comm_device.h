@@ -3,8 +3,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace zelvoran {
+
+// What a device has to tell the listener beyond its bytes ("recording ended"). `ended`: the
+// device will send nothing more, though it has not gone (nothing to reopen).
+struct DeviceNotice {
+  std::string text;
+  bool ended = false;
+};
 
 struct LineState {
   uint32_t baud = 1200;
@@ -22,6 +30,8 @@ class DeviceEvents {
   virtual void DeviceWritable() = 0;   // the device takes bytes again
   // Unplugged or hung up: nothing more will come. `error` is the system's reason (errno).
   virtual void DeviceLost(int error) = 0;
+  // A notice for the listener; a device that has none never calls it.
+  virtual void DeviceNoticed(const DeviceNotice& notice) { static_cast<void>(notice); }
   // How many bytes the port can take now; a device reads no more than this.
   virtual size_t ReceiveRoom() const = 0;
 

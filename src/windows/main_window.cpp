@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "app/frequency_entry.h"
@@ -58,7 +59,8 @@ TForm1::TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes, Dia
       linkWatch_(
           receiver_, boxes,
           {[this] { return downloading_ || destroyed_ || pump_.Terminated(); },
-           [this] { ResumeLink(true); }, [this](std::string_view com) { return DeviceOf(com); }}),
+           [this] { ResumeLink(true); }, [this](std::string_view com) { return DeviceOf(com); },
+           [this](const std::string& text) { ShowDeviceNotice(text); }}),
       help_(paths.dataDir + kHelpFileName, this) {
   receiver_.state().ProgramDir = paths.dataDir;
   BuildControls();
@@ -164,6 +166,11 @@ void TForm1::FormCreate() {
   }
   SendSettingsToEvm();
   linkWatch_.Start();
+}
+
+// The latest thing the board had to say stays at the foot of the window.
+void TForm1::ShowDeviceNotice(const std::string& text) {
+  statusBar()->showMessage(QString::fromStdString(receiver_.state().ComPortName + ": " + text));
 }
 
 std::string TForm1::DeviceOf(std::string_view comName) const {
@@ -370,9 +377,11 @@ void TForm1::About1Click() {
 void TForm1::FreqEditKeyPress(QKeyEvent* key, bool& handled) {
   if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
     const FrequencyEntry entry = ApplyFrequency(receiver_.state(), FreqEdit->text().toStdString());
-    if (entry.accepted) SetTextColour(FreqEdit, Qt::black);
+    // The box shows the frequency in force, so it is no longer text waiting to be taken.
+    SetTextColour(FreqEdit, Qt::black);
     FreqEdit->setText(QString::fromStdString(entry.text));
     handled = true;
+    if (!entry.accepted) boxes_.ErrorBox("Frequency refused: " + entry.refusal);
   }
 }
 

@@ -113,6 +113,7 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   // A port open again while running: stream, settings and coefficients, no download.
   void ResumeLink(bool reportCompensation);
   std::string DeviceOf(std::string_view comName) const;
+  void ShowDeviceNotice(const std::string& text);
   std::string LoadFileName() const;
 
   QtMessagePump& pump_;

@@ -70,8 +70,8 @@ DeviceOpener MakeDeviceOpener(std::string settingsFile) {
     if (dsp::IsDspDevice(device)) {
       std::string error;
       const auto options = dsp::ParseDspDevice(device, error);
-      auto reportEnd = [](const std::string& why) { ReportProblem("software board: " + why); };
-      auto opened = options ? dsp::DspDevice::Open(*options, error, reportEnd) : nullptr;
+      auto report = [](const std::string& text) { ReportProblem("software board: " + text); };
+      auto opened = options ? dsp::DspDevice::Open(*options, error, report) : nullptr;
       if (!opened) {
         ReportProblem(std::string(comName) + ": software board \"" + device + "\": " + error);
       }

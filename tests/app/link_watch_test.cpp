@@ -51,10 +51,12 @@ struct Watched {
   testing::RecordingBoxes boxes;
   int resumed = 0;
   bool busy = false;
+  std::vector<std::string> notices;
   LinkWatch watch{receiver,
                   boxes,
                   {[this] { return busy; }, [this] { ++resumed; },
-                   [](std::string_view com) { return "/dev/by-name/" + std::string(com); }}};
+                   [](std::string_view com) { return "/dev/by-name/" + std::string(com); },
+                   [this](const std::string& text) { notices.push_back(text); }}};
 };
 
 TEST(LinkWatchTest, ThreeSilentSecondsShowNoEvmOnce) {
@@ -76,6 +78,23 @@ TEST(LinkWatchTest, ThreeSilentSecondsShowNoEvmOnce) {
   w.watch.Check(9000);
   w.watch.Check(20000);
   EXPECT_EQ(w.NoEvmShown(), 2);
+}
+
+// A device's notices reach the window as they come; the silence after one that said the
+// device sends nothing more is shown as its end, not as a missing board.
+TEST(LinkWatchTest, NoticesArePassedOnAndAnEndedDevicesSilenceShowsEnded) {
+  Watched w;
+  w.watch.Check(0);
+  w.device->events->DeviceNoticed({"PPS pulse looks inverted", false});
+  w.Hear({1});
+  w.watch.Check(500);
+  EXPECT_EQ(w.notices, std::vector<std::string>{"PPS pulse looks inverted"});
+  w.device->events->DeviceNoticed({"recording ended", true});
+  w.watch.Check(1000);
+  w.watch.Check(3500);
+  EXPECT_EQ(w.notices, (std::vector<std::string>{"PPS pulse looks inverted", "recording ended"}));
+  EXPECT_EQ(w.view.All("TimeEdit"), std::vector<std::string>{" ENDED"});
+  EXPECT_EQ(w.NoEvmShown(), 0);
 }
 
 TEST(LinkWatchTest, ALostDeviceIsReportedOnceRetriedAndResumed) {

@@ -139,12 +139,22 @@ TEST(DspDeviceTest, ARecordingReachesTheReceiverThroughThePortAndCommandsReachTh
     while (device->Ended().empty() && wall.elapsed() < 60000) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     }
-    EXPECT_EQ(device->Ended(), "the recording has ended");
+    EXPECT_EQ(device->Ended(), "recording ended");
     {
       const std::scoped_lock lock(reportsMutex);
-      EXPECT_EQ(reports, std::vector<std::string>{"the recording has ended"});
+      EXPECT_EQ(reports, std::vector<std::string>{"recording ended"});
+    }
+    // The end reaches the port as the device's last word, after the stream's last bytes.
+    std::vector<DeviceNotice> notices;
+    wall.restart();
+    while (notices.empty() && wall.elapsed() < 10000) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+      notices = ports.TakeNotices(receiver.state().CommId);
     }
     for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text, "recording ended");
+    EXPECT_TRUE(notices[0].ended);
 
     const auto lines = view.All("ChpLog");
     if (thresholdDb == 15) {

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -54,6 +55,10 @@ class DspWindowTest : public QObject {
     QVERIFY(lines[2].startsWith(QStringLiteral("12:06:12  ")));
     QCOMPARE(logBox.windowTitle(), QStringLiteral("Chirp Detect Log [3]"));
     QCOMPARE(statWin.StatGrid->item(0, 0)->text(), QStringLiteral("300"));
+    // The recording's end is said in the window, and its silence is no missing board.
+    QTRY_COMPARE_WITH_TIMEOUT(form->statusBar()->currentMessage(),
+                              QStringLiteral("COM1: recording ended"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(form->TimeEdit->text(), QStringLiteral(" ENDED"), 10000);
     form->AttachWindows(nullptr, nullptr, nullptr);
   }
 
