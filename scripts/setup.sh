@@ -10,6 +10,7 @@ packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl
   libfftw3-dev libsndfile1-dev
   libcsv-dev libhamlib-dev libgeographiclib-dev
   portaudio19-dev libgps-dev gpsd
+  libsoapysdr-dev nlohmann-json3-dev libcli11-dev libhdf5-dev
   xvfb openbox x11-utils x11-apps xdotool wmctrl imagemagick libxcb1-dev)
 cross=false
 if [ "${1:-}" = cross ]; then
