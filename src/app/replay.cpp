@@ -13,6 +13,7 @@
 #include "app/start_up.h"
 #include "display/waterfall_controls.h"
 #include "platform/clock_text.h"
+#include "platform/mapped_file.h"
 #include "platform/profile.h"
 #include "platform/system_error.h"
 #include "stats/calibration.h"
@@ -41,6 +42,7 @@ class LineView : public ReceiverView {
   void SetLevelText(const std::string& t) override { Trace("dBEdit", t); }
   void SetPpsLevelText(const std::string& t) override { Trace("Label1", t); }
   void SetPpsTimingText(const std::string& t) override { Trace("Label2", t); }
+  bool ShowsStatusTexts() const override { return trace_; }
   void LogLineAdded(const std::string& t) override {
     if (trace_) {
       Trace("ChpLog", t);
@@ -82,6 +84,10 @@ int Fail(std::FILE* err, const std::string& message) {
 }
 
 bool Decode(Receiver& receiver, std::FILE* in) {
+  if (const auto mapped = MappedFile::Map(::fileno(in))) {
+    receiver.Decode(mapped->data(), mapped->size());
+    return true;
+  }
   static thread_local std::vector<uint8_t> buffer(1 << 16);
   for (;;) {
     const size_t n = std::fread(buffer.data(), 1, buffer.size(), in);

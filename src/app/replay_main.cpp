@@ -11,8 +11,12 @@
 int main(int argc, char** argv) {
   if (zelvoran::PrintVersionIfAsked(argc, argv, "zelvoran-replay")) return 0;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  // The waterfall pictures are drawn with fonts, which need a GUI application, not a screen.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The waterfall pictures are drawn with fonts, which need a GUI application, not a screen:
+  // the minimal platform with the system's fonts (the same fontconfig fonts as offscreen, so
+  // the same pictures) starts without the offscreen platform's display libraries.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "minimal:enable_fonts");
+  }
   QGuiApplication app(argc, argv);
   const auto parsed = zelvoran::ParseReplayArgs(args);
   if (const auto* problem = std::get_if<std::string>(&parsed)) {
