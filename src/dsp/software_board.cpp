@@ -134,8 +134,8 @@ void SoftwareBoard::Engine::Obey(const board::CommandReader::Command& command) {
   const auto& body = command.body;
   switch (body[0]) {
     case kGainCommand:
+      // The detector's floor follows a change of gain or compensation as it follows an AGC.
       gain = static_cast<float>(std::pow(10.0, 1.5 * body[1] / 20));
-      detector.Restart();
       break;
     case kThresholdCommand:
       threshold = body[1];
@@ -152,7 +152,6 @@ void SoftwareBoard::Engine::Obey(const board::CommandReader::Command& command) {
         // The receiver sends the sixteen in order: the set changes only when it is complete.
         if (body[1] == compensation.size() - 1) {
           correlator.SetCompensation(compensation);
-          detector.Restart();
         }
       }
       break;

@@ -31,11 +31,6 @@ void SweepDetector::SetThresholdDb(double db) {
   thresholdRatio_ = std::pow(10.0, db / 10);
 }
 
-void SweepDetector::Restart() {
-  candidate_ = -1;
-  warmUntil_ = next_ + kWarmUp;
-}
-
 size_t SweepDetector::Feed(const std::complex<float>* samples, size_t count, SweepPeak* peaks,
                            size_t room) {
   Found found{peaks, room, 0};
@@ -78,8 +73,7 @@ void SweepDetector::Judge(int64_t at, double floor, Found& found) {
       candidatePower_ = power;
       candidateFloor_ = floor;
     }
-  } else if (at >= quietUntil_ && at >= warmUntil_ && floor > 0 &&
-             power > thresholdRatio_ * floor) {
+  } else if (at >= quietUntil_ && at >= kWarmUp && floor > 0 && power > thresholdRatio_ * floor) {
     candidate_ = at;
     candidatePower_ = power;
     candidateFloor_ = floor;

@@ -25,9 +25,6 @@ class SweepDetector {
 
   // Threshold in dB over the floor at which a peak counts.
   void SetThresholdDb(double db);
-  // Takes no peak for a while, as after a change of gain or compensation: the floor's window
-  // must first hold only the new audio.
-  void Restart();
   // Feeds the next `count` output samples; found peaks go to `peaks` (up to `room` of them),
   // and the count found is returned.
   size_t Feed(const std::complex<float>* samples, size_t count, SweepPeak* peaks, size_t room);
@@ -60,7 +57,7 @@ class SweepDetector {
   // around it behind.
   static constexpr int64_t kHistory = 4096;
   static constexpr int64_t kShapeReach = 224;  // 28 ms either side of a peak: a sweep's length
-  static constexpr int64_t kWarmUp = 4000;     // 0.5 s for the floor to settle first
+  static constexpr int64_t kWarmUp = 4000;     // 0.5 s at the start: a card's first audio
   std::array<std::complex<float>, kHistory> history_{};
   std::array<float, 2 * kShapeReach + 1> shape_{};
   std::array<float, 2 * kShapeReach + 1> scratch_{};
@@ -78,7 +75,6 @@ class SweepDetector {
   double candidateFloor_ = 0;
   int64_t candidateEnd_ = 0;
   int64_t quietUntil_ = 0;
-  int64_t warmUntil_ = kWarmUp;
 };
 
 }  // namespace zelvoran::dsp
