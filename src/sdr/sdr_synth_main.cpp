@@ -2,14 +2,13 @@
 //   zelvoran-sdr-synth --output FILE [--truth FILE.json] [--scenario FILE.json] [--seconds N]
 //     [--rate SPS] [--centre MHZ] [--ppm P] [--format cf32_le|ci16_le|cu8] [--start ISO]
 //     [--retune SECONDS:MHZ]... [--random-sounders N] [--no-pps] [--seed N]
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "options/command_line.h"
 #include "platform/file_replace.h"
-#include "platform/program_version.h"
 #include "sdr/band_synth.h"
 #include "sdr/band_truth.h"
 #include "sdr/sigmf_writer.h"
@@ -43,12 +42,32 @@ bool LoadScenario(const std::string& path, BandScenario& scenario, std::string& 
   return true;
 }
 
-bool ParseRetune(const std::string& text, Retune& retune) {
-  double seconds = 0, mhz = 0;
-  char tail = 0;
-  if (std::sscanf(text.c_str(), "%lf:%lf%c", &seconds, &mhz, &tail) != 2) return false;
-  retune = {seconds, mhz * 1e6};
-  return seconds > 0 && mhz > 0;
+const zelvoran::options::Range kRates{1e3, 1e8};
+const zelvoran::options::Range kCentresMhz{0.001, 6000};
+const zelvoran::options::Range kPpm{-999, 999};
+const zelvoran::options::Range kRandomSounders{0, 1000};
+const zelvoran::options::Range kSeeds{0, 4294967295.0};
+const zelvoran::options::Range kRetuneSeconds{0, zelvoran::options::kRunSeconds.high, true};
+
+// "SECONDS:MHZ", a retune at that second of the recording to that centre.
+std::optional<std::string> ReadRetune(const std::string& text, std::vector<Retune>& into) {
+  const size_t colon = text.find(':');
+  Retune retune;
+  double mhz = 0;
+  if (colon == std::string::npos) return "wants SECONDS:MHZ, not \"" + text + "\"";
+  if (auto problem =
+          zelvoran::options::ReadDecimal(text.substr(0, colon), kRetuneSeconds, retune.atS)) {
+    return "wants SECONDS:MHZ: the second " + *problem;
+  }
+  if (auto problem = zelvoran::options::ReadDecimal(text.substr(colon + 1), kCentresMhz, mhz)) {
+    return "wants SECONDS:MHZ: the centre " + *problem;
+  }
+  if (!into.empty() && retune.atS <= into.back().atS) {
+    return "the retunes must come in order of time";
+  }
+  retune.centreHz = mhz * 1e6;
+  into.push_back(retune);
+  return std::nullopt;
 }
 
 int Write(const BandScenario& scenario, const std::string& output) {
@@ -74,38 +93,42 @@ int Write(const BandScenario& scenario, const std::string& output) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (zelvoran::PrintVersionIfAsked(argc, argv, kProgram)) return 0;
-  CLI::App app{"A synthetic band as a SigMF recording, with its ground truth", kProgram};
+  zelvoran::options::CommandLine line(
+      kProgram, "A synthetic band as a SigMF recording, with its ground truth");
   std::string output, truth, scenarioFile, format, start;
   std::optional<double> seconds, rate, centre, ppm;
-  std::optional<uint64_t> seed;
-  std::vector<std::string> retunes;
-  int randomSounders = 0;
+  int64_t seed = -1;
+  std::vector<Retune> retunes;
+  int64_t randomSounders = 0;
   bool noPps = false;
-  app.add_option("--output", output, "the recording, FILE.sigmf-meta (and .sigmf-data)")
+  line.Text("--output", output, "the recording, FILE.sigmf-meta (and .sigmf-data)")
+      ->type_name("FILE")
       ->required();
-  app.add_option("--truth", truth, "the ground truth, as JSON");
-  app.add_option("--scenario", scenarioFile, "the band described in JSON")
-      ->check(CLI::ExistingFile);
-  app.add_option("--seconds", seconds, "length")->check(CLI::PositiveNumber);
-  app.add_option("--rate", rate, "samples per second")->check(CLI::Range(1e3, 1e8));
-  app.add_option("--centre", centre, "centre frequency, MHz")->check(CLI::Range(0.001, 6000.0));
-  app.add_option("--ppm", ppm, "the sample clock's error")->check(CLI::Range(-999.0, 999.0));
-  app.add_option("--format", format, "cf32_le, ci16_le or cu8")
-      ->check(CLI::IsMember({"cf32_le", "ci16_le", "cu8"}));
-  app.add_option("--start", start, "UTC of the first sample, ISO 8601");
-  app.add_option("--retune", retunes, "SECONDS:MHZ, a retune at that second of the recording");
-  app.add_option("--random-sounders", randomSounders, "more sounders, drawn at random")
-      ->check(CLI::Range(0, 1000));
-  app.add_flag("--no-pps", noPps, "no PPS clicks");
-  app.add_option("--seed", seed, "of every random draw");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::printf("%s", app.help().c_str());
-    return 0;
-  } catch (const CLI::ParseError& e) {
-    return Fail(e.what());
+  line.Text("--truth", truth, "the ground truth, as JSON")->type_name("FILE");
+  line.Text("--scenario", scenarioFile, "the band described in JSON")->type_name("FILE");
+  line.Decimal("--seconds", seconds, zelvoran::options::kRunSeconds, "length");
+  line.Decimal("--rate", rate, kRates, "samples per second");
+  line.Decimal("--centre", centre, kCentresMhz, "centre frequency, MHz");
+  line.Decimal("--ppm", ppm, kPpm, "the sample clock's error");
+  line.Custom(
+      "--format", "cf32_le|ci16_le|cu8",
+      [&format](const std::string& text) -> std::optional<std::string> {
+        if (!ParseSampleFormat(text)) return "must be cf32_le, ci16_le or cu8, not " + text;
+        format = text;
+        return std::nullopt;
+      },
+      "the samples' format");
+  line.Text("--start", start, "UTC of the first sample, ISO 8601")->type_name("ISO");
+  line.Custom(
+      "--retune", "SECONDS:MHZ",
+      [&retunes](const std::string& text) { return ReadRetune(text, retunes); },
+      "a retune at that second of the recording; repeatable, in order of time", true);
+  line.Whole("--random-sounders", randomSounders, kRandomSounders,
+             "more sounders, drawn at random");
+  line.Flag("--no-pps", noPps, "no PPS clicks");
+  line.Whole("--seed", seed, kSeeds, "of every random draw");
+  if (const auto ending = line.Parse(zelvoran::options::Arguments(argc, argv))) {
+    return zelvoran::options::Finish(*ending, kProgram);
   }
 
   BandScenario scenario = DefaultBandScenario();
@@ -115,7 +138,7 @@ int main(int argc, char** argv) {
   if (rate) scenario.sampleRate = *rate;
   if (centre) scenario.centreHz = *centre * 1e6;
   if (ppm) scenario.ppm = *ppm;
-  if (seed) scenario.seed = *seed;
+  if (seed >= 0) scenario.seed = static_cast<uint64_t>(seed);
   if (!format.empty()) scenario.format = *ParseSampleFormat(format);
   if (!start.empty()) {
     const auto stamp = ParseIsoTime(start);
@@ -123,15 +146,12 @@ int main(int argc, char** argv) {
     scenario.start = *stamp;
   }
   if (noPps) scenario.pps = false;
-  for (const std::string& text : retunes) {
-    Retune retune;
-    if (!ParseRetune(text, retune)) return Fail("--retune wants SECONDS:MHZ, not " + text);
-    if (!scenario.retunes.empty() && retune.atS <= scenario.retunes.back().atS) {
-      return Fail("--retune: the retunes must come in order of time");
-    }
-    scenario.retunes.push_back(retune);
+  if (!retunes.empty() && !scenario.retunes.empty() &&
+      retunes.front().atS <= scenario.retunes.back().atS) {
+    return Fail("--retune: the retunes must come after the scenario's, in order of time");
   }
-  AddRandomSounders(scenario, randomSounders);
+  scenario.retunes.insert(scenario.retunes.end(), retunes.begin(), retunes.end());
+  AddRandomSounders(scenario, static_cast<int>(randomSounders));
 
   if (!truth.empty()) {
     if (auto problem = zelvoran::ReplaceFile(truth, BandTruthText(scenario))) return Fail(*problem);
