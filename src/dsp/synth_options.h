@@ -4,6 +4,7 @@
 //     [--snr-spread DB] [--noise-dbfs DB] [--echo MS,DB]... [--mono] [--seed N]
 //     [--crashes PER_MINUTE[,LOW_DB,HIGH_DB]] [--bursts SHARE] [--agc]
 //     [--foreign PERIOD,CHIRP,STRENGTH_DB,KHZ_PER_S]...
+//     and the PPS pulse's shape (synth_pps_options.h)
 #pragma once
 
 #include <string>

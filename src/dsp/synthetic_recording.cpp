@@ -19,8 +19,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kSweepHzPerSecond = 100'000;
 constexpr double kSweepEnd = 0.033;  // a sounder's sweep leaves the audio at 3300 Hz
 constexpr double kRamp = 0.0005;
-constexpr double kPulseHigh = 0.8;
-constexpr double kPulseSeconds = 0.1;
 
 constexpr double kLowestAudioHz = 200;  // a sweep is in the audio from here
 constexpr double kHighestAudioHz = 3300;
@@ -104,6 +102,7 @@ SyntheticSource::SyntheticSource(const RecordingPlan& plan)
       agc_(plan.agc, plan.rate, std::sqrt(std::pow(10.0, plan.noiseDbfs / 10)), plan.seed),
       noisePower_(std::pow(10.0, plan.noiseDbfs / 10)),
       total_(static_cast<int64_t>(std::llround(plan.seconds * plan.rate * (1 + plan.ppm * 1e-6)))),
+      pps_(plan.pps, plan.rate, plan.seed),
       random_(plan.seed) {
   for (bool highPass : {true, true, false, false}) {
     Biquad q{};
@@ -202,14 +201,6 @@ double SyntheticSource::SweepsAt(double t) {
   return sum;
 }
 
-// A pulse of 100 ms from each UTC second, its edges smooth over about a frame.
-double SyntheticSource::PulseAt(double t) const {
-  const double width = 1.0 / spec_.rate;
-  const auto step = [&](double u) { return 0.5 * std::erfc(-u / width); };
-  const double s = std::floor(t);
-  return kPulseHigh * (step(t - s) - step(t - s - kPulseSeconds) + step(t - s - 1));
-}
-
 size_t SyntheticSource::Read(float* interleaved, size_t maxFrames, double& hostSeconds) {
   hostSeconds = std::nan("");
   const size_t n =
@@ -220,7 +211,7 @@ size_t SyntheticSource::Read(float* interleaved, size_t maxFrames, double& hostS
     const double t = spec_.startSecondOfDay + static_cast<double>(frame_) / cardRate;
     const double audio = agc_.Apply(Noise(t) + SweepsAt(t));
     interleaved[i * stride] = static_cast<float>(std::clamp(audio, -kFullScale, kFullScale));
-    if (spec_.stereo) interleaved[i * stride + 1] = static_cast<float>(PulseAt(t));
+    if (spec_.stereo) interleaved[i * stride + 1] = static_cast<float>(pps_.Next(t));
   }
   return n;
 }

@@ -2,8 +2,9 @@
 // scenario swept through the audio at a given in-band SNR (sweep power over the noise power in
 // 300-3000 Hz), optional further modes of each sweep, sweeps that are not the sounders' (other
 // rates, the wrong sideband), lightning, noise bursts, the receiver's AGC, a PPS pulse on the
-// right channel, and a sound card whose clock is off by a given ppm. It is an audio source
-// itself, and knows its ground truth: the sounders' sweeps, which are the ones to be logged.
+// right channel (shaped as a card may see it), and a sound card whose clock is off by a given
+// ppm. It is an audio source itself, and knows its ground truth: the sounders' sweeps, which
+// are the ones to be logged.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "board/scenario.h"
 #include "dsp/audio_source.h"
 #include "dsp/receiver_conditions.h"
+#include "dsp/synthetic_pps.h"
 
 namespace zelvoran::dsp {
 
@@ -40,6 +42,7 @@ struct RecordingPlan {
   double snrShift = 0;     // added to every sounder's strength, which is its SNR in dB
   double snrSpread = 0;    // each sweep's SNR drawn this much either side
   std::vector<Echo> echoes;
+  PpsPlan pps;
   uint32_t seed = 1;
   board::Scenario scenario = board::DefaultScenario();
   std::vector<ForeignSounder> foreign;
@@ -82,7 +85,6 @@ class SyntheticSource : public AudioSource {
   float Noise(double t);
   double SweepsAt(double t);
   double ModeAt(const AudibleSweep& s, double u, double phase) const;
-  double PulseAt(double t) const;
 
   struct Biquad {
     double b0, b1, b2, a1, a2;
@@ -101,6 +103,7 @@ class SyntheticSource : public AudioSource {
   int64_t total_;
   double noiseScale_;
   std::vector<Biquad> band_;
+  SyntheticPps pps_;
   std::mt19937_64 random_;
   std::normal_distribution<double> gauss_;
 };
