@@ -172,6 +172,41 @@ class DialogsTest : public QObject {
     QVERIFY(p.boxes.shown.empty());
   }
 
+  // An entry with options shows under its kind, and choosing that kind again keeps them.
+  void theDevicePickerKeepsAnEntrysOptions() {
+    const struct {
+      const char* current;
+      const char* picked;
+      const char* after;
+    } picks[] = {
+        {"dsp,input=night.wav,start=2026-12-24T00:00:00,speed=20", "dsp",
+         "dsp,input=night.wav,start=2026-12-24T00:00:00,speed=20"},
+        {"sim,speed=60", "sim", "sim,speed=60"},
+        {"sim,speed=60", "dsp", "dsp"},
+        {"/dev/ttyUSB0", "sim", "sim"},
+        {"/dev/ttyUSB0", "/dev/ttyUSB0", "/dev/ttyUSB0"},
+    };
+    for (const auto& p : picks) QCOMPARE(PickDevice(p.current, p.picked), std::string(p.after));
+
+    const std::string entry = "dsp,input=/nonexistent/night.wav,speed=20";
+    TSetupDlg setup{[&](const std::string& com) { return com == "COM1" ? entry : com; }, nullptr,
+                    [] {
+                      return std::vector<DeviceChoice>{{"sim", "Board stand-in (sim)"},
+                                                       {"dsp", "Software board (dsp)"}};
+                    }};
+    SetupValues values;
+    values.port = 0;
+    setup.Fill(values);
+    QCOMPARE(setup.DeviceCombo->currentText(), QStringLiteral("Software board (dsp)"));
+    QCOMPARE(setup.DeviceEdit->text().toStdString(), entry);
+    emit setup.DeviceCombo->activated(setup.DeviceCombo->findData(QStringLiteral("dsp")));
+    QCOMPARE(setup.Devices()[0], entry);
+    QVERIFY(!setup.Values().deviceChanged);
+    QTest::keyClick(setup.DeviceEdit, Qt::Key_End);
+    QTest::keyClicks(setup.DeviceEdit, QStringLiteral(",gpsd=localhost"));  // and edited
+    QCOMPARE(setup.Devices()[0], entry + ",gpsd=localhost");
+  }
+
   void devicesAreListedByIdFirstThenByKind() {
     testing::TempDir dev;
     std::filesystem::create_directories(dev.File("serial/by-id"));
