@@ -268,6 +268,10 @@ void TForm1::ShowDetectedTime(long double fraction) {
   if (calDlg_ != nullptr) calDlg_->ShowDetectedTime(fraction);
 }
 
+void TForm1::ShowDetectionTime(long double detectTime) {
+  if (calDlg_ != nullptr) calDlg_->ShowDetectionTime(receiver_.stats(), detectTime);
+}
+
 void TForm1::Setup1Click() {
   if (setupDlg_ == nullptr || downloading_) return;
   ReceiverState& s = receiver_.state();

@@ -61,6 +61,7 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void StatCellsChanged() override;
   bool CalibrationShowing() const override;
   void ShowDetectedTime(long double fraction) override;
+  void ShowDetectionTime(long double detectTime) override;
   void WaterfallPictureChanged(int index) override;
   void WaterfallNextLabel(int index, const std::string& text) override;
 
