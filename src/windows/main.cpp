@@ -106,8 +106,13 @@ int main(int argc, char** argv) {
     form1->show();
     QCoreApplication::processEvents();  // a window manager frames the main window
     PlaceBesideMainWindow(*form1, {logBox.get(), statWin.get()});
+    // Shown without taking the keyboard from the frequency box, which is what is typed into
+    // first; shown later from the menu, the log window is activated as any window is.
+    logBox->setAttribute(Qt::WA_ShowWithoutActivating);
     logBox->show();
     logBox->raise();  // stays on top of the main window, also where no window manager says so
+    logBox->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    form1->activateWindow();
   }
   // Asked again while the main window was being framed: no loop to end is running yet.
   if (!pump.Terminated()) QApplication::exec();

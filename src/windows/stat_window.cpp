@@ -36,8 +36,9 @@ QFont GridFont(const QTableWidget& grid) {
 }  // namespace
 
 TStatWin::TStatWin(StatTable& table, Dialogs& dialogs, MessageBoxes& boxes, StatReportSource source)
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint |
-                           Qt::WindowTitleHint),
+    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint),
       table_(table),
       dialogs_(dialogs),
       boxes_(boxes),

@@ -69,8 +69,9 @@ QLabel* MakeLabel(QWidget* parent, const char* text, int left, int top, int widt
 }  // namespace
 
 TWfallBox::TWfallBox(Waterfall& waterfall, Dialogs& dialogs, MessageBoxes& boxes)
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint |
-                           Qt::WindowTitleHint),
+    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint),
       waterfall_(waterfall),
       dialogs_(dialogs),
       boxes_(boxes) {
