@@ -97,6 +97,8 @@ int main(int argc, char** argv) {
       [&](int i) -> const zelvoran::Waterfall& { return receiver.waterfall(i); },
       receiver.state().SelectedWaterfall, form1.get());
   auto calDlg = std::make_unique<zelvoran::TCalDlg>(receiver.state(), form1.get());
+  statWin->SetOpenWaterfall(
+      [&](uint16_t period, long double phase) { form1->OpenWaterfallFor(period, phase); });
   form1->AttachWindows(statWin.get(), logBox.get(), wfSelect.get());
   form1->AttachDialogs(setupDlg.get(), calDlg.get());
 

@@ -14,6 +14,7 @@
 #include "app/problem_report.h"
 #include "app/settings.h"
 #include "app/start_up.h"
+#include "display/waterfall_controls.h"
 #include "link/compensation.h"
 #include "platform/clock_text.h"
 #include "platform/contrast.h"
@@ -379,6 +380,18 @@ void TForm1::Waterfall1Click() {
   if (wfSelect_ == nullptr || wfSelect_->exec() != 1) return;
   const int16_t selected = receiver_.state().SelectedWaterfall;
   if (selected >= 0 && selected < kWaterfalls) Present(Waterfalls(selected));
+}
+
+void TForm1::OpenWaterfallFor(uint16_t period, long double phase) {
+  const SounderWaterfall chosen =
+      SetWaterfallToSounder([this](int i) -> Waterfall& { return receiver_.waterfall(i); },
+                            receiver_.state().Periods, period, phase);
+  if (chosen.index < 0) {
+    boxes_.ErrorBox("No waterfall for this sounder: " + chosen.refusal);
+    return;
+  }
+  Waterfalls(chosen.index)->ShowChirpSettings();
+  Present(Waterfalls(chosen.index));
 }
 
 void TForm1::Help1Click() {

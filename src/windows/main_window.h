@@ -79,6 +79,9 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void Calibrate1Click();
   void Help1Click();
   void About1Click();
+  // Shows a waterfall at a sounder's period and chirp time (a statistics row), or says why
+  // none can.
+  void OpenWaterfallFor(uint16_t period, long double phase);
 
   QLineEdit* TimeEdit = nullptr;
   QLineEdit* FreqEdit = nullptr;

@@ -73,6 +73,9 @@ TStatWin::TStatWin(StatTable& table, Dialogs& dialogs, MessageBoxes& boxes, Stat
   StatGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   StatGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   StatGrid->installEventFilter(this);
+  StatGrid->setToolTip(QStringLiteral("Enter or a double click shows the row in a waterfall"));
+  connect(StatGrid, &QTableWidget::cellDoubleClicked, this,
+          [this](int row, int) { OpenRowInWaterfall(row); });
   for (int r = 0; r < kStatRows; ++r) {
     for (int c = 0; c < kStatColumns; ++c) StatGrid->setItem(r, c, new QTableWidgetItem);
   }
@@ -127,8 +130,15 @@ void TStatWin::Save1Click() {
   if (!out) boxes_.ErrorBox("Cannot write the statistics report " + *path);
 }
 
+void TStatWin::OpenRowInWaterfall(int row) {
+  if (!openWaterfall_ || row < 0 || row >= table_.StatCount()) return;
+  const StatRow& sounder = table_.Row(static_cast<uint16_t>(row));
+  openWaterfall_(sounder.Period, sounder.Phase);
+}
+
 void TStatWin::StatGridKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   const int row = StatGrid->currentRow();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) OpenRowInWaterfall(row);
   if (key == Qt::Key_Delete && row >= 0) table_.DeleteStatRow(static_cast<uint16_t>(row));
   if (key == Qt::Key_C && (modifiers & Qt::ControlModifier) && row >= 0 && row < kStatRows) {
     QApplication::clipboard()->setText(

@@ -29,6 +29,10 @@ class TStatWin : public QWidget {
   TStatWin(StatTable& table, Dialogs& dialogs, MessageBoxes& boxes, StatReportSource source);
 
   void ShowCells();
+  // Where Enter or a double click on a row sends its period and chirp time: a waterfall.
+  void SetOpenWaterfall(std::function<void(uint16_t period, long double phase)> open) {
+    openWaterfall_ = std::move(open);
+  }
   void SetCaption(const std::string& caption);
 
   void Close1Click();
@@ -45,11 +49,13 @@ class TStatWin : public QWidget {
  private:
   void FormCreate();
   void StatGridKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  void OpenRowInWaterfall(int row);
 
   StatTable& table_;
   Dialogs& dialogs_;
   MessageBoxes& boxes_;
   StatReportSource source_;
+  std::function<void(uint16_t, long double)> openWaterfall_;
 };
 
 }  // namespace zelvoran

@@ -149,6 +149,15 @@ void TWfallBox::NextLabelChanged(const std::string& text) {
   nextlabel->setText(QString::fromStdString(text));
 }
 
+void TWfallBox::ShowChirpSettings() {
+  PeriodEdit->setText(QString::number(waterfall_.Period()));
+  const std::string chirp = ChirpTimeText(waterfall_);
+  WFCenEdit->setText(QString::fromStdString(chirp));
+  SetTextColour(WFCenEdit, Qt::black);
+  setWindowTitle(QString::fromStdString(WaterfallCaption(
+      waterfall_, PeriodEdit->text().toStdString(), chirp, /*idleOnlyAtMinusOne=*/false)));
+}
+
 void TWfallBox::ApplyChirpTime() {
   const ChirpEntry entry = zelvoran::ApplyChirpTime(waterfall_, WFCenEdit->text().toStdString());
   // The box shows the chirp time in force, so it is no longer text waiting to be taken.
