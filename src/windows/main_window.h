@@ -9,6 +9,8 @@
 
 #include "app/link_watch.h"
 #include "app/receiver.h"
+#include "app/state_folder.h"
+#include "catalogue/catalogue_watch.h"
 #include "link/compensation.h"
 #include "link/evm_loader.h"
 #include "platform/app_paths.h"
@@ -23,6 +25,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QTimer;
 
 namespace zelvoran {
 
@@ -30,6 +33,7 @@ class TCalDlg;
 class TLogBox;
 class TSetupDlg;
 class TStatWin;
+class TSoundersWin;
 class TWFselectDlg;
 class TWfallBox;
 
@@ -47,7 +51,21 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   // The windows created after the main window, which it shows and feeds.
   void AttachWindows(TStatWin* statWin, TLogBox* logBox, TWFselectDlg* wfSelect);
   void AttachDialogs(TSetupDlg* setupDlg, TCalDlg* calDlg);
+  void AttachSoundersWindow(TSoundersWin* soundersWin);
+  // The catalogue or the station's position changed: every window that names sounders
+  // names them anew.
+  void NamesChanged();
   TWfallBox* Waterfalls(int i) { return waterfalls_[static_cast<size_t>(i)].get(); }
+
+  // The windows where the settings file says they stood, on the screen, shown as they were;
+  // the others where they start. Once the main window is shown and framed.
+  void ShowWindowsWherePlaced();
+  // Where each window stands now, into the state the settings file is written from; done
+  // before the log and statistics windows go.
+  void NoteWindowPlaces();
+  // The settings file when it would change, and the pictures and the table that changed:
+  // at least every kStateKeepSeconds while running, so a power cut loses little.
+  void KeepNight();
 
   // ReceiverView
   void SetTimeText(const std::string& text) override;
@@ -74,9 +92,11 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void Quit1Click();
   void ChirpLog1Click();
   void StatmenuClick();
+  void Sounders1Click();
   void Waterfall1Click();
   void Setup1Click();
   void Calibrate1Click();
+  void StayOnTop1Click();
   void Help1Click();
   void About1Click();
   // Shows a waterfall at a sounder's period and chirp time (a statistics row), or says why
@@ -100,6 +120,8 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   QAction* Calibrate1 = nullptr;
   QAction* Waterfall1 = nullptr;
   QAction* Statmenu = nullptr;
+  QAction* Sounders1 = nullptr;
+  QAction* StayOnTop1 = nullptr;
   QAction* Help1 = nullptr;
   QAction* About1 = nullptr;
 
@@ -111,6 +133,11 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void BuildControls();
   void BuildMenu();
   void FormCreate();
+  // The shipped catalogue and the user's beside the settings file, read and watched.
+  void LoadCatalogue();
+  // What is wrong with the catalogue's files, on standard error and in one box; each fault
+  // once, until the files change.
+  void SayCatalogueProblems();
   void FormDestroy();
   void FreqEditKeyPress(QKeyEvent* key, bool& handled);
   // Gain, threshold, PPS polarity and the compensation coefficients to the board.
@@ -121,6 +148,8 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   // when the box was shown.
   bool ReportCompensation(CompensationResult result);
   std::string DeviceOf(std::string_view comName) const;
+  // The log, statistics and waterfall windows, each with its place in the settings.
+  std::vector<std::pair<QWidget*, PlacedWindow>> PlacedWindows();
   // "Unable to open COM port", with the port, its device and why.
   void ShowOpenFailure();
   void ShowDeviceNotice(const std::string& text);
@@ -128,6 +157,9 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
 
   QtMessagePump& pump_;
   std::string settingsFile_;
+  StateFolder stateFolder_;
+  QTimer* keepTimer_ = nullptr;
+  std::string lastSettingsProblem_;  // told once while the running keep keeps failing
   MessageBoxes& boxes_;
   Dialogs& dialogs_;
   Receiver receiver_;
@@ -141,6 +173,9 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   HelpViewer help_;
   TStatWin* statWin_ = nullptr;
   TLogBox* logBox_ = nullptr;
+  TSoundersWin* soundersWin_ = nullptr;
+  std::unique_ptr<CatalogueWatch> catalogueWatch_;
+  std::vector<std::string> saidCatalogueProblems_;
   bool destroyed_ = false;
   bool downloading_ = false;  // the loader pumps messages: no second download, no port change
   // Downloads zelvoran.cld, showing how far it has come and how it ended; the result code.

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
@@ -24,6 +25,7 @@
 #include "app/settings.h"
 #include "link/cld_writer.h"
 #include "platform/contrast.h"
+#include "platform/file_replace.h"
 #include "platform/program_version.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -131,17 +133,21 @@ class MainWindowTest : public QObject {
   void theDialFrequencyComesBackAndAFailedWriteIsShown() {
     Window w("[zelvoran]\nfrequency=7150.2\n");
     w.form.reset();
-    testing::WriteFile(w.dir.File("zelvoran.ini.new"), "[zelvoran]\ncomp");  // a cut-short write
+    // Writes cut short, by this program and by another one.
+    const std::string own = ReplacementTemporary(w.dir.File("zelvoran.ini"));
+    testing::WriteFile(own, "[zelvoran]\ncomp");
+    testing::WriteFile(w.dir.File("zelvoran.ini.new.1"), "[zelvoran]\ncomp");
     w.form =
         std::make_unique<TForm1>(w.ports, w.pump, w.boxes, w.dialogs, PortablePaths(w.dir.Dir()));
-    QVERIFY(!std::filesystem::exists(w.dir.File("zelvoran.ini.new")));
+    QVERIFY(!std::filesystem::exists(own));
+    QVERIFY(!std::filesystem::exists(w.dir.File("zelvoran.ini.new.1")));
     QCOMPARE(w.form->FreqEdit->text(), QStringLiteral("7150.2"));
     QCOMPARE(w.form->receiver().state().UsbFrequency, 71502);
     w.boxes.shown.clear();
     const std::string before = testing::ReadFile(w.dir.File("zelvoran.ini"));
     w.form->receiver().state().StationName = "NEW";
     // The temporary file's name is taken by a folder that cannot be removed.
-    std::filesystem::create_directories(w.dir.File("zelvoran.ini.new/held"));
+    std::filesystem::create_directories(own + "/held");
     w.form.reset();
     QCOMPARE(w.boxes.shown.size(), size_t{1});
     QVERIFY(w.boxes.shown[0].find("error: Cannot write the settings file") == 0);
@@ -213,7 +219,7 @@ class MainWindowTest : public QObject {
     Window w;
     testing::ScriptedDialogs dialogs;
     Receiver& r = w.form->receiver();
-    TStatWin statWin(r.stats(), dialogs, w.boxes, {});
+    TStatWin statWin(r.stats(), dialogs, w.boxes, {}, r.naming());
     TLogBox logBox(r.log(), dialogs, w.boxes);
     w.form->AttachWindows(&statWin, &logBox, nullptr);
     w.form->ChirpLog1Click();
@@ -238,6 +244,57 @@ class MainWindowTest : public QObject {
       QVERIFY(!box->isVisible());
       QCOMPARE(box->windowTitle(), QStringLiteral("Waterfall Display"));
       QCOMPARE(box->PeriodEdit->text(), QStringLiteral("300"));
+    }
+  }
+
+  // A restart brings each waterfall back on its slot and chirp time, where it stood, held on
+  // the screen, and shown as it was.
+  void waterfallsComeBackWhereTheyStood() {
+    Window w(
+        "[zelvoran]\nperiods=300,450\n[waterfalls]\nwaterfall2=1,12345\n"
+        "[windows]\nwaterfall2=50000,-300,shown\nwaterfall3=40,50,hidden\n");
+    w.form->show();
+    w.form->ShowWindowsWherePlaced();
+    TWfallBox* second = w.form->Waterfalls(1);
+    QVERIFY(second->isVisible());
+    QCOMPARE(second->PeriodEdit->text(), QStringLiteral("450"));
+    QCOMPARE(second->WFCenEdit->text(), QStringLiteral("12.345"));
+    QCOMPARE(second->windowTitle(), QStringLiteral("Waterfall Display 450:12.345"));
+    QVERIFY(w.form->screen()->availableGeometry().contains(second->frameGeometry()));
+    QVERIFY(!w.form->Waterfalls(2)->isVisible());
+    QCOMPARE(w.form->Waterfalls(2)->pos(), QPoint(40, 50));
+    second->move(60, 70);
+    w.form.reset();
+    const std::string written = testing::ReadFile(w.dir.File("zelvoran.ini"));
+    QVERIFY(written.find("\nwaterfall2=1,12345\n") != std::string::npos);
+    QVERIFY(written.find("\nwaterfall2=60,70,shown\nwaterfall3=40,50,hidden\n") !=
+            std::string::npos);
+  }
+
+  // Whether the log, statistics and waterfall windows stay above the main window is the
+  // listener's choice, kept in the settings file.
+  void stayOnTopIsAChoiceKeptInTheSettings() {
+    auto onTop = [](QWidget* window) {
+      return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    };
+    {
+      Window w;
+      QVERIFY(w.form->StayOnTop1->isChecked());
+      TWfallBox* box = w.form->Waterfalls(0);
+      QVERIFY(onTop(box));
+      box->show();
+      w.form->StayOnTop1->trigger();
+      QVERIFY(!w.form->StayOnTop1->isChecked());
+      QVERIFY(box->isVisible());  // a window whose flags change comes back as it was
+      QVERIFY(!w.form->Waterfalls(3)->isVisible());
+      for (int i = 0; i < kWaterfalls; ++i) QVERIFY(!onTop(w.form->Waterfalls(i)));
+      w.form.reset();
+      QVERIFY(testing::ReadFile(w.dir.File("zelvoran.ini")).find("\nontop=FALSE\n") !=
+              std::string::npos);
+      Window again(testing::ReadFile(w.dir.File("zelvoran.ini")));
+      QVERIFY(!again.form->StayOnTop1->isChecked());
+      again.form->ShowWindowsWherePlaced();
+      for (int i = 0; i < kWaterfalls; ++i) QVERIFY(!onTop(again.form->Waterfalls(i)));
     }
   }
 
