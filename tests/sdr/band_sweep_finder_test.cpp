@@ -24,9 +24,10 @@ BandScenario Band() {
   // Short periods, so that a short recording holds many sweeps. The modes stand more than
   // four of this narrow band's bins apart.
   const double snrs[] = {10, 3, -3, -8, 0, 6};
+  const char* names[] = {"s0", "s1", "s2", "s3", "s4", "s5"};
   for (int i = 0; i < 6; ++i) {
     Sounder s;
-    s.name = "s" + std::to_string(i);
+    s.name = names[i];
     s.periodS = 25 + i;
     s.chirpS = 3.1 * i + 0.123456;
     s.modes = {{"E", 1.1e-3, 0.04e-3, 7.6e6, snrs[i] - 4, 0.05, 0.07, 0.3},
