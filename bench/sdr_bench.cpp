@@ -130,7 +130,9 @@ void Score(const BandScenario& b, const Run& run) {
     if (t.snrDb >= -10) {
       ++weak;
       weakFound += match >= 0;
-      if (match < 0) std::printf("  missed: %s at %.1f s, %.1f dB\n", b.sounders[t.sounder].name.c_str(), atDial - startOfDay, t.snrDb);
+      if (match < 0)
+        std::printf("  missed: %s at %.1f s, %.1f dB\n", b.sounders[t.sounder].name.c_str(),
+                    atDial - startOfDay, t.snrDb);
     }
     if (t.snrDb >= 0 && match >= 0) {
       const double miss = (run.found[static_cast<size_t>(match)].atDialSeconds - atDial) * 1e6;
@@ -139,7 +141,8 @@ void Score(const BandScenario& b, const Run& run) {
       worst = std::max(worst, std::abs(miss));
       if (std::abs(miss) > 10) {
         ++wrongMode;
-        std::printf("  off by %.1f us: %s at %.1f s, %.1f dB\n", miss, b.sounders[t.sounder].name.c_str(), atDial - startOfDay, t.snrDb);
+        std::printf("  off by %.1f us: %s at %.1f s, %.1f dB\n", miss,
+                    b.sounders[t.sounder].name.c_str(), atDial - startOfDay, t.snrDb);
       }
     }
   }
@@ -155,7 +158,8 @@ void Score(const BandScenario& b, const Run& run) {
   }
   std::printf("| sweeps crossing at >= -10 dB found | %d of %d (%.1f %%) |\n", weakFound, weak,
               100.0 * weakFound / std::max(1, weak));
-  std::printf("| chirp time at >= 0 dB, RMS | %.2f us (%d sweeps) |\n", std::sqrt(sumSq / std::max(1, timed)), timed);
+  std::printf("| chirp time at >= 0 dB, RMS | %.2f us (%d sweeps) |\n",
+              std::sqrt(sumSq / std::max(1, timed)), timed);
   std::printf("| chirp time at >= 0 dB, worst | %.2f us (%d over 10 us) |\n", worst, wrongMode);
   std::printf("| detections where no sweep was sent | %d in %.0f s |\n", falses, run.seconds);
 }
@@ -176,26 +180,31 @@ int main(int argc, char** argv) {
   const std::string path = dir + "/sdr_bench_band";
   const double writeStart = CpuSeconds();
   Write(band, path);
-  std::printf("wrote %.0f minutes of 2.4 Msps ci16_le in %.0f s of CPU\n", minutes, CpuSeconds() - writeStart);
+  std::printf("wrote %.0f minutes of 2.4 Msps ci16_le in %.0f s of CPU\n", minutes,
+              CpuSeconds() - writeStart);
 
   std::string error;
   auto reader = SigmfReader::Open(path, error);
   const Run run = Find(*reader);
   std::printf("| figure | measured |\n|---|---|\n");
   Score(band, run);
-  std::printf("| speed, finder and clock on one core | %.1f x real time |\n", run.seconds / run.cpu);
+  std::printf("| speed, finder and clock on one core | %.1f x real time |\n",
+              run.seconds / run.cpu);
   std::printf("| the whole board's path (what a live SDR runs) | %.1f %% of a core |\n",
               100 * BoardCpuPerSecond(path));
-  std::printf("| resident memory, first and last minute | %.0f MB, %.0f MB |\n", run.residentMb.front(),
-              run.residentMb.back());
+  std::printf("| resident memory, first and last minute | %.0f MB, %.0f MB |\n",
+              run.residentMb.front(), run.residentMb.back());
 
   if (noiseMinutes > 0) {
     BandScenario noise = Band(noiseMinutes, 0);
     noise.sounders.clear();
     BandSynth synth(noise);
     const Run quiet = Find(synth);
-    std::printf("| detections in %.0f minutes of carriers, impulses and clicks alone | %zu (%.1f per hour) |\n",
-                noiseMinutes, quiet.found.size(), static_cast<double>(quiet.found.size()) * 60 / noiseMinutes);
+    std::printf(
+        "| detections in %.0f minutes of carriers, impulses and clicks alone | %zu (%.1f per hour) "
+        "|\n",
+        noiseMinutes, quiet.found.size(),
+        static_cast<double>(quiet.found.size()) * 60 / noiseMinutes);
   }
   ::unlink((path + ".sigmf-data").c_str());
   ::unlink((path + ".sigmf-meta").c_str());
