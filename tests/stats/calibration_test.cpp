@@ -112,7 +112,9 @@ TEST(CalibrationTest, ADetectionIsMatchedOnTheLogsScale) {
     ASSERT_EQ(hub.view.detectionTimes.size(), 1u);
     EXPECT_NEAR(static_cast<double>(hub.view.detectionTimes[0]), static_cast<double>(logged), 1e-6);
     // The fraction shown is the counter's, some 0.4 s from the log's.
-    EXPECT_NEAR(std::fmod(static_cast<double>(hub.view.detected[0] - logged) + 10, 1.0), 0.4, 0.01);
+    EXPECT_NEAR(
+        std::fmod(static_cast<double>(hub.view.detected[0] - std::fmod(logged, 1)) + 10, 1.0), 0.4,
+        0.01);
   }
 }
 
