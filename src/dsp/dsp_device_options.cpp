@@ -55,7 +55,7 @@ bool IsKey(std::string_view key) {
 }  // namespace
 
 bool IsDspDevice(std::string_view device) {
-  return DeviceKind(device) == "dsp";
+  return EntryKind(device) == "dsp";
 }
 
 std::optional<DspDeviceOptions> ParseDspDevice(std::string_view device, std::string& error) {

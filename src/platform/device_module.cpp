@@ -40,7 +40,7 @@ const DeviceModuleTable* LoadTable(const std::string& file, std::string& reason)
 
 }  // namespace
 
-std::string_view DeviceKind(std::string_view entry) {
+std::string_view EntryKind(std::string_view entry) {
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   while (!entry.empty() && blank(entry.front())) entry.remove_prefix(1);
   entry = entry.substr(0, entry.find(','));

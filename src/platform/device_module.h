@@ -54,7 +54,7 @@ class DeviceModule {
 };
 
 // The kind of device a [ports] entry names, its first word: "dsp" for " dsp,input=…".
-std::string_view DeviceKind(std::string_view entry);
+std::string_view EntryKind(std::string_view entry);
 
 // Where the module of `kind` is looked for, first to last, for a program in `programDir`
 // (with its trailing "/").

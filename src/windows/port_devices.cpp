@@ -75,7 +75,7 @@ DeviceOpener MakeDeviceOpener(std::string settingsFile) {
       }
       return std::make_unique<board::BoardDevice>(*options, setup);
     }
-    if (DeviceKind(device) == "dsp") {
+    if (EntryKind(device) == "dsp") {
       std::string error;
       const DeviceModule* module = DeviceModule::Load("dsp", error);
       OpenedDevice opened = module != nullptr
@@ -118,7 +118,7 @@ std::vector<DeviceChoice> ListDevices(const std::string& devDir,
 
 std::string DeviceKind(const std::string& device) {
   if (board::IsSimDevice(device)) return "sim";
-  if (dsp::IsDspDevice(device)) return "dsp";
+  if (EntryKind(device) == "dsp") return "dsp";
   return device;
 }
 
