@@ -13,16 +13,10 @@
 #include "sdr/ionogram.h"
 #include "sdr/ionogram_builder.h"
 #include "sdr/ionogram_file.h"
+#include "sdr/known_sounder.h"
 #include "sdr/sample_clock.h"
 
 namespace zelvoran::sdr {
-
-struct KnownSounder {
-  std::string name;  // empty when not known
-  double periodS = 0;
-  double chirpS = 0;  // within the period, from UTC midnight
-  double rateHzPerS = 100e3;
-};
 
 class IonogramSchedule {
  public:
