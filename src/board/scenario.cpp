@@ -1,10 +1,17 @@
 // The default scenario and the scenario file reader.
 #include "board/scenario.h"
 
-#include <fstream>
 #include <sstream>
 
+#include "platform/regular_file.h"
+
 namespace zelvoran::board {
+namespace {
+
+// Far more than any listener's sounders: a scenario file is a few lines.
+constexpr size_t kMostScenarioBytes = 1 << 20;
+
+}  // namespace
 
 namespace {
 
@@ -72,11 +79,11 @@ std::variant<Scenario, std::string> ParseScenario(const std::string& text) {
 }
 
 std::variant<Scenario, std::string> LoadScenario(const std::string& path) {
-  std::ifstream file(path);
-  if (!file) return "cannot read the scenario " + path;
-  std::stringstream text;
-  text << file.rdbuf();
-  return ParseScenario(text.str());
+  std::string text;
+  if (const auto problem = ReadBoundedFile(path, kMostScenarioBytes, text)) {
+    return "cannot read the scenario " + *problem;
+  }
+  return ParseScenario(text);
 }
 
 }  // namespace zelvoran::board
