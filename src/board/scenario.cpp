@@ -1,9 +1,11 @@
 // The default scenario and the scenario file reader.
 #include "board/scenario.h"
 
+#include <cerrno>
 #include <sstream>
 
-#include "platform/regular_file.h"
+#include "platform/small_file.h"
+#include "platform/system_error.h"
 
 namespace zelvoran::board {
 namespace {
@@ -79,11 +81,10 @@ std::variant<Scenario, std::string> ParseScenario(const std::string& text) {
 }
 
 std::variant<Scenario, std::string> LoadScenario(const std::string& path) {
-  std::string text;
-  if (const auto problem = ReadBoundedFile(path, kMostScenarioBytes, text)) {
-    return "cannot read the scenario " + *problem;
-  }
-  return ParseScenario(text);
+  const SmallFile file = ReadSmallFile(path, kMostScenarioBytes);
+  if (!file.found) return "cannot read the scenario " + path + ": " + SystemReason(ENOENT);
+  if (!file.problem.empty()) return "cannot read the scenario " + file.problem;
+  return ParseScenario(file.bytes);
 }
 
 }  // namespace zelvoran::board

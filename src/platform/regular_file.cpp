@@ -7,8 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "platform/system_error.h"
 
 namespace zelvoran {
@@ -40,30 +38,6 @@ int OpenRegularFile(const std::string& path, int flags, std::string& problem) {
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
-}
-
-std::optional<std::string> ReadBoundedFile(const std::string& path, size_t limit,
-                                           std::string& text) {
-  std::string problem;
-  const int fd = OpenRegularFile(path, O_RDONLY, problem);
-  if (fd < 0) return problem;
-  text.clear();
-  char buffer[4096];
-  std::optional<std::string> result;
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) result = LastSystemError(path).Text();
-    if (n <= 0) break;
-    if (text.size() + static_cast<size_t>(n) > limit) {
-      result = path + ": longer than " + std::to_string(limit) + " bytes";
-      break;
-    }
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  if (result) text.clear();
-  return result;
 }
 
 }  // namespace zelvoran

@@ -34,22 +34,13 @@ TEST_F(NeverEndingFiles, OpenAndReadAreRefusedAtOnce) {
       EXPECT_EQ(OpenRegularFile(path, flags, problem), -1) << path;
       EXPECT_EQ(problem, path + ": not a regular file");
     }
-    std::string text = "old";
-    EXPECT_EQ(ReadBoundedFile(path, 1024, text), path + ": not a regular file");
   }
   std::string problem;
   EXPECT_EQ(OpenRegularFile(dir_.File("missing"), O_RDONLY, problem), -1);
   EXPECT_EQ(problem, dir_.File("missing") + ": No such file or directory");
 }
 
-TEST_F(NeverEndingFiles, ARegularFileIsReadWholeUpToItsLimit) {
-  testing::WriteFile(dir_.File("small"), "dial 7150\n");
-  std::string text;
-  EXPECT_EQ(ReadBoundedFile(dir_.File("small"), 10, text), std::nullopt);
-  EXPECT_EQ(text, "dial 7150\n");
-  EXPECT_EQ(ReadBoundedFile(dir_.File("small"), 9, text),
-            dir_.File("small") + ": longer than 9 bytes");
-  EXPECT_EQ(text, "");
+TEST_F(NeverEndingFiles, ARegularFileOpensAndWaitsAsAFilesDo) {
   std::string problem;
   const int fd = OpenRegularFile(dir_.File("new"), O_WRONLY | O_CREAT, problem);
   ASSERT_GE(fd, 0) << problem;
@@ -86,7 +77,9 @@ TEST_F(NeverEndingFiles, AHugeFileWithoutALineEndIsNotReadToItsEnd) {
   const auto scenario = board::LoadScenario(sparse);
   ASSERT_TRUE(std::holds_alternative<std::string>(scenario));
   EXPECT_EQ(std::get<std::string>(scenario),
-            "cannot read the scenario " + sparse + ": longer than 1048576 bytes");
+            "cannot read the scenario " + sparse + ": larger than 1048576 bytes");
+  EXPECT_EQ(std::get<std::string>(board::LoadScenario(dir_.File("missing"))),
+            "cannot read the scenario " + dir_.File("missing") + ": No such file or directory");
 }
 
 }  // namespace
