@@ -7,18 +7,19 @@ cd "$(dirname "$0")/.."
 
 declare -A below=(
   [platform]=""
+  [options]="platform"
   [texts]="platform"
   [link]="platform texts"
   [timing]="platform texts link"
   [display]="platform texts link timing"
   [stats]="platform texts link timing"
   [catalogue]="platform texts"
-  [app]="platform texts link timing display stats catalogue"
-  [board]="platform texts link"
-  [dsp]="platform texts link board"
-  [sdr]="platform texts link board dsp catalogue"
+  [app]="platform options texts link timing display stats catalogue"
+  [board]="platform options texts link"
+  [dsp]="platform options texts link board"
+  [sdr]="platform options texts link board dsp catalogue"
   [widgets]="platform"
-  [windows]="platform texts link timing display stats catalogue app board dsp sdr widgets"
+  [windows]="platform options texts link timing display stats catalogue app board dsp sdr widgets"
 )
 
 status=0

@@ -9,8 +9,9 @@
 namespace zelvoran {
 
 struct FrequencyEntry {
-  bool accepted;     // the text was a frequency between 0 and 30000 kHz, both excluded
-  std::string text;  // what the box shows afterwards: the frequency in force, 1 decimal
+  bool accepted;        // the text was a frequency between 0 and 30000 kHz, both excluded
+  std::string text;     // what the box shows afterwards: the frequency in force, 1 decimal
+  std::string refusal;  // why the text was not taken, with the range; empty when it was
 };
 
 // Takes the typed text into UsbFrequency (kHz x 10, halves to even) when it is valid.

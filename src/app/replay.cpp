@@ -13,6 +13,7 @@
 #include "app/start_up.h"
 #include "display/waterfall_controls.h"
 #include "platform/clock_text.h"
+#include "platform/mapped_file.h"
 #include "platform/profile.h"
 #include "platform/system_error.h"
 #include "stats/calibration.h"
@@ -21,9 +22,6 @@ namespace zelvoran {
 namespace {
 
 constexpr std::string_view kProgram = "zelvoran-replay";
-constexpr const char* kUsage =
-    "usage: zelvoran-replay [--settings FILE] [--frequency TEXT] [--trace] [--calibrate] "
-    "[--stats FILE] [--waterfall N:SLOT:CHIRP:FILE]... STREAM";
 
 class NoPump : public MessagePump {
  public:
@@ -41,6 +39,7 @@ class LineView : public ReceiverView {
   void SetLevelText(const std::string& t) override { Trace("dBEdit", t); }
   void SetPpsLevelText(const std::string& t) override { Trace("Label1", t); }
   void SetPpsTimingText(const std::string& t) override { Trace("Label2", t); }
+  bool ShowsStatusTexts() const override { return trace_; }
   void LogLineAdded(const std::string& t) override {
     if (trace_) {
       Trace("ChpLog", t);
@@ -82,6 +81,10 @@ int Fail(std::FILE* err, const std::string& message) {
 }
 
 bool Decode(Receiver& receiver, std::FILE* in) {
+  if (const auto mapped = MappedFile::Map(::fileno(in))) {
+    receiver.Decode(mapped->data(), mapped->size());
+    return true;
+  }
   static thread_local std::vector<uint8_t> buffer(1 << 16);
   for (;;) {
     const size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
@@ -135,49 +138,29 @@ bool SavePicture(const Waterfall& w, const std::string& path) {
 
 }  // namespace
 
-std::variant<ReplayOptions, std::string> ParseReplayArgs(const std::vector<std::string>& args) {
-  ReplayOptions options;
-  bool haveStream = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&](std::optional<std::string>& into) -> std::optional<std::string> {
-      if (i + 1 >= args.size()) return arg + " needs a value; " + kUsage;
-      into = args[++i];
-      return std::nullopt;
-    };
-    std::optional<std::string> problem;
-    if (arg == "--settings") {
-      problem = value(options.settingsFile);
-    } else if (arg == "--frequency") {
-      problem = value(options.frequency);
-    } else if (arg == "--stats") {
-      problem = value(options.statsFile);
-    } else if (arg == "--waterfall") {
-      std::optional<std::string> text;
-      problem = value(text);
-      if (!problem) {
-        if (const auto request = ParseWaterfall(*text)) {
-          options.waterfalls.push_back(*request);
-        } else {
-          problem = "--waterfall wants N:SLOT:CHIRP:FILE with N 0..7 and SLOT 0..9, not " + *text;
-        }
-      }
-    } else if (arg == "--trace") {
-      options.trace = true;
-    } else if (arg == "--calibrate") {
-      options.calibrate = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      problem = "unknown option " + arg + "; " + kUsage;
-    } else if (haveStream) {
-      problem = "only one STREAM may be named; " + std::string(kUsage);
-    } else {
-      options.stream = arg;
-      haveStream = true;
-    }
-    if (problem) return *problem;
-  }
-  if (!haveStream) return "no STREAM named; " + std::string(kUsage);
-  return options;
+options::Parsed<ReplayOptions> ParseReplayArgs(const std::vector<std::string>& args) {
+  ReplayOptions o;
+  options::CommandLine line(std::string(kProgram),
+                            "Runs a captured stream through the receiver without windows and "
+                            "prints its log lines.");
+  line.Text("--settings", o.settingsFile, "read the settings from FILE")->type_name("FILE");
+  line.Text("--frequency", o.frequency, "the dial frequency in kHz, as typed into its box");
+  line.Flag("--trace", o.trace, "print every text the receiver sets, as NAME<TAB>TEXT");
+  line.Flag("--calibrate", o.calibrate, "show the detections as the calibration dialog does");
+  line.Text("--stats", o.statsFile, "write the statistics report to FILE at the end")
+      ->type_name("FILE");
+  line.Custom(
+      "--waterfall", "N:SLOT:CHIRP:FILE",
+      [&o](const std::string& text) -> std::optional<std::string> {
+        const auto request = ParseWaterfall(text);
+        if (!request) return "must be N:SLOT:CHIRP:FILE with N 0..7 and SLOT 0..9, not " + text;
+        o.waterfalls.push_back(*request);
+        return std::nullopt;
+      },
+      "set waterfall N to period slot SLOT at chirp time CHIRP and save its picture to FILE", true);
+  line.Positional("STREAM", o.stream, "the captured stream, - for standard input");
+  if (auto ending = line.Parse(args)) return *ending;
+  return o;
 }
 
 int RunReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {

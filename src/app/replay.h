@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
+
+#include "options/command_line.h"
 
 namespace zelvoran {
 
@@ -28,8 +29,8 @@ struct ReplayOptions {
   std::string stream;  // "-" for standard input
 };
 
-// The options, or the one line that says what is wrong with them.
-std::variant<ReplayOptions, std::string> ParseReplayArgs(const std::vector<std::string>& args);
+// The options, or how the program ends: after its help, its version or a problem.
+options::Parsed<ReplayOptions> ParseReplayArgs(const std::vector<std::string>& args);
 
 // Runs the replay; the exit code (0, or 2 after a line on `err`).
 int RunReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err);

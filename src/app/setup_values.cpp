@@ -11,8 +11,25 @@ namespace {
 constexpr int16_t kMostGain = 15;
 constexpr size_t kMostTextBytes = 255;
 
+// Both bounds excluded.
+constexpr long double kLowestThreshold = 8;
+constexpr long double kHighestThreshold = 24;
+constexpr long double kMostNmeaOffset = 3;
+
 char PortDigit(const std::string& name) {
   return name.size() >= 4 ? name[3] : '0';
+}
+
+bool ThresholdTaken(const std::optional<long double>& t) {
+  return t && *t > kLowestThreshold && *t < kHighestThreshold;
+}
+
+bool NmeaOffsetTaken(const std::optional<long double>& o) {
+  return o && *o > -kMostNmeaOffset && *o < kMostNmeaOffset;
+}
+
+std::string WhatIsWrong(const std::string& typed, bool isNumber) {
+  return "\"" + typed + "\"" + (isNumber ? " is out of range." : " is not a number.");
 }
 
 }  // namespace
@@ -42,6 +59,25 @@ SetupValues FillSetup(const ReceiverState& s) {
   return v;
 }
 
+std::optional<SetupRefusal> RefuseSetup(const SetupValues& filled, const SetupValues& v) {
+  if (const auto t = FixedTextToReal(v.threshold);
+      v.threshold != filled.threshold && !ThresholdTaken(t)) {
+    return SetupRefusal{SetupRefusal::kThreshold,
+                        "Detect Threshold dB: " + WhatIsWrong(v.threshold, t.has_value()) +
+                            " The threshold is above 8 and below 24 dB, written with \".\" "
+                            "(for example 15.00)."};
+  }
+  if (const auto o = FixedTextToReal(v.nmeaOffset);
+      v.nmeaOffset != filled.nmeaOffset && !NmeaOffsetTaken(o)) {
+    return SetupRefusal{SetupRefusal::kNmeaOffset,
+                        "NMEA time offset secs: " + WhatIsWrong(v.nmeaOffset, o.has_value()) +
+                            " The offset is above -3 and below 3 seconds, written with \".\", "
+                            "and is rounded to a whole second, a half to the even one: 2.6 "
+                            "gives 3, -2.5 gives -2."};
+  }
+  return std::nullopt;
+}
+
 SetupOutcome ApplySetup(ReceiverState& s, SerialPorts& ports, const SetupValues& v) {
   const char oldDigit = PortDigit(s.ComPortName);
   const char digit = static_cast<char>('1' + (v.port >= 0 && v.port <= 3 ? v.port : -1));
@@ -55,9 +91,9 @@ SetupOutcome ApplySetup(ReceiverState& s, SerialPorts& ports, const SetupValues&
   s.StationName = CutToBytes(v.name, kMostTextBytes);
   s.CompFileName = CutToBytes(v.compFile, kMostTextBytes);
   SetupOutcome outcome{LoadCompensation(s, ports), false, false};
-  if (const auto t = FixedTextToReal(v.threshold); t && *t > 8 && *t < 24) s.Threshold = *t;
+  if (const auto t = FixedTextToReal(v.threshold); ThresholdTaken(t)) s.Threshold = *t;
   SendThreshold(s, ports, s.Threshold);
-  if (const auto o = FixedTextToReal(v.nmeaOffset); o && *o > -3 && *o < 3) {
+  if (const auto o = FixedTextToReal(v.nmeaOffset); NmeaOffsetTaken(o)) {
     s.NmeaOffset = static_cast<int16_t>(Round(*o));
   }
   if (digit != oldDigit || v.deviceChanged) {

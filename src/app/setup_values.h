@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/receiver_state.h"
@@ -29,6 +30,16 @@ void GainDown(int16_t& gain);
 void GainUp(int16_t& gain);
 
 SetupValues FillSetup(const ReceiverState& s);
+
+// A typed value OK would not take, and why, with the range it must lie in.
+struct SetupRefusal {
+  enum Box { kThreshold, kNmeaOffset } box;
+  std::string text;
+};
+// The first refused value, threshold first; nothing when every value would be taken. A text
+// left as it was filled stands for the value in force and is never refused (a threshold
+// shown with a regional comma, a value from the settings file beyond the range).
+std::optional<SetupRefusal> RefuseSetup(const SetupValues& filled, const SetupValues& v);
 
 struct SetupOutcome {
   CompensationResult compensation;

@@ -1,8 +1,6 @@
 // Reads the options of the board stand-in's port entry.
 #include "board/sim_options.h"
 
-#include <charconv>
-
 namespace zelvoran::board {
 namespace {
 
@@ -34,13 +32,7 @@ std::optional<SimOptions> ParseSimOptions(std::string_view device) {
     const std::string_view key = Trim(item.substr(0, eq));
     const std::string_view value = Trim(item.substr(eq + 1));
     if (key == "speed") {
-      double speed = 0;
-      const auto res = std::from_chars(value.data(), value.data() + value.size(), speed);
-      if (res.ec != std::errc() || res.ptr != value.data() + value.size() || !(speed > 0) ||
-          speed > 100000) {
-        return std::nullopt;
-      }
-      options.speed = speed;
+      if (options::ReadDecimal(value, kSimSpeeds, options.speed)) return std::nullopt;
     } else if (key == "scenario" && !value.empty()) {
       options.scenarioFile = std::string(value);
     } else {

@@ -6,7 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "options/option_values.h"
+
 namespace zelvoran::board {
+
+// The stand-in's speeds, for speed= and zelvoran-board's --speed alike.
+inline const options::Range kSimSpeeds{0, 100000, true};
 
 struct SimOptions {
   double speed = 1.0;        // board milliseconds per wall-clock millisecond

@@ -2,6 +2,7 @@
 #include "display/chirp_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -67,13 +68,34 @@ std::optional<std::string> ChirpLog::AddLogLine(const std::string& line) {
   return "Cannot write the chirp log file: " + SystemReason(failure_);
 }
 
-std::optional<std::string> ChirpLog::OpenLogFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+std::optional<std::string> ChirpLog::OpenLogFile(const std::string& path, bool append) {
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? 0 : O_TRUNC), 0644);
   if (fd < 0) return LastSystemError("Cannot open the chirp log file " + path).Text();
+  // Added lines go after the last whole line: a line cut off by a crash stays as it is.
+  const off_t end = append ? ::lseek(fd, 0, SEEK_END) : 0;
   CloseLogFile();
   fd_ = fd;
-  wholeLinesEnd_ = 0;
+  wholeLinesEnd_ = end > 0 ? end : 0;
   return std::nullopt;
+}
+
+LogFileFound FindLogFile(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return LogFileFound::kNone;
+  if (!S_ISREG(info.st_mode)) return LogFileFound::kOther;
+  if (info.st_size == 0) return LogFileFound::kNone;  // nothing in it to keep
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return LogFileFound::kOther;
+  char start[10] = {};
+  const ssize_t n = ::read(fd, start, sizeof start);
+  ::close(fd);
+  // A log line starts with its UTC time and two blanks: "23:59:59  ".
+  const auto digit = [&](int i) { return start[i] >= '0' && start[i] <= '9'; };
+  const bool logLine = n == static_cast<ssize_t>(sizeof start) && digit(0) && digit(1) &&
+                       start[2] == ':' && digit(3) && digit(4) && start[5] == ':' && digit(6) &&
+                       digit(7) && start[8] == ' ' && start[9] == ' ';
+  return logLine ? LogFileFound::kLogLines : LogFileFound::kOther;
 }
 
 std::optional<std::string> ChirpLog::CloseLogFile() {

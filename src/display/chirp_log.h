@@ -17,6 +17,13 @@ constexpr size_t kMaxLogLines = 21;
 constexpr size_t kLongestLogLine = 47;
 constexpr size_t kMaxLogFilter = 40;
 
+// What is at a path the user chose for the log: nothing (or an empty file), a file that
+// starts with a log line (so adding to it is what the user most likely wants), or some other
+// file.
+enum class LogFileFound { kNone, kLogLines, kOther };
+// Looks without waiting: a FIFO or a device is never opened for reading.
+LogFileFound FindLogFile(const std::string& path);
+
 class ChirpLog {
  public:
   ChirpLog() = default;
@@ -31,8 +38,9 @@ class ChirpLog {
   // count of lines lost when a write succeeds again.
   std::optional<std::string> AddLogLine(const std::string& line);
 
-  // Creates or empties the file and starts logging; the error when it cannot.
-  std::optional<std::string> OpenLogFile(const std::string& path);
+  // Starts logging into the file, created when missing; an existing file is emptied, or with
+  // `append` kept and added to. The error when it cannot.
+  std::optional<std::string> OpenLogFile(const std::string& path, bool append = false);
   // Stops logging; the error of the close, or the lines lost when writes were failing.
   std::optional<std::string> CloseLogFile();
 

@@ -60,10 +60,15 @@ class Waterfall {
     int32_t target = ChirpMs - 10;
     if (target < 0) target += periodMs;
     for (size_t i = 0; i < count;) {
-      int32_t untilTrigger = target - (firstTimeMs + static_cast<int32_t>(i)) % periodMs;
-      if (untilTrigger < 0) untilTrigger += periodMs;
+      const int32_t now = firstTimeMs + static_cast<int32_t>(i);
+      int32_t untilTrigger = wait_.Continues(now, periodMs, target)
+                                 ? wait_.untilTrigger
+                                 : UntilTrigger(now, periodMs, target);
       if (Row < 0) {
-        if (static_cast<size_t>(untilTrigger) >= count - i) return;
+        if (static_cast<size_t>(untilTrigger) >= count - i) {
+          wait_.Remember(now, count - i, untilTrigger, periodMs, target);
+          return;
+        }
         i += static_cast<size_t>(untilTrigger);
       }
       Capture(samples[i], untilTrigger == 0 || Row < 0, period);
@@ -86,6 +91,30 @@ class Waterfall {
   int16_t LastHour = -1;
 
  private:
+  // Milliseconds from `now` to the next trigger at `target` within the period.
+  static int32_t UntilTrigger(int32_t now, int32_t periodMs, int32_t target) {
+    const int32_t until = target - now % periodMs;
+    return until < 0 ? until + periodMs : until;
+  }
+  // A window waiting for its trigger sees nearly every run pass by whole: the next run, if it
+  // goes on from where this one ended, is as far from the trigger as this one left it, and
+  // needs no division.
+  struct Wait {
+    int32_t nextMs = -1;
+    int32_t untilTrigger = 0;
+    int32_t periodMs = 0;
+    int32_t target = 0;
+    bool Continues(int32_t now, int32_t period, int32_t at) const {
+      return now == nextMs && period == periodMs && at == target;
+    }
+    void Remember(int32_t now, size_t passed, int32_t until, int32_t period, int32_t at) {
+      nextMs = now + static_cast<int32_t>(passed);
+      untilTrigger = until - static_cast<int32_t>(passed);
+      periodMs = period;
+      target = at;
+    }
+  };
+
   void Capture(uint8_t sample, bool trigger, int32_t period);
   void Trigger(int32_t period);
   void Scroll(int by);
@@ -101,6 +130,7 @@ class Waterfall {
   int index_;
   QImage image_;
   std::string nextLabel_;
+  Wait wait_;
 };
 
 }  // namespace zelvoran

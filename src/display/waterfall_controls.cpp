@@ -7,12 +7,24 @@
 
 namespace zelvoran {
 
+namespace {
+
+std::string ChirpRefusal(const Waterfall& w, const std::string& typed, bool isNumber) {
+  return "\"" + typed + "\"" + (isNumber ? " is not below the period." : " is not a number.") +
+         " The chirp time is in seconds from 0 up to but not including the period, " +
+         std::to_string(w.Period()) + " s; a negative time or an empty box makes the waterfall " +
+         "idle.";
+}
+
+}  // namespace
+
 ChirpEntry ApplyChirpTime(Waterfall& w, const std::string& typed) {
   bool accepted = false;
+  const auto seconds = RegionalTextToReal(typed);
   if (typed.empty()) {
     w.ChirpMs = kIdle;
     accepted = true;
-  } else if (const auto seconds = RegionalTextToReal(typed); seconds && *seconds < w.Period()) {
+  } else if (seconds && *seconds < w.Period()) {
     // Milliseconds beyond 32 bits would wrap into a chirp time the window then captures at:
     // any negative time means idle, and a positive one that large is no chirp time.
     const int64_t ms = Round(*seconds * 1000);
@@ -22,10 +34,10 @@ ChirpEntry ApplyChirpTime(Waterfall& w, const std::string& typed) {
       accepted = true;
     }
   }
-  std::string text = typed;
+  std::string text = accepted ? typed : "";
   if (w.ChirpMs >= 0) text = FixedText(w.ChirpMs / 1000.0L, 9, 3);
   if (w.ChirpMs < 0) w.SetNextLabel("");
-  return {accepted, text};
+  return {accepted, text, accepted ? "" : ChirpRefusal(w, typed, seconds.has_value())};
 }
 
 std::string WaterfallCaption(const Waterfall& w, const std::string& periodText,
@@ -64,10 +76,23 @@ std::string ReadoutText(const Waterfall& w, int x, int y) {
          GeneralText((255 - g) / 4.0L) + " dB";
 }
 
+std::string PictureFileName(const Waterfall& w, const std::string& isoDate) {
+  const std::string chirp = w.ChirpMs < 0 ? "idle" : FixedText(w.ChirpMs / 1000.0L, 9, 3);
+  return "waterfall-" + std::to_string(w.Period()) + "-" + chirp + "-" + isoDate + ".bmp";
+}
+
 std::string WaterfallListText(const Waterfall& w) {
-  if (w.ChirpMs == kIdle) return " idle ";
+  // Numbered, so that eight idle rows are told apart and the digit keys have a meaning.
+  const std::string number = std::to_string(w.index() + 1) + "  ";
+  if (w.ChirpMs == kIdle) return number + "idle";
   // The period goes first: two windows on one chirp time at two periods are told apart.
-  return std::to_string(w.Period()) + ":" + FixedText(w.ChirpMs / 1000.0L, 9, 3).substr(0, 9);
+  return number + std::to_string(w.Period()) + ":" +
+         FixedText(w.ChirpMs / 1000.0L, 9, 3).substr(0, 9);
+}
+
+std::optional<int> WaterfallOfKey(char key) {
+  if (key < '1' || key >= '1' + kWaterfalls) return std::nullopt;
+  return key - '1';
 }
 
 }  // namespace zelvoran

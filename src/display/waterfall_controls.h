@@ -2,6 +2,7 @@
 // slot steps, the caption, the cursor readout and the selection list's text.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "display/waterfall.h"
@@ -9,12 +10,14 @@
 namespace zelvoran {
 
 struct ChirpEntry {
-  bool accepted;     // the text became the chirp time in force (or emptied it)
-  std::string text;  // what the chirp-time box shows afterwards
+  bool accepted;        // the text became the chirp time in force (or emptied it)
+  std::string text;     // what the chirp-time box shows afterwards
+  std::string refusal;  // why the text was not taken, with the range; empty when it was
 };
 
 // Enter in the chirp-time box. An empty text makes the window idle; a number below the
-// period becomes the chirp time (ms, halves to even); anything else changes nothing.
+// period becomes the chirp time (ms, halves to even); anything else changes nothing, and the
+// box shows the chirp time in force (empty while idle).
 ChirpEntry ApplyChirpTime(Waterfall& w, const std::string& typed);
 
 // "Waterfall Display", or with the period and chirp texts while not idle. `idleOnlyAtMinusOne`
@@ -31,7 +34,15 @@ bool ChirpBeyondPeriod(const Waterfall& w);
 // "123.460 at 12.5 dB" for the pixel under the cursor, or "" off the plot or when idle.
 std::string ReadoutText(const Waterfall& w, int x, int y);
 
-// The selection list's text of a waterfall: " idle " or its chirp time in seconds.
+// The name Save offers for the picture: "waterfall-300-12.357-2026-12-24.bmp" (the period,
+// the chirp time or "idle", and the UTC date `isoDate`).
+std::string PictureFileName(const Waterfall& w, const std::string& isoDate);
+
+// The selection list's row of a waterfall: its number 1..8, then "idle" or its period and
+// chirp time in seconds, "3  300:12.357".
 std::string WaterfallListText(const Waterfall& w);
+// The waterfall a key chooses in the selection list: the digits 1 to 8 stand for the
+// waterfalls numbered so; nothing for any other key.
+std::optional<int> WaterfallOfKey(char key);
 
 }  // namespace zelvoran

@@ -2,9 +2,7 @@
 // baud rate of "nmea=DEVICE,BAUD" is the one item without a key.
 #include "dsp/dsp_device_options.h"
 
-#include <charconv>
-
-#include "dsp/nmea_utc.h"
+#include "options/option_values.h"
 
 namespace zelvoran::dsp {
 namespace {
@@ -15,22 +13,42 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-template <typename Number>
-bool ReadNumber(std::string_view text, Number& value) {
-  const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
-  return res.ec == std::errc() && res.ptr == text.data() + text.size();
+// A recording's speeds: seconds of the recording per wall-clock second.
+const options::Range kRecordingSpeeds{0, 1000, true};
+
+// One KEY=VALUE item into the options; the problem in words after the key, or nothing.
+std::optional<std::string> ReadItem(std::string_view key, std::string_view value,
+                                    DspDeviceOptions& options) {
+  DspOptions& s = options.source;
+  if (value.empty()) return "needs a value";
+  if (key == "input") {
+    s.input = value;
+  } else if (key == "device") {
+    s.device = value;
+  } else if (key == "start") {
+    double start = 0;
+    if (auto problem = options::ReadTimeOfDay(value, start)) return problem;
+    s.start = start;
+  } else if (key == "pps") {
+    return ReadPps(value, s.pps);
+  } else if (key == "nmea") {
+    s.nmea = value;
+  } else if (key == "baud") {
+    return ReadBaud(value, s.nmeaBaud);
+  } else if (key == "gpsd") {
+    return ReadGpsd(value, s.gpsd);
+  } else if (key == "speed") {
+    return options::ReadDecimal(value, kRecordingSpeeds, options.speed);
+  }
+  return std::nullopt;
 }
 
-bool ReadPps(std::string_view text, PpsChannel& pps) {
-  if (text == "left")
-    pps = PpsChannel::Left;
-  else if (text == "right")
-    pps = PpsChannel::Right;
-  else if (text == "none")
-    pps = PpsChannel::None;
-  else
-    return false;
-  return true;
+bool IsKey(std::string_view key) {
+  for (std::string_view known :
+       {"input", "device", "start", "pps", "nmea", "baud", "gpsd", "speed"}) {
+    if (key == known) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -59,42 +77,22 @@ std::optional<DspDeviceOptions> ParseDspDevice(std::string_view device, std::str
     const bool followsNmea = baudMayFollow;
     baudMayFollow = false;
     if (eq == std::string_view::npos) {
-      if (followsNmea && ReadNumber(item, s.nmeaBaud) && NmeaUtc::IsGpsBaud(s.nmeaBaud)) continue;
+      if (followsNmea && !ReadBaud(item, s.nmeaBaud)) continue;
       error.assign(1, '"').append(item).append("\" is not KEY=VALUE");
       if (followsNmea) error += " nor a GPS baud rate (4800 ... 115200)";
       return std::nullopt;
     }
     const std::string_view key = Trim(item.substr(0, eq));
     const std::string_view value = Trim(item.substr(eq + 1));
-    bool ok = !value.empty();
-    if (key == "input") {
-      s.input = value;
-    } else if (key == "device") {
-      s.device = value;
-    } else if (key == "start") {
-      s.start = ParseStartTime(std::string(value));
-      ok = s.start.has_value();
-    } else if (key == "pps") {
-      PpsChannel pps{};
-      ok = ReadPps(value, pps);
-      s.pps = pps;
-    } else if (key == "nmea") {
-      s.nmea = value;
-      baudMayFollow = true;
-    } else if (key == "baud") {
-      ok = ReadNumber(value, s.nmeaBaud) && NmeaUtc::IsGpsBaud(s.nmeaBaud);
-    } else if (key == "gpsd") {
-      s.gpsd = value;
-    } else if (key == "speed") {
-      ok = ReadNumber(value, options.speed) && options.speed > 0 && options.speed <= 1000;
-    } else {
+    if (!IsKey(key)) {
       error = "unknown option \"" + std::string(key) + "\"";
       return std::nullopt;
     }
-    if (!ok) {
-      error = "bad value in \"" + std::string(item) + "\"";
+    if (const auto problem = ReadItem(key, value, options)) {
+      error = std::string(key) + "= " + *problem;
       return std::nullopt;
     }
+    baudMayFollow = key == "nmea";
   }
   if (s.input.empty() == s.device.empty()) {
     error = "name either input=FILE or device=NAME";

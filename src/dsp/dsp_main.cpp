@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "board/pseudo_terminal.h"
+#include "board/terminal_link.h"
 #include "dsp/dsp_options.h"
 #include "dsp/live_sources.h"
 #include "dsp/source_factory.h"
-#include "platform/program_version.h"
 #include "platform/system_error.h"
 
 namespace {
@@ -53,9 +53,12 @@ int Capture(zelvoran::dsp::SoftwareBoard& board, const std::string& path) {
 int Serve(zelvoran::dsp::SoftwareBoard& board, const std::string& link, bool recording) {
   auto pty = zelvoran::board::OpenPseudoTerminal();
   if (!pty) return Fail("no pseudo-terminal could be opened");
-  ::unlink(link.c_str());
-  if (::symlink(pty->path.c_str(), link.c_str()) != 0) {
-    return Fail(zelvoran::LastSystemError("cannot make the link " + link).Text());
+  std::string problem;
+  const auto made = zelvoran::board::TerminalLink::Make(link, pty->path, problem);
+  if (!made) {
+    ::close(pty->slave);
+    ::close(pty->master);
+    return Fail(problem);
   }
   std::printf("%s\n", pty->path.c_str());
   std::fflush(stdout);
@@ -79,7 +82,6 @@ int Serve(zelvoran::dsp::SoftwareBoard& board, const std::string& link, bool rec
       if (n > 0) board.Receive(commands, static_cast<size_t>(n));
     }
   }
-  ::unlink(link.c_str());
   ::close(pty->slave);
   ::close(pty->master);
   return 0;
@@ -88,13 +90,14 @@ int Serve(zelvoran::dsp::SoftwareBoard& board, const std::string& link, bool rec
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (zelvoran::PrintVersionIfAsked(argc, argv, "zelvoran-dsp")) return 0;
+  auto parsed = zelvoran::dsp::ParseDspArgs(zelvoran::options::Arguments(argc, argv));
+  if (const auto* ending = std::get_if<zelvoran::options::Ending>(&parsed)) {
+    return zelvoran::options::Finish(*ending, "zelvoran-dsp");
+  }
+  const auto& options = std::get<zelvoran::dsp::DspOptions>(parsed);
   // The serial GPS is read on a thread with an event loop of its own, which needs the
   // application object; nothing else here uses it.
   QCoreApplication app(argc, argv);
-  auto parsed = zelvoran::dsp::ParseDspArgs(std::vector<std::string>(argv + 1, argv + argc));
-  if (const auto* problem = std::get_if<std::string>(&parsed)) return Fail(*problem);
-  const auto& options = std::get<zelvoran::dsp::DspOptions>(parsed);
   if (options.device == "list") {
     zelvoran::dsp::ListCaptureDevices(std::cout);
     return 0;

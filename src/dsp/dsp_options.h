@@ -1,15 +1,17 @@
 // The options of zelvoran-dsp:
 //   zelvoran-dsp (--input FILE | --device NAME) [--start HH:MM:SS[.s]] [--pps left|right|none]
-//                [--nmea DEVICE[,BAUD] | --gpsd HOST:PORT] [--capture FILE] [--link PATH]
+//                [--nmea DEVICE[,BAUD] | --gpsd HOST[:PORT]] [--capture FILE] [--link PATH]
 //                [--seconds N]
+// and the values they share with the items of the device entry "dsp".
 #pragma once
 
 #include <optional>
 #include <string>
-#include <variant>
+#include <string_view>
 #include <vector>
 
 #include "dsp/software_board.h"
+#include "options/command_line.h"
 
 namespace zelvoran::dsp {
 
@@ -26,10 +28,15 @@ struct DspOptions {
   std::optional<double> seconds;
 };
 
-// The options, or the one line that says what is wrong with them.
-std::variant<DspOptions, std::string> ParseDspArgs(const std::vector<std::string>& args);
+// The options, or how the program ends: after its help, its version or a problem.
+options::Parsed<DspOptions> ParseDspArgs(const std::vector<std::string>& args);
 
-// "HH:MM:SS" or "HH:MM:SS.s..." as a second of day.
-std::optional<double> ParseStartTime(const std::string& text);
+// Each reads one value into `into` and says nothing, or says what is wrong in words that
+// follow the option's name.
+std::optional<std::string> ReadPps(std::string_view text, std::optional<PpsChannel>& into);
+// A GPS's baud rate: 4800, 9600, 19200, 38400, 57600 or 115200.
+std::optional<std::string> ReadBaud(std::string_view text, int& into);
+// "HOST", "HOST:PORT" or "[v6address]:PORT", the port from 1 to 65535.
+std::optional<std::string> ReadGpsd(std::string_view text, std::string& into);
 
 }  // namespace zelvoran::dsp

@@ -1,87 +1,36 @@
 // zelvoran-synth: a synthetic recording for tests and the demo.
-//   zelvoran-synth --output FILE.wav|FILE.flac [--truth FILE] [--start HH:MM:SS[.s]]
-//     [--seconds N] [--rate HZ] [--ppm P] [--scenario FILE] [--snr-shift DB]
-//     [--snr-spread DB] [--noise-dbfs DB] [--echo MS,DB]... [--mono] [--seed N]
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "dsp/dsp_options.h"
+#include "dsp/synth_options.h"
 #include "dsp/synthetic_recording.h"
-#include "platform/program_version.h"
 
 namespace {
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "zelvoran-synth: %s\n", message.c_str());
-  return 2;
-}
+constexpr const char* kProgram = "zelvoran-synth";
 
-bool Number(const char* text, double& value) {
-  char* end = nullptr;
-  value = std::strtod(text, &end);
-  return *text != 0 && *end == 0 && std::isfinite(value);
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (zelvoran::PrintVersionIfAsked(argc, argv, "zelvoran-synth")) return 0;
-  zelvoran::dsp::RecordingPlan plan;
-  std::string output, truth;
-  for (int i = 1; i < argc; ++i) {
-    const std::string name = argv[i];
-    if (name == "--mono") {
-      plan.stereo = false;
-      continue;
-    }
-    if (i + 1 >= argc) return Fail(name + " needs a value");
-    const char* value = argv[++i];
-    double x = 0;
-    if (name == "--output") {
-      output = value;
-    } else if (name == "--truth") {
-      truth = value;
-    } else if (name == "--start") {
-      const auto start = zelvoran::dsp::ParseStartTime(value);
-      if (!start) return Fail("--start must be HH:MM:SS or HH:MM:SS.s");
-      plan.startSecondOfDay = *start;
-    } else if (name == "--scenario") {
-      auto scenario = zelvoran::board::LoadScenario(value);
-      if (const auto* problem = std::get_if<std::string>(&scenario)) return Fail(*problem);
-      plan.scenario = std::get<zelvoran::board::Scenario>(std::move(scenario));
-    } else if (name == "--echo") {
-      zelvoran::dsp::Echo echo;
-      if (std::sscanf(value, "%lf,%lf", &echo.delayMs, &echo.relativeDb) != 2 ||
-          echo.delayMs <= 0) {
-        return Fail("--echo wants DELAY_MS,RELATIVE_DB");
-      }
-      plan.echoes.push_back(echo);
-    } else if (!Number(value, x)) {
-      return Fail(name + " wants a number, not " + value);
-    } else if (name == "--seconds" && x > 0) {
-      plan.seconds = x;
-    } else if (name == "--rate" && x >= 8000 && x <= 384000 && x == std::floor(x)) {
-      plan.rate = static_cast<int>(x);
-    } else if (name == "--ppm" && std::abs(x) < 1000) {
-      plan.ppm = x;
-    } else if (name == "--snr-shift") {
-      plan.snrShift = x;
-    } else if (name == "--snr-spread" && x >= 0) {
-      plan.snrSpread = x;
-    } else if (name == "--noise-dbfs" && x < 0) {
-      plan.noiseDbfs = x;
-    } else if (name == "--seed" && x >= 0) {
-      plan.seed = static_cast<uint32_t>(x);
-    } else {
-      return Fail("unknown option or value out of range: " + name + " " + value);
-    }
+  auto parsed = zelvoran::dsp::ParseSynthArgs(zelvoran::options::Arguments(argc, argv));
+  if (const auto* ending = std::get_if<zelvoran::options::Ending>(&parsed)) {
+    return zelvoran::options::Finish(*ending, kProgram);
   }
-  if (output.empty()) return Fail("--output FILE is needed");
+  auto& options = std::get<zelvoran::dsp::SynthOptions>(parsed);
+  if (!options.scenarioFile.empty()) {
+    auto scenario = zelvoran::board::LoadScenario(options.scenarioFile);
+    if (const auto* problem = std::get_if<std::string>(&scenario)) return Fail(*problem);
+    options.plan.scenario = std::get<zelvoran::board::Scenario>(std::move(scenario));
+  }
   std::string error;
-  if (!zelvoran::dsp::WriteRecording(plan, output, error)) return Fail(error);
-  if (!truth.empty() && !zelvoran::dsp::WriteTruth(zelvoran::dsp::SweepsOf(plan), truth, error)) {
+  if (!zelvoran::dsp::WriteRecording(options.plan, options.output, error)) return Fail(error);
+  if (!options.truth.empty() &&
+      !zelvoran::dsp::WriteTruth(zelvoran::dsp::SweepsOf(options.plan), options.truth, error)) {
     return Fail(error);
   }
   return 0;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "link/frame_byte_scan.h"
 #include "link/frame_escape.h"
 #include "link/link_state.h"
 #include "link/protocol.h"
@@ -94,8 +95,7 @@ inline void DecodeBytes(DecoderState& s, const uint8_t* bytes, size_t count, Han
   size_t i = 0;
   while (i < count) {
     if (s.RxState == kRxRaw && !s.RxEscape) {
-      size_t end = i;
-      while (end < count && bytes[end] != kFrameStart && bytes[end] != kEscape) ++end;
+      const size_t end = i + FindFrameByte(bytes + i, count - i);
       if (end > i) {
         for (size_t k = end - std::min<size_t>(end - i, 4); k < end; ++k) {
           s.RxShift = (s.RxShift << 8) | bytes[k];

@@ -2,7 +2,6 @@
 #include "platform/app_paths.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -64,17 +63,12 @@ AppPaths FindAppPaths() {
   return FindAppPaths(OwnFolder(), Env("XDG_CONFIG_HOME"), Env("HOME"));
 }
 
-bool PrintPathsIfAsked(int argc, char** argv, const AppPaths& paths, std::FILE* out) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--paths") != 0) continue;
-    const std::string load = paths.dataDir + kLoadFileName;
-    const std::string help = paths.dataDir + kHelpFileName;
-    std::fprintf(out, "%s\nload file: %s (%s)\nhelp file: %s (%s)\nsettings file: %s (%s)\n",
-                 paths.installed ? "installed" : "portable", load.c_str(), Found(load),
-                 help.c_str(), Found(help), paths.settingsFile.c_str(), Found(paths.settingsFile));
-    return true;
-  }
-  return false;
+void PrintPaths(const AppPaths& paths, std::FILE* out) {
+  const std::string load = paths.dataDir + kLoadFileName;
+  const std::string help = paths.dataDir + kHelpFileName;
+  std::fprintf(out, "%s\nload file: %s (%s)\nhelp file: %s (%s)\nsettings file: %s (%s)\n",
+               paths.installed ? "installed" : "portable", load.c_str(), Found(load), help.c_str(),
+               Found(help), paths.settingsFile.c_str(), Found(paths.settingsFile));
 }
 
 }  // namespace zelvoran

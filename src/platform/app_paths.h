@@ -31,8 +31,7 @@ AppPaths FindAppPaths(const std::string& programDir, const std::string& xdgConfi
 // The same for the running program: its own executable's folder and the environment.
 AppPaths FindAppPaths();
 
-// When an argument is "--paths", writes where the data and settings files are looked for, and
-// whether they are there, and returns true: the caller then ends with exit code 0.
-bool PrintPathsIfAsked(int argc, char** argv, const AppPaths& paths, std::FILE* out = stdout);
+// Writes where the data and settings files are looked for, and whether they are there.
+void PrintPaths(const AppPaths& paths, std::FILE* out);
 
 }  // namespace zelvoran

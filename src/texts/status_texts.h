@@ -14,6 +14,9 @@ class StatusTexts {
   virtual void SetLevelText(const std::string& text) = 0;      // under "Level dB"
   virtual void SetPpsLevelText(const std::string& text) = 0;   // "PPS level=..%"
   virtual void SetPpsTimingText(const std::string& text) = 0;  // "PPS timing=..µS"
+  // Whether anything reads the texts: a view that shows none (a replay that writes only the
+  // log lines) spares the time base making them every second.
+  virtual bool ShowsStatusTexts() const { return true; }
 
  protected:
   ~StatusTexts() = default;

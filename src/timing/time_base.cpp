@@ -14,13 +14,13 @@ int32_t TimeBase::RoundMs(long double seconds) {
 void TimeBase::NmeaMessageByte(uint8_t b) {
   switch (decoder_.RxState) {
     case kRxNmea:
-      texts_.SetLevelText(LevelText(b));
+      if (texts_.ShowsStatusTexts()) texts_.SetLevelText(LevelText(b));
       break;
     case kRxNmea + 1:
     case kRxNmea + 2:
       break;
     default:
-      if (t_.NmeaTime != -1) texts_.SetTimeText("NO PPS");
+      if (t_.NmeaTime != -1 && texts_.ShowsStatusTexts()) texts_.SetTimeText("NO PPS");
       t_.NmeaTime =
           static_cast<int32_t>(decoder_.RxShift & kSecondOfDayMask) + int32_t{settings_.NmeaOffset};
       break;
@@ -39,18 +39,22 @@ void TimeBase::PpsMessageByte(uint8_t b) {
       ppsPosition_ = b;
       break;
     default:
-      texts_.SetPpsLevelText(PpsLevelText(b));
-      texts_.SetPpsTimingText(PpsTimingText(ppsPosition_));
-      if (t_.NmeaTime == -1) {
-        texts_.SetTimeText("NO NMEA");
-        texts_.SetLevelText("");
-      } else {
-        texts_.SetTimeText(TimeText(t_.NmeaTime).substr(0, 8));
-      }
+      if (texts_.ShowsStatusTexts()) ShowPpsSecond(b);
       t_.PpsTime = t_.NmeaTime;
       t_.NmeaTime = -1;
       t_.SampleCount = 0;
       break;
+  }
+}
+
+void TimeBase::ShowPpsSecond(uint8_t pulseLevel) {
+  texts_.SetPpsLevelText(PpsLevelText(pulseLevel));
+  texts_.SetPpsTimingText(PpsTimingText(ppsPosition_));
+  if (t_.NmeaTime == -1) {
+    texts_.SetTimeText("NO NMEA");
+    texts_.SetLevelText("");
+  } else {
+    texts_.SetTimeText(TimeText(t_.NmeaTime).substr(0, 8));
   }
 }
 

@@ -82,6 +82,8 @@ class TimeBase {
     ppsMs_ = timed_ ? RoundMs(t_.PpsTime - settings_.RxDelay) : 0;
   }
   static int32_t RoundMs(long double seconds);
+  // The PPS message's texts: pulse level and timing, and the second it names.
+  void ShowPpsSecond(uint8_t pulseLevel);
 
   TimeBaseState& t_;
   const DecoderState& decoder_;

@@ -1,10 +1,11 @@
 // Modal Qt dialogs. Every file chosen here is written, so the dialog is a save dialog that
-// asks before an existing file is replaced.
+// asks before an existing file is replaced, unless its caller asks a question of its own.
 #include "widgets/qt_dialogs.h"
 
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMimeDatabase>
 
 #include "widgets/dialog_owner.h"
@@ -40,6 +41,7 @@ std::optional<std::string> QtDialogs::ChooseFile(const FileQuestion& question) {
   dialog.setFileMode(QFileDialog::AnyFile);
   if (!startFolder_.empty()) dialog.setDirectory(QString::fromStdString(startFolder_));
   dialog.setNameFilter(QString::fromStdString(question.filter));
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !question.askBeforeReplacing);
   dialog.setDefaultSuffix(QString::fromStdString(question.defaultSuffix));
   dialog.selectFile(QString::fromStdString(question.fileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
@@ -47,13 +49,14 @@ std::optional<std::string> QtDialogs::ChooseFile(const FileQuestion& question) {
 }
 
 std::optional<std::string> QtDialogs::InputText(const std::string& caption,
-                                                const std::string& prompt,
-                                                const std::string& value) {
+                                                const std::string& prompt, const std::string& value,
+                                                int maxLength) {
   QInputDialog dialog;
   OwnDialog(&dialog, DialogOwner(fallbackOwner_));
   dialog.setWindowTitle(QString::fromStdString(caption));
   dialog.setLabelText(QString::fromStdString(prompt));
   dialog.setTextValue(QString::fromStdString(value));
+  if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMaxLength(maxLength);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.textValue().toStdString();
 }

@@ -18,7 +18,7 @@ class QtDialogs : public Dialogs {
 
   std::optional<std::string> ChooseFile(const FileQuestion& question) override;
   std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
-                                       const std::string& value) override;
+                                       const std::string& value, int maxLength) override;
 
  private:
   std::string startFolder_;

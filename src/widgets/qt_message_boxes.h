@@ -15,6 +15,7 @@ class QtMessageBoxes : public MessageBoxes {
   void ErrorBox(const std::string& text) override;
   void InformationBox(const std::string& text) override;
   void PlainBox(const std::string& text) override;
+  int Ask(const std::string& text, const std::vector<std::string>& answers, int preferred) override;
 
  private:
   void Show(int icon, const char* caption, const std::string& text);

@@ -92,23 +92,37 @@ void TLogBox::Close1Click() {
 }
 
 void TLogBox::Filter1Click() {
-  const auto text =
-      dialogs_.InputText("Log filter", "Enter \"must have\" string", log_.LogFilter());
+  const auto text = dialogs_.InputText("Log filter", "Enter \"must have\" string", log_.LogFilter(),
+                                       static_cast<int>(kMaxLogFilter));
   if (text) log_.SetLogFilter(*text);
   filtchkbox->setText(QString::fromStdString("Filter: [" + log_.LogFilter() + "]"));
 }
 
+// Nothing when the user cancels; else whether to add to the file rather than empty it.
+std::optional<bool> TLogBox::AskToAppend(const std::string& path) {
+  const LogFileFound found = FindLogFile(path);
+  if (found == LogFileFound::kNone) return false;
+  const bool logLines = found == LogFileFound::kLogLines;
+  const std::string text = path +
+                           (logLines ? " already holds chirp log lines." : " already exists.") +
+                           "\nAdd the new lines to its end, or replace what it holds?";
+  const int answer = boxes_.Ask(text, {"Append", "Replace", "Cancel"}, logLines ? 0 : 2);
+  if (answer != 0 && answer != 1) return std::nullopt;
+  return answer == 0;
+}
+
 void TLogBox::LogCkBoxClick() {
   if (LogCkBox->isChecked()) {
-    const auto path = dialogs_.ChooseFile(
-        {"Open Chirp Log file", "chirplog.txt", "ChirpLog Text files (*.txt)", "log"});
-    if (path) {
-      if (const auto error = log_.OpenLogFile(*path)) {
-        boxes_.ErrorBox(*error);
-        return;  // logging stays off; the box stays ticked as the user left it
-      }
-    } else {
-      LogCkBox->setChecked(false);  // runs this handler again, unticked
+    FileQuestion question{"Open Chirp Log file", "chirplog.txt", "ChirpLog Text files (*.txt)",
+                          "log"};
+    question.askBeforeReplacing = false;  // the question here offers to append as well
+    const auto path = dialogs_.ChooseFile(question);
+    const auto append = path ? AskToAppend(*path) : std::nullopt;
+    const auto error = append ? log_.OpenLogFile(*path, *append) : std::nullopt;
+    if (!append || error) {
+      LogCkBox->setChecked(false);  // runs this handler again, unticked: the box says the truth
+      if (error) boxes_.ErrorBox(*error);
+      return;
     }
   } else if (const auto error = log_.CloseLogFile()) {
     boxes_.ErrorBox(*error);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
+#include <string>
 
 #include "display/chirp_log.h"
 #include "platform/dialogs.h"
@@ -40,6 +42,7 @@ class TLogBox : public QWidget {
   void FormCreate();
   void FormDestroy();
   void FitMemoFont();
+  std::optional<bool> AskToAppend(const std::string& path);
 
   ChirpLog& log_;
   Dialogs& dialogs_;

@@ -4,13 +4,14 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/settings.h"
 #include "app/window_placement.h"
+#include "options/command_line.h"
 #include "platform/app_paths.h"
 #include "platform/port_map.h"
-#include "platform/program_version.h"
 #include "platform/qt_message_pump.h"
 #include "platform/regional.h"
 #include "widgets/qt_dialogs.h"
@@ -40,12 +41,26 @@ void PlaceBesideMainWindow(QMainWindow& main, std::vector<QWidget*> windows) {
   for (size_t i = 0; i < windows.size(); ++i) windows[i]->move(corners[i]);
 }
 
+// Read before the application, so that --help, --version and --paths need no screen.
+std::optional<int> EndingOfCommandLine(int argc, char** argv, const zelvoran::AppPaths& paths) {
+  const std::string program = "zelvoran";
+  zelvoran::options::CommandLine line(program, "The chirp-sounder receiver.");
+  bool printPaths = false;
+  line.Flag("--paths", printPaths,
+            "say where the load, help and settings files are looked for, and end");
+  if (const auto ending = line.Parse(zelvoran::options::Arguments(argc, argv))) {
+    return zelvoran::options::Finish(*ending, program);
+  }
+  if (!printPaths) return std::nullopt;
+  zelvoran::PrintPaths(paths, stdout);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (zelvoran::PrintVersionIfAsked(argc, argv, "zelvoran")) return 0;
   const zelvoran::AppPaths paths = zelvoran::FindAppPaths();
-  if (zelvoran::PrintPathsIfAsked(argc, argv, paths)) return 0;
+  if (const auto code = EndingOfCommandLine(argc, argv, paths)) return *code;
   // First of all, so that no request to quit during start-up kills the program unsaved.
   zelvoran::QuitSignals quitSignals;
   QApplication app(argc, argv);

@@ -377,9 +377,11 @@ void TForm1::About1Click() {
 void TForm1::FreqEditKeyPress(QKeyEvent* key, bool& handled) {
   if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
     const FrequencyEntry entry = ApplyFrequency(receiver_.state(), FreqEdit->text().toStdString());
-    if (entry.accepted) SetTextColour(FreqEdit, Qt::black);
+    // The box shows the frequency in force, so it is no longer text waiting to be taken.
+    SetTextColour(FreqEdit, Qt::black);
     FreqEdit->setText(QString::fromStdString(entry.text));
     handled = true;
+    if (!entry.accepted) boxes_.ErrorBox("Frequency refused: " + entry.refusal);
   }
 }
 

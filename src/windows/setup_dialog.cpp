@@ -106,7 +106,7 @@ TSetupDlg::TSetupDlg(std::function<std::string(const std::string&)> deviceOf, QW
   OKbtn->setGeometry(24, 308, 77, 27);
   Cancelbtn = new QPushButton(QStringLiteral("Cancel"), this);
   Cancelbtn->setGeometry(116, 308, 77, 27);
-  connect(OKbtn, &QPushButton::clicked, this, [this] { done(1); });
+  connect(OKbtn, &QPushButton::clicked, this, &TSetupDlg::OKbtnClick);
   connect(Cancelbtn, &QPushButton::clicked, this, [this] { done(2); });
   setTabOrder(BootChkBox, CGainSpinUp);
   setTabOrder(CGainSpinUp, ComItems[0]);
@@ -131,6 +131,26 @@ TSetupDlg::TSetupDlg(std::function<std::string(const std::string&)> deviceOf, QW
   });
   setTabOrder(Compedit, DeviceCombo);
   setTabOrder(DeviceCombo, DeviceEdit);
+  // Why OK did not close the dialog, beside the values: the dialog stays open to mend them.
+  RefusalLbl = new QLabel(this);
+  RefusalLbl->setGeometry(kDeviceColumnLeft, 160, kDeviceColumnWidth - 10, 140);
+  RefusalLbl->setWordWrap(true);
+  RefusalLbl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  QFont plain = RefusalLbl->font();
+  plain.setBold(false);
+  RefusalLbl->setFont(plain);
+}
+
+void TSetupDlg::OKbtnClick() {
+  const auto refusal = RefuseSetup(filled_, Values());
+  if (!refusal) {
+    done(1);
+    return;
+  }
+  RefusalLbl->setText(QString::fromStdString(refusal->text));
+  QLineEdit* box = refusal->box == SetupRefusal::kThreshold ? Threshedit : NMEAedit;
+  box->setFocus();
+  box->selectAll();
 }
 
 void TSetupDlg::ShowDevice() {
@@ -174,6 +194,8 @@ void TSetupDlg::SelectPort(int index) {
 }
 
 void TSetupDlg::Fill(const SetupValues& v) {
+  filled_ = v;
+  RefusalLbl->clear();
   SelectPort(v.port);
   for (int i = 0; i < 4; ++i) {
     const std::string name = "COM" + std::to_string(i + 1);

@@ -43,6 +43,8 @@ class TSetupDlg : public QDialog {
 
   void CGainSpinDownClick();
   void CGainSpinUpClick();
+  // Closes the dialog with OK when every value would be taken; else says why and stays.
+  void OKbtnClick();
 
   QGroupBox* ComGroup = nullptr;
   QRadioButton* ComItems[4] = {};
@@ -63,6 +65,7 @@ class TSetupDlg : public QDialog {
   QLabel* DeviceLbl = nullptr;
   QComboBox* DeviceCombo = nullptr;
   QLineEdit* DeviceEdit = nullptr;
+  QLabel* RefusalLbl = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -74,6 +77,7 @@ class TSetupDlg : public QDialog {
 
   std::function<std::string(const std::string&)> deviceOf_;
   std::function<std::vector<DeviceChoice>()> listDevices_;
+  SetupValues filled_;
   std::array<std::string, 4> filledDevices_;
   std::array<std::string, 4> devices_;
   QButtonGroup* ports_ = nullptr;

@@ -102,6 +102,12 @@ void TStatWin::Close1Click() {
 }
 
 void TStatWin::Clear1Click() {
+  if (table_.StatCount() > 0 &&
+      boxes_.Ask("Clear the statistics table? Its " + std::to_string(table_.StatCount()) +
+                     (table_.StatCount() == 1 ? " row is" : " rows are") + " lost.",
+                 {"Clear", "Cancel"}, 1) != 0) {
+    return;
+  }
   table_.Clear(ComputerClockText());
   StatGrid->selectRow(0);
   StatGrid->scrollToTop();

@@ -1,6 +1,7 @@
 // The list is rebuilt at every opening, so it shows the chirp times in force then.
 #include "windows/waterfall_select.h"
 
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -34,6 +35,7 @@ TWFselectDlg::TWFselectDlg(std::function<const Waterfall&(int)> waterfall, int16
   WFListBox->setSelectionMode(QAbstractItemView::SingleSelection);
   connect(WFListBox, &QListWidget::itemClicked, this, &TWFselectDlg::WFListBoxClick);
   connect(WFListBox, &QListWidget::currentRowChanged, this, &TWFselectDlg::WFListBoxClick);
+  WFListBox->installEventFilter(this);
   CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
   CancelBtn->setGeometry(44, 164, 77, 27);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -71,6 +73,22 @@ void TWFselectDlg::FormActivate() {
 
 void TWFselectDlg::FormDeactivate() {
   if (WFListBox->currentRow() >= 0) selected_ = static_cast<int16_t>(WFListBox->currentRow());
+}
+
+// A digit chooses the waterfall numbered so, also the one already selected.
+bool TWFselectDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == WFListBox && event->type() == QEvent::KeyPress) {
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    if (text.size() == 1) {
+      if (const auto index = WaterfallOfKey(text.at(0).toLatin1())) {
+        const QSignalBlocker quiet(WFListBox);
+        WFListBox->setCurrentRow(*index);
+        done(1);
+        return true;
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TWFselectDlg::WFListBoxClick() {

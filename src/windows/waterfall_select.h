@@ -1,4 +1,5 @@
-// The waterfall selection dialog: the eight waterfalls by chirp time; choosing one ends it.
+// The waterfall selection dialog: the eight waterfalls, numbered, by period and chirp time;
+// choosing one (a click, a move of the selection, or its digit) ends it.
 #pragma once
 
 #include <QDialog>
@@ -26,6 +27,7 @@ class TWFselectDlg : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void done(int result) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FormActivate();

@@ -2,6 +2,7 @@
 #include "windows/waterfall_window.h"
 
 #include <QClipboard>
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -149,10 +150,12 @@ void TWfallBox::NextLabelChanged(const std::string& text) {
 
 void TWfallBox::ApplyChirpTime() {
   const ChirpEntry entry = zelvoran::ApplyChirpTime(waterfall_, WFCenEdit->text().toStdString());
-  if (entry.accepted && !WFCenEdit->text().isEmpty()) SetTextColour(WFCenEdit, Qt::black);
+  // The box shows the chirp time in force, so it is no longer text waiting to be taken.
+  SetTextColour(WFCenEdit, Qt::black);
   WFCenEdit->setText(QString::fromStdString(entry.text));
   setWindowTitle(QString::fromStdString(WaterfallCaption(
       waterfall_, PeriodEdit->text().toStdString(), entry.text, /*idleOnlyAtMinusOne=*/false)));
+  if (!entry.accepted) boxes_.ErrorBox("Chirp time refused: " + entry.refusal);
 }
 
 void TWfallBox::PeriodChange() {
@@ -186,7 +189,10 @@ void TWfallBox::Copy1Click() {
 }
 
 void TWfallBox::Save1Click() {
-  const auto path = dialogs_.ChooseFile({"Save Waterfall", "*.bmp", "BMP files (*.bmp)", ""});
+  const std::string today =
+      QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate).toStdString();
+  const auto path = dialogs_.ChooseFile(
+      {"Save Waterfall", PictureFileName(waterfall_, today), "BMP files (*.bmp)", "bmp"});
   if (!path) return;
   if (!waterfall_.picture().save(QString::fromStdString(*path), "BMP")) {
     boxes_.ErrorBox("Cannot write the waterfall picture " + *path);
@@ -194,6 +200,10 @@ void TWfallBox::Save1Click() {
 }
 
 void TWfallBox::Clear1Click() {
+  if (boxes_.Ask("Clear this waterfall's picture? The hours it shows are lost.",
+                 {"Clear", "Cancel"}, 1) != 0) {
+    return;
+  }
   waterfall_.ClearPicture();
 }
 

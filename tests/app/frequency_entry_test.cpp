@@ -31,5 +31,28 @@ TEST(FrequencyEntryTest, ValidEntriesAreTakenAndInvalidOnesShowTheOldValue) {
   }
 }
 
+TEST(FrequencyEntryTest, ARefusalSaysWhyAndGivesTheRange) {
+  const struct {
+    const char* typed;
+    const char* refusal;
+  } cases[] = {
+      {"abc",
+       "\"abc\" is not a number. The dial frequency is in kHz, above 0 and below 30000 "
+       "(for example 7150.5). The decimal separator is \".\"."},
+      {"7150,5",
+       "\"7150,5\" is not a number. The dial frequency is in kHz, above 0 and below "
+       "30000 (for example 7150.5). The decimal separator is \".\"."},
+      {"0",
+       "\"0\" is out of range. The dial frequency is in kHz, above 0 and below 30000 (for "
+       "example 7150.5)."},
+      {"30000",
+       "\"30000\" is out of range. The dial frequency is in kHz, above 0 and below "
+       "30000 (for example 7150.5)."},
+      {"7150", ""},
+  };
+  ReceiverState s;
+  for (const auto& c : cases) EXPECT_EQ(ApplyFrequency(s, c.typed).refusal, c.refusal);
+}
+
 }  // namespace
 }  // namespace zelvoran

@@ -34,9 +34,9 @@ struct Outcome {
 Outcome Replay(const std::vector<std::string>& args) {
   Outcome run;
   const auto parsed = ParseReplayArgs(args);
-  if (const auto* problem = std::get_if<std::string>(&parsed)) {
-    run.code = 2;
-    run.err = *problem;
+  if (const auto* ending = std::get_if<options::Ending>(&parsed)) {
+    run.code = ending->exitCode;
+    (run.code == 0 ? run.out : run.err) = ending->text;
     return run;
   }
   std::FILE* out = std::tmpfile();
@@ -118,10 +118,12 @@ TEST(ReplayTest, BadOptionsAndMissingFilesSayWhatIsWrong) {
     std::vector<std::string> args;
     const char* says;
   } cases[] = {
-      {{}, "no STREAM named"},
+      {{}, "STREAM is required"},
       {{"--bogus", "x"}, "unknown option --bogus"},
-      {{"--settings"}, "--settings needs a value"},
-      {{"a", "b"}, "only one STREAM"},
+      {{"--settings"}, "--settings: 1 required FILE missing"},
+      {{"a", "b"}, "unexpected argument b"},
+      {{"--stats", "a", "--stats", "b", "-"}, "--stats: At Most 1"},
+      {{"--waterfall", "0:0:1", "-"}, "--waterfall: must be N:SLOT:CHIRP:FILE"},
       {{dir.File("missing.bin")}, "cannot open the stream"},
       {{"--settings", dir.File("none.ini"), "-"}, "cannot read the settings file"},
       {{"--settings", dir.Dir(), "-"}, "not a regular file"},

@@ -101,6 +101,54 @@ TEST(SetupValuesTest, ThresholdAndOffsetRanges) {
   }
 }
 
+TEST(SetupValuesTest, ARefusalSaysWhichBoxWhyAndTheRange) {
+  ReceiverState s;
+  const SetupValues filled = FillSetup(s);
+  const std::string threshold =
+      " The threshold is above 8 and below 24 dB, written with \".\" (for example 15.00).";
+  const std::string offset =
+      " The offset is above -3 and below 3 seconds, written with \".\", and is rounded to a "
+      "whole second, a half to the even one: 2.6 gives 3, -2.5 gives -2.";
+  const struct {
+    const char* threshold;
+    const char* offset;
+    std::optional<SetupRefusal::Box> box;
+    std::string text;
+  } cases[] = {
+      {"30", "0", SetupRefusal::kThreshold,
+       "Detect Threshold dB: \"30\" is out of range." + threshold},
+      {"12,5", "0", SetupRefusal::kThreshold,
+       "Detect Threshold dB: \"12,5\" is not a number." + threshold},
+      {"30", "3", SetupRefusal::kThreshold,
+       "Detect Threshold dB: \"30\" is out of range." + threshold},
+      {"12.5", "3", SetupRefusal::kNmeaOffset,
+       "NMEA time offset secs: \"3\" is out of range." + offset},
+      {"15.00", "x", SetupRefusal::kNmeaOffset,
+       "NMEA time offset secs: \"x\" is not a number." + offset},
+      {"23.99", "2.6", std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SetupValues v = filled;
+    v.threshold = c.threshold;
+    v.nmeaOffset = c.offset;
+    const auto refusal = RefuseSetup(filled, v);
+    ASSERT_EQ(refusal.has_value(), c.box.has_value()) << c.threshold << " " << c.offset;
+    if (!refusal) continue;
+    EXPECT_EQ(refusal->box, *c.box);
+    EXPECT_EQ(refusal->text, c.text);
+  }
+}
+
+TEST(SetupValuesTest, TextsLeftAsFilledAreNeverRefused) {
+  SetDecimalSeparator(',');
+  ReceiverState s;
+  s.Threshold = 30;  // beyond the range, from the settings file
+  const SetupValues filled = FillSetup(s);
+  EXPECT_EQ(filled.threshold, "30,00");
+  EXPECT_FALSE(RefuseSetup(filled, filled));
+  SetDecimalSeparator('.');
+}
+
 TEST(SetupValuesTest, ARegionalCommaThresholdIsRefusedAndResent) {
   SetDecimalSeparator(',');
   testing::ScriptedPort port;

@@ -59,6 +59,37 @@ TEST(ChirpLogTest, OpeningEmptiesTheFileAndClosingStopsLogging) {
   EXPECT_FALSE(log.LogFileOpen());
 }
 
+TEST(ChirpLogTest, AppendingKeepsWhatTheFileHeld) {
+  TempDir dir;
+  testing::WriteFile(dir.File("old.txt"), "12:00:00  000012.345  30.00\r\n");
+  ChirpLog log;
+  ASSERT_FALSE(log.OpenLogFile(dir.File("old.txt"), /*append=*/true));
+  log.AddLogLine("one");
+  EXPECT_EQ(ReadFile(dir.File("old.txt")), "12:00:00  000012.345  30.00\r\none\r\n");
+}
+
+TEST(ChirpLogTest, TellsAFileOfLogLinesFromOtherFiles) {
+  TempDir dir;
+  const struct {
+    const char* held;  // nullptr: no file
+    LogFileFound found;
+  } cases[] = {
+      {nullptr, LogFileFound::kNone},
+      {"", LogFileFound::kNone},
+      {"23:59:59  086399.999999  63.75  1800 1799.999999\r\n", LogFileFound::kLogLines},
+      {"23:59:59", LogFileFound::kOther},  // cut short
+      {"notes about the night\n", LogFileFound::kOther},
+      {"2:59:59  0.1\r\n", LogFileFound::kOther},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.File("log.txt");
+    std::remove(path.c_str());
+    if (c.held != nullptr) testing::WriteFile(path, c.held);
+    EXPECT_EQ(FindLogFile(path), c.found) << (c.held ? c.held : "no file");
+  }
+  EXPECT_EQ(FindLogFile(dir.Dir()), LogFileFound::kOther);  // a folder is not emptied
+}
+
 std::string Repeat(const std::string& text, int times) {
   std::string repeated;
   for (int i = 0; i < times; ++i) repeated += text;

@@ -31,7 +31,7 @@ TEST_F(WaterfallControlsTest, ChirpTimeEntry) {
     int32_t chirpMs;
     const char* text;
   } steps[] = {
-      {"abc", false, -1, "abc"},  // idle: the rejected text stays
+      {"abc", false, -1, ""},  // idle: the box shows the waterfall idle
       {"123.45", true, 123450, "123.450"},
       {"300", false, 123450, "123.450"},  // the period itself is refused
       {"x", false, 123450, "123.450"},    // the chirp time in force comes back
@@ -51,6 +51,20 @@ TEST_F(WaterfallControlsTest, ChirpTimeEntry) {
     EXPECT_EQ(w.ChirpMs, step.chirpMs) << step.typed;
     EXPECT_EQ(e.text, step.text) << step.typed;
   }
+}
+
+TEST_F(WaterfallControlsTest, ARefusedChirpTimeSaysWhyAndGivesTheRange) {
+  const std::string range =
+      " The chirp time is in seconds from 0 up to but not including the period, 300 s; a "
+      "negative time or an empty box makes the waterfall idle.";
+  const std::pair<const char*, std::string> cases[] = {
+      {"400", "\"400\" is not below the period." + range},
+      {"300", "\"300\" is not below the period." + range},
+      {"12,5", "\"12,5\" is not a number." + range},
+      {"12.5", ""},
+      {"", ""},
+  };
+  for (const auto& [typed, refusal] : cases) EXPECT_EQ(ApplyChirpTime(w, typed).refusal, refusal);
 }
 
 TEST_F(WaterfallControlsTest, CaptionsAndTheSpinButtonsIdleTest) {
@@ -94,15 +108,27 @@ TEST_F(WaterfallControlsTest, ReadoutUnderTheCursor) {
 }
 
 TEST_F(WaterfallControlsTest, SelectionListTexts) {
-  EXPECT_EQ(WaterfallListText(w), " idle ");
+  EXPECT_EQ(WaterfallListText(w), "1  idle");
   w.ChirpMs = 123450;
-  EXPECT_EQ(WaterfallListText(w), "300:123.450");
+  EXPECT_EQ(WaterfallListText(w), "1  300:123.450");
   w.ChirpMs = -5000;
-  EXPECT_EQ(WaterfallListText(w), "300:-5.000");
+  EXPECT_EQ(WaterfallListText(w), "1  300:-5.000");
   w.ChirpMs = 1'799'999;
-  EXPECT_EQ(WaterfallListText(w), "300:1799.999");
+  EXPECT_EQ(WaterfallListText(w), "1  300:1799.999");
   w.PeriodIndex = 1;
-  EXPECT_EQ(WaterfallListText(w), "900:1799.999");
+  EXPECT_EQ(WaterfallListText(w), "1  900:1799.999");
+}
+
+TEST_F(WaterfallControlsTest, DigitKeysChooseTheWaterfallsNumberedSo) {
+  const std::pair<char, std::optional<int>> cases[] = {
+      {'1', 0}, {'8', 7}, {'0', std::nullopt}, {'9', std::nullopt}, {'a', std::nullopt}};
+  for (const auto& [key, index] : cases) EXPECT_EQ(WaterfallOfKey(key), index) << key;
+}
+
+TEST_F(WaterfallControlsTest, SaveOffersANameOfPeriodChirpTimeAndDate) {
+  EXPECT_EQ(PictureFileName(w, "2026-12-24"), "waterfall-300-idle-2026-12-24.bmp");
+  w.ChirpMs = 12357;
+  EXPECT_EQ(PictureFileName(w, "2026-12-24"), "waterfall-300-12.357-2026-12-24.bmp");
 }
 
 }  // namespace

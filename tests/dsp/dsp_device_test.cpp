@@ -32,6 +32,7 @@ TEST(DspDeviceOptionsTest, PortEntries) {
       {"dsp,device=hw:1,nmea=/dev/ttyUSB0,9600,pps=right", "", "hw:1", "/dev/ttyUSB0", "", 9600, 1},
       {"dsp,device=hw:1,nmea=/dev/ttyUSB0,baud=115200", "", "hw:1", "/dev/ttyUSB0", "", 115200, 1},
       {"dsp,device=default,gpsd=localhost:2947", "", "default", "", "localhost:2947", 4800, 1},
+      {"dsp,device=default,gpsd=localhost", "", "default", "", "localhost", 4800, 1},
       {"dsp,device=default", "", "default", "", "", 4800, 1},
   };
   for (const Case& c : good) {
@@ -65,6 +66,11 @@ TEST(DspDeviceOptionsTest, PortEntries) {
       "dsp,input=a.wav,pps=middle",
       "dsp,input=a.wav,speed=0",
       "dsp,input=a.wav,speed=fast",
+      "dsp,input=a.wav,speed=0x10",
+      "dsp,input=a.wav,speed=nan",
+      "dsp,input=a.wav,speed=1001",
+      "dsp,device=hw:1,gpsd=localhost:99999",
+      "dsp,device=hw:1,nmea=/dev/ttyACM0,0x2580",
       "dsp,input=",
       "dsp,input=a.wav,colour=red",
   };

@@ -18,7 +18,7 @@ DESTDIR="$tmp/root" cmake --install "$build" --prefix /usr >/dev/null
 usr=$tmp/root/usr
 programs=(zelvoran zelvoran-replay zelvoran-board zelvoran-make-cld zelvoran-dsp zelvoran-synth)
 for f in "${programs[@]/#/bin/}" \
-  share/zelvoran/zelvoran.cld share/zelvoran/ZELVORAN.HLP \
+  share/zelvoran/zelvoran.cld share/zelvoran/ZELVORAN.HLP share/zelvoran/sounders.csv \
   share/applications/org.zelvoran.Zelvoran.desktop \
   share/icons/hicolor/scalable/apps/org.zelvoran.Zelvoran.svg \
   share/metainfo/org.zelvoran.Zelvoran.metainfo.xml; do

@@ -38,6 +38,24 @@ TEST(FrameEscapeTest, EveryByteComesBackThroughTheEscapingAndOnlyOneFrameStarts)
   EXPECT_EQ(read, body);
 }
 
+// The raw stream's scan finds the first special byte wherever it stands: in a block of 64, of
+// 16, or in the tail after the last whole block.
+TEST(FrameByteScanTest, FindsTheFirstFrameStartOrEscapeAtEveryPlace) {
+  for (size_t length = 0; length <= 200; ++length) {
+    Bytes raw(length);
+    for (size_t k = 0; k < length; ++k) raw[k] = static_cast<uint8_t>((k * 37 + 11) % 0xC0);
+    ASSERT_EQ(FindFrameByte(raw.data(), length), length) << length;
+    for (size_t at = 0; at < length; ++at) {
+      for (uint8_t special : {kFrameStart, kEscape}) {
+        Bytes line = raw;
+        line[at] = special;
+        if (at + 1 < length) line[length - 1] = kFrameStart;  // a later one does not count
+        ASSERT_EQ(FindFrameByte(line.data(), length), at) << length << " " << at;
+      }
+    }
+  }
+}
+
 TEST(SendFrameTest, EscapesTheBodyOnTheLine) {
   testing::ScriptedPort port;
   const struct {

@@ -180,7 +180,6 @@ Seen Watch(const WindowManagerView& wm, QWidget* asker, const std::function<void
         return;
       }
     }
-    poll.stop();
     seen.shown = true;
     seen.title = dialog->windowTitle();
     seen.active = wm.Active() == dialog->winId();
@@ -191,6 +190,7 @@ Seen Watch(const WindowManagerView& wm, QWidget* asker, const std::function<void
     };
     seen.aboveOwner = place(dialog) > place(asker);
     seen.aboveAll = true;
+    seen.above.clear();
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (w != dialog && w->isVisible() && w->windowType() != Qt::Popup &&
           std::find(order.begin(), order.end(), w->winId()) != order.end()) {
@@ -200,6 +200,10 @@ Seen Watch(const WindowManagerView& wm, QWidget* asker, const std::function<void
         }
       }
     }
+    // A busy window manager restacks a moment after it gives the focus: the stacking counts
+    // once it has settled, or when the time is up.
+    if ((!seen.aboveAll || !seen.aboveOwner) && waited < 5000) return;
+    poll.stop();
     if (auto* modal = qobject_cast<QDialog*>(dialog)) {
       modal->reject();
     } else {

@@ -106,8 +106,57 @@ class LogWindowTest : public QObject {
     QCOMPARE(boxes.shown.size(), size_t{1});
     QVERIFY(boxes.shown[0].rfind("error: Cannot open the chirp log file", 0) == 0);
     QVERIFY(!log.LogFileOpen());
-    QVERIFY(window.LogCkBox->isChecked());
+    QVERIFY(!window.LogCkBox->isChecked());  // nothing is logged, and the box says so
     QVERIFY(!window.filtchkbox->isEnabled());
+  }
+
+  // An existing file is added to or replaced as the user answers; a file of log lines offers
+  // to add to it, any other file offers nothing the user did not choose.
+  void anExistingFileIsAppendedToOrReplacedAsAnswered() {
+    testing::TempDir dir;
+    const std::string logLines = "12:00:00  000012.345  30.00\r\n";
+    struct Case {
+      std::string held;
+      int answer;  // -1: the box closed without an answer
+      std::string preferred;
+      std::string after;
+      bool logging;
+    };
+    const Case cases[] = {
+        {logLines, 0, "*Append", logLines + "new\r\n", true},
+        {logLines, 1, "*Append", "new\r\n", true},
+        {logLines, 2, "*Append", logLines, false},
+        {logLines, -1, "*Append", logLines, false},
+        {"notes\n", 1, "*Cancel", "new\r\n", true},
+        {"notes\n", 2, "*Cancel", "notes\n", false},
+    };
+    for (const Case& c : cases) {
+      const std::string path = dir.File("chirplog.txt");
+      testing::WriteFile(path, c.held);
+      ChirpLog log;
+      testing::ScriptedDialogs dialogs;
+      testing::RecordingBoxes boxes;
+      TLogBox window(log, dialogs, boxes);
+      dialogs.files.push_back(path);
+      boxes.answers.push_back(c.answer);
+      window.LogCkBox->setChecked(true);
+      QCOMPARE(boxes.shown.size(), size_t{1});
+      QVERIFY(boxes.shown[0].find(c.preferred) != std::string::npos);
+      QCOMPARE(window.LogCkBox->isChecked(), c.logging);
+      QCOMPARE(window.filtchkbox->isEnabled(), c.logging);
+      log.AddLogLine("new");
+      window.LogCkBox->setChecked(false);
+      QCOMPARE(testing::ReadFile(path), c.after);
+    }
+  }
+
+  void theFilterBoxTakesNoMoreThanTheFilterKeeps() {
+    ChirpLog log;
+    testing::ScriptedDialogs dialogs;
+    testing::RecordingBoxes boxes;
+    TLogBox window(log, dialogs, boxes);
+    window.Filter1Click();
+    QCOMPARE(dialogs.lastMaxLength, static_cast<int>(kMaxLogFilter));
   }
 
   void closeHides() {

@@ -155,13 +155,19 @@ class MainWindowTest : public QObject {
     QTest::keyClick(f, Qt::Key_Tab);  // moving on leaves nothing unapplied
     QCOMPARE(TextColour(f), QColor(Qt::black));
     QCOMPARE(w.form->receiver().state().UsbFrequency, 71500);
-    for (const char* bad : {"0", "30000", "abc"}) {
+    // A refusal says why; the box shows the frequency in force, no longer marked as typed.
+    w.boxes.shown.clear();
+    for (const char* bad : {"0", "30000", "abc", "7150,5"}) {
       f->clear();
       QTest::keyClicks(f, bad);
       QTest::keyClick(f, Qt::Key_Return);
       QCOMPARE(f->text(), QStringLiteral("7150.0"));
-      QCOMPARE(TextColour(f), QColor(Qt::red));
+      QCOMPARE(TextColour(f), QColor(Qt::black));
+      QVERIFY(w.boxes.shown.back().rfind(
+                  std::string("error: Frequency refused: \"") + bad + "\" is ", 0) == 0);
+      QVERIFY(w.boxes.shown.back().find("above 0 and below 30000") != std::string::npos);
     }
+    QCOMPARE(w.boxes.shown.size(), size_t{4});
     f->clear();
     QTest::keyClicks(f, "7150.25");
     QTest::keyClick(f, Qt::Key_Enter);
@@ -243,7 +249,7 @@ class MainWindowTest : public QObject {
 
     QTimer::singleShot(0, [&] {
       QCOMPARE(select.WFListBox->count(), kWaterfalls);
-      QCOMPARE(select.WFListBox->item(5)->text(), QStringLiteral(" idle "));
+      QCOMPARE(select.WFListBox->item(5)->text(), QStringLiteral("6  idle"));
       select.WFListBox->setCurrentRow(5);  // as a click or an arrow key would
     });
     w.form->Waterfall1Click();

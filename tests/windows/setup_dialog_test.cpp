@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -108,6 +109,36 @@ class DialogsTest : public QObject {
     QCOMPARE(s.CommDcb.BaudRate, 19200u);
     QCOMPARE(p.form->windowTitle(), QStringLiteral("Chirp Beacons G4XYZ"));
     QVERIFY(p.boxes.shown.empty());
+  }
+
+  // OK with a value it would not take says why beside the values and stays open on that box.
+  void setupOkSaysWhyAValueIsRefused() {
+    Program p("[zelvoran]\ncomport=COM0\n");
+    QTimer::singleShot(0, [&] {
+      p.setup.Threshedit->setText(QStringLiteral("30"));
+      p.setup.NMEAedit->setText(QStringLiteral("3"));
+      QTest::mouseClick(p.setup.OKbtn, Qt::LeftButton);
+      QVERIFY(p.setup.isVisible());
+      QVERIFY(p.setup.RefusalLbl->text().startsWith(
+          QStringLiteral("Detect Threshold dB: \"30\" is out of range. The threshold is above 8 "
+                         "and below 24 dB")));
+      QCOMPARE(p.setup.focusWidget(), p.setup.Threshedit);
+      p.setup.Threshedit->setText(QStringLiteral("12.5"));
+      QTest::mouseClick(p.setup.OKbtn, Qt::LeftButton);
+      QVERIFY(p.setup.RefusalLbl->text().startsWith(QStringLiteral(
+          "NMEA time offset secs: \"3\" is out of range. The offset is above -3 and below 3")));
+      QCOMPARE(p.setup.focusWidget(), p.setup.NMEAedit);
+      p.setup.NMEAedit->setText(QStringLiteral("2.6"));
+      QTest::mouseClick(p.setup.OKbtn, Qt::LeftButton);
+    });
+    p.form->Setup1Click();
+    QCOMPARE(p.form->receiver().state().Threshold, 12.5L);
+    QCOMPARE(p.form->receiver().state().NmeaOffset, int16_t{3});
+    QTimer::singleShot(0, [&] {
+      QCOMPARE(p.setup.RefusalLbl->text(), QString());  // each opening starts afresh
+      p.setup.done(2);
+    });
+    p.form->Setup1Click();
   }
 
   // Each COM name keeps its own device while the dialog is open; OK writes the changed ones

@@ -107,8 +107,17 @@ class StatWindowTest : public QObject {
                         "300  12.357300  10:01  11:56  2\r\n") != std::string::npos);
     QCOMPARE(f.dialogs.asked.back(), std::string("Save Statistics"));
 
+    f.boxes.answers = {1, -1, 0};  // Cancel, the box closed, Clear
     f.window.Clear1Click();
+    f.window.Clear1Click();
+    QCOMPARE(f.window.windowTitle(), QStringLiteral("Chirp Statistics [1]"));
+    f.window.Clear1Click();
+    QCOMPARE(f.boxes.shown.back(),
+             std::string("ask: Clear the statistics table? Its 1 row is lost. [Clear|*Cancel]"));
     QCOMPARE(f.window.windowTitle(), QStringLiteral("Chirp Statistics [0]"));
+    f.boxes.shown.clear();
+    f.window.Clear1Click();  // an empty table is cleared without a question
+    QVERIFY(f.boxes.shown.empty());
     QCOMPARE(f.window.StatGrid->item(0, 0)->text(), QString());
     f.dialogs.files.push_back(std::string("/nonexistent/dir/chstats.txt"));
     f.window.Save1Click();

@@ -80,6 +80,27 @@ class WaterfallWindowTest : public QObject {
     QTest::keyClick(f.box.WFCenEdit, Qt::Key_Return);
     QCOMPARE(f.box.windowTitle(), QStringLiteral("Waterfall Display"));
     QCOMPARE(f.waterfall.ChirpMs, kIdle);
+    QVERIFY(f.boxes.shown.empty());
+  }
+
+  // A refused chirp time says why; the box shows the chirp time in force in the normal colour.
+  void aRefusedChirpTimeSaysWhy() {
+    Fixture f;
+    QTest::keyClicks(f.box.WFCenEdit, "12.357");
+    QTest::keyClick(f.box.WFCenEdit, Qt::Key_Return);
+    for (const char* bad : {"400", "abc"}) {
+      f.box.WFCenEdit->clear();
+      QTest::keyClicks(f.box.WFCenEdit, bad);
+      QTest::keyClick(f.box.WFCenEdit, Qt::Key_Return);
+      QCOMPARE(f.box.WFCenEdit->text(), QStringLiteral("12.357"));
+      QCOMPARE(TextColour(f.box.WFCenEdit), QColor(Qt::black));
+      QCOMPARE(f.boxes.shown.size(), size_t{1});
+      QVERIFY(f.boxes.shown[0].rfind(std::string("error: Chirp time refused: \"") + bad, 0) == 0);
+      QVERIFY(f.boxes.shown[0].find("up to but not including the period, 300 s") !=
+              std::string::npos);
+      f.boxes.shown.clear();
+    }
+    QCOMPARE(f.waterfall.ChirpMs, 12357);
   }
 
   void opensWithTheFocusOnTheChirpTime() {
@@ -129,6 +150,17 @@ class WaterfallWindowTest : public QObject {
     QCOMPARE(f.boxes.shown.size(), size_t{1});
   }
 
+  void clearAsksFirst() {
+    Fixture f;
+    f.waterfall.Column = 40;   // columns drawn
+    f.boxes.answers = {1, 0};  // Cancel, then Clear
+    f.box.Clear1Click();
+    QCOMPARE(f.waterfall.Column, 40.0L);
+    f.box.Clear1Click();
+    QCOMPARE(f.waterfall.Column, 0.0L);
+    QCOMPARE(f.boxes.shown.size(), size_t{2});
+  }
+
   void selectionListsChirpTimesAndEndsOnAChoice() {
     ReceiverState s;
     s.Periods = {300};
@@ -144,13 +176,40 @@ class WaterfallWindowTest : public QObject {
     TWFselectDlg dialog([&](int i) -> const Waterfall& { return windows[static_cast<size_t>(i)]; },
                         selected);
     QTimer::singleShot(0, [&] {
-      QCOMPARE(dialog.WFListBox->item(0)->text(), QStringLiteral(" idle "));
-      QCOMPARE(dialog.WFListBox->item(1)->text(), QStringLiteral("300:123.450"));
-      QCOMPARE(dialog.WFListBox->item(2)->text(), QStringLiteral("300:-5.000"));
+      QCOMPARE(dialog.WFListBox->item(0)->text(), QStringLiteral("1  idle"));
+      QCOMPARE(dialog.WFListBox->item(1)->text(), QStringLiteral("2  300:123.450"));
+      QCOMPARE(dialog.WFListBox->item(2)->text(), QStringLiteral("3  300:-5.000"));
       QTest::keyClick(dialog.WFListBox, Qt::Key_Down);  // a keyboard move is a choice
     });
     QCOMPARE(dialog.exec(), 1);
     QCOMPARE(selected, int16_t{1});
+  }
+
+  // Every waterfall can be reached from the keyboard, the one selected at opening as well.
+  void digitKeysChooseAWaterfallAtOnce() {
+    ReceiverState s;
+    s.Periods = {300};
+    struct : WaterfallObserver {
+      void WaterfallPictureChanged(int) override {}
+      void WaterfallNextLabel(int, const std::string&) override {}
+    } quiet;
+    std::vector<Waterfall> windows;
+    for (int i = 0; i < kWaterfalls; ++i) windows.emplace_back(s, quiet, i);
+    int16_t selected = -1;
+    TWFselectDlg dialog([&](int i) -> const Waterfall& { return windows[static_cast<size_t>(i)]; },
+                        selected);
+    const std::pair<char, int16_t> cases[] = {{'8', 7}, {'1', 0}, {'5', 4}};
+    for (const auto& [digit, index] : cases) {
+      QTimer::singleShot(0, [&, digit = digit] { QTest::keyClick(dialog.WFListBox, digit); });
+      QCOMPARE(dialog.exec(), 1);
+      QCOMPARE(selected, index);
+    }
+    QTimer::singleShot(0, [&] {
+      QTest::keyClick(dialog.WFListBox, '9');  // no such waterfall: the dialog stays
+      QVERIFY(dialog.isVisible());
+      QTest::keyClick(dialog.WFListBox, Qt::Key_Escape);
+    });
+    QCOMPARE(dialog.exec(), 0);
   }
 };
 

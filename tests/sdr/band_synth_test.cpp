@@ -1,0 +1,108 @@
+// The synthetic band against its own truth: a sweep passes the centre when the truth says,
+// through the mode's group delay and the sample clock's error, and the PPS clicks sit on the
+// true seconds.
+#include "sdr/band_synth.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "sdr/band_truth.h"
+
+namespace zelvoran::sdr {
+namespace {
+
+BandScenario Quiet() {
+  BandScenario b;
+  b.start = *ParseIsoTime("2026-03-20T14:01:10.5Z");
+  b.seconds = 4;
+  b.sampleRate = 240e3;
+  b.centreHz = 7.2e6;
+  b.ppm = 20;
+  b.noiseDbfs = -90;
+  b.pps = false;
+  return b;
+}
+
+std::vector<Iq> All(BandSynth& synth) {
+  std::vector<Iq> all;
+  IqBlock block;
+  while (synth.Read(block, 10007))
+    all.insert(all.end(), block.samples.begin(), block.samples.end());
+  return all;
+}
+
+TEST(BandSynth, ASweepPassesTheCentreWhenTheTruthSays) {
+  BandScenario b = Quiet();
+  Sounder s;
+  s.periodS = 300;
+  s.chirpS = 0.5;
+  PropagationMode f2{"1F2o", 2e-3, 0.25e-3, 9.4e6, 80, 0, 0, 0};
+  s.modes = {f2};
+  b.sounders = {s};
+  const auto sweeps = SweepsOf(b);
+  ASSERT_EQ(sweeps.size(), 1u);
+  const TruthSweep& truth = sweeps[0];
+  EXPECT_TRUE(truth.crosses);
+  EXPECT_NEAR(truth.delayS, 2e-3 + 0.25e-3 * (1 / std::sqrt(1 - std::pow(7.2 / 9.4, 2)) - 1),
+              1e-12);
+
+  BandSynth synth(b);
+  const std::vector<Iq> x = All(synth);
+  // The baseband frequency, averaged over 256 samples, crosses zero where the sweep passes the
+  // centre.
+  const double trueRate = b.sampleRate * (1 + b.ppm * 1e-6);
+  double previous = 0;
+  double crossing = -1;
+  const auto from = static_cast<size_t>((truth.enterS + 0.2) * trueRate);
+  for (size_t n = from; n + 1 < x.size(); n += 1000) {
+    Iq turn(0, 0);
+    for (size_t j = n - 128; j < n + 128; ++j) turn += x[j + 1] * std::conj(x[j]);
+    const double hz = std::arg(turn) / (2 * std::numbers::pi) * trueRate;
+    if (previous < 0 && hz >= 0) {
+      crossing = static_cast<double>(n) - 1000 * hz / (hz - previous);
+      break;
+    }
+    previous = hz;
+  }
+  ASSERT_GT(crossing, 0);
+  const double atCentre = StartOfDay(b) + crossing / trueRate;
+  EXPECT_NEAR(atCentre, truth.zeroS + b.centreHz / 100e3 + truth.delayS, 2e-6);
+  // The power is the mode's: 80 dB over a noise of -90 dBFS in 3 kHz.
+  const Iq mid = x[static_cast<size_t>(crossing)];
+  EXPECT_NEAR(10 * std::log10(std::norm(mid)), -10 + 10 * std::log10(3000 / 240e3), 0.1);
+}
+
+TEST(BandSynth, ClicksSitOnTheTrueSeconds) {
+  BandScenario b = Quiet();
+  b.pps = true;
+  b.ppsDb = 80;
+  BandSynth synth(b);
+  const std::vector<Iq> x = All(synth);
+  const double trueRate = b.sampleRate * (1 + b.ppm * 1e-6);
+  for (int second = 1; second <= 3; ++second) {
+    const double at = (second - 0.5) * trueRate;  // the recording starts half a second in
+    double weight = 0, sum = 0;
+    for (auto n = static_cast<int64_t>(at) - 8; n <= static_cast<int64_t>(at) + 8; ++n) {
+      const double p = std::norm(x[static_cast<size_t>(n)]);
+      weight += p;
+      sum += p * static_cast<double>(n);
+    }
+    EXPECT_NEAR(sum / weight, at, 0.01) << second;
+  }
+}
+
+TEST(BandSynth, TheSameSeedMakesTheSameBand) {
+  BandScenario b = DefaultBandScenario();
+  b.seconds = 0.05;
+  BandSynth one(b), two(b);
+  b.seed = 2;
+  BandSynth other(b);
+  const std::vector<Iq> x = All(one);
+  EXPECT_EQ(x, All(two));
+  EXPECT_NE(x, All(other));
+}
+
+}  // namespace
+}  // namespace zelvoran::sdr
