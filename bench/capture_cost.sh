@@ -46,19 +46,23 @@ export ALSA_CONFIG_PATH=$tmp/asound.conf
 
 # CPU nanoseconds of all of a process's threads.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{n += $1} END {print n}'; }
+# Context switches of all its threads: all of them, and the voluntary ones (its own waits;
+# the others are preemptions, which a busy machine adds).
 switches() {
   cat /proc/"$1"/task/*/status | awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n}'
 }
-# Measures a running process for $seconds; prints "CPU %, wake-ups/s".
+waits() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ {n += $2} END {print n}'; }
+# Measures a running process for $seconds; prints "CPU% wake-ups/s waits/s".
 measure() {
-  local pid=$1 c0 s0 t0 c1 s1 t1
+  local pid=$1 c0 s0 w0 t0 c1 s1 w1 t1
   sleep "$settle"
-  c0=$(cpu_ns "$pid") s0=$(switches "$pid") t0=$(date +%s.%N)
+  c0=$(cpu_ns "$pid") s0=$(switches "$pid") w0=$(waits "$pid") t0=$(date +%s.%N)
   sleep "$seconds"
-  c1=$(cpu_ns "$pid") s1=$(switches "$pid") t1=$(date +%s.%N)
-  awk -v c="$((c1 - c0))" -v s="$((s1 - s0))" -v t0="$t0" -v t1="$t1" 'BEGIN {
+  c1=$(cpu_ns "$pid") s1=$(switches "$pid") w1=$(waits "$pid") t1=$(date +%s.%N)
+  awk -v c="$((c1 - c0))" -v s="$((s1 - s0))" -v w="$((w1 - w0))" -v t0="$t0" -v t1="$t1" '
+  BEGIN {
     wall = t1 - t0
-    printf "%.3f %.1f\n", c / 1e9 / wall * 100, s / wall }'
+    printf "%.3f %.1f %.1f\n", c / 1e9 / wall * 100, s / wall, w / wall }'
 }
 # run KEY LABEL COMMAND...: measures the command; its figures also go to $tmp/KEY.cost.
 run() {
@@ -67,11 +71,12 @@ run() {
   "$@" >/dev/null 2>&1 &
   local pid=$!
   pids+=("$pid")
-  read -r cpu wakes < <(measure "$pid")
+  read -r cpu wakes waited < <(measure "$pid")
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  printf '  %-34s %7.3f %% of a core  %6.1f wake-ups/s\n' "$label" "$cpu" "$wakes"
-  echo "$cpu $wakes" >"$tmp/$key.cost"
+  printf '  %-34s %7.3f %% of a core  %6.1f wake-ups/s (%5.1f its own)\n' "$label" "$cpu" \
+    "$wakes" "$waited"
+  echo "$cpu $wakes $waited" >"$tmp/$key.cost"
 }
 
 echo "Capture from the null sink's monitor, 48 kHz stereo, ${seconds} s each:"
@@ -84,11 +89,13 @@ if [ -n "$before" ]; then
 fi
 # ratio A B LABEL: A's figures over B's.
 ratio() {
-  local ac aw bc bw
-  read -r ac aw <"$tmp/$1.cost"
-  read -r bc bw <"$tmp/$2.cost"
-  awk -v ac="$ac" -v aw="$aw" -v bc="$bc" -v bw="$bw" -v label="$3" 'BEGIN {
-    printf "  %-34s CPU %5.2f   wake-ups %5.2f\n", label, ac / bc, aw / bw }'
+  local ac aw ao bc bw bo
+  read -r ac aw ao <"$tmp/$1.cost"
+  read -r bc bw bo <"$tmp/$2.cost"
+  awk -v ac="$ac" -v aw="$aw" -v ao="$ao" -v bc="$bc" -v bw="$bw" -v bo="$bo" -v label="$3" '
+  BEGIN {
+    printf "  %-34s CPU %5.2f   wake-ups %5.2f (its own %5.2f)\n", label, ac / bc, aw / bw,
+      ao / bo }'
 }
 ratio after parec "this build / parec"
 ratio after parec85 "this build / parec at 85 ms"

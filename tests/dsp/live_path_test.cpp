@@ -126,9 +126,10 @@ class LivePath : public ::testing::Test {
     if (gps_ >= 0) ::close(gps_);
   }
 
-  // Starts zelvoran-dsp on the sink's monitor and waits until it records.
-  void StartDsp(const QStringList& more) {
-    QStringList args{"--device", QString::fromStdString(server_.Monitor())};
+  // Starts zelvoran-dsp on the sink's monitor (or a name that fits it) and waits until it
+  // records.
+  void StartDsp(const QStringList& more, const std::string& name = {}) {
+    QStringList args{"--device", QString::fromStdString(name.empty() ? server_.Monitor() : name)};
     args << more;
     dsp_.start(ZELVORAN_DSP_BINARY, args);
     ASSERT_TRUE(dsp_.waitForStarted(10000));
@@ -221,10 +222,11 @@ TEST_F(LivePath, TheLogIsTheRecordingsTruthWithTheSecondsFromNmeaOrGpsd) {
 
 // The sink unloaded and loaded again is a card pulled and plugged in; the server stopped and
 // started again, a sound server restarted. Each going and coming is one line of the
-// program's own, and capture resumes by the source's name.
+// program's own, capture resumes by the source's name (a part of it, as given), and the
+// stream's clock runs on meanwhile, second by second.
 TEST_F(LivePath, ASourceThatGoesIsSaidOnceAndOpenedAgainByItsName) {
   const std::string capture = dir_.File("away.cap");
-  StartDsp({"--pps", "none", "--capture", QString::fromStdString(capture)});
+  StartDsp({"--pps", "none", "--capture", QString::fromStdString(capture)}, "ZELVORAN_live");
   auto waitUntil = [&](bool recording) {
     for (int i = 0; i < 200 && server_.Recording() != recording; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -240,6 +242,7 @@ TEST_F(LivePath, ASourceThatGoesIsSaidOnceAndOpenedAgainByItsName) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   ASSERT_TRUE(server_.Start());
   EXPECT_TRUE(waitUntil(true));
+  std::this_thread::sleep_for(std::chrono::seconds(3));  // a few seconds of its stream
   ::kill(static_cast<pid_t>(dsp_.processId()), SIGTERM);
   ASSERT_TRUE(dsp_.waitForFinished(10000));
   EXPECT_EQ(dsp_.exitCode(), 0);
@@ -253,7 +256,20 @@ TEST_F(LivePath, ASourceThatGoesIsSaidOnceAndOpenedAgainByItsName) {
     const char* said = i % 2 == 0 ? "went away (" : "is back";
     EXPECT_NE(line.find(said), std::string::npos) << line;
   }
-  EXPECT_GT(zelvoran::testing::ReadFile(capture).size(), 0u);
+  testing::HubFixture hub;
+  const std::string stream = zelvoran::testing::ReadFile(capture);
+  hub.Feed(std::vector<uint8_t>(stream.begin(), stream.end()));
+  std::vector<int> seconds;
+  for (const std::string& t : hub.view.All("TimeEdit")) {
+    if (t.size() == 8 && t[2] == ':') {
+      seconds.push_back(std::stoi(t.substr(0, 2)) * 3600 + std::stoi(t.substr(3, 2)) * 60 +
+                        std::stoi(t.substr(6, 2)));
+    }
+  }
+  ASSERT_GE(seconds.size(), 4u);
+  for (size_t i = 1; i < seconds.size(); ++i) {
+    EXPECT_EQ(seconds[i], (seconds[i - 1] + 1) % 86400) << i;
+  }
 }
 
 }  // namespace
