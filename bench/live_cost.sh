@@ -1,22 +1,30 @@
 #!/usr/bin/env bash
-# What the receiver costs while it listens, from a release build:
+# What the receiver costs while it listens, from a release build, against its floor in the
+# same run:
 #  - the GUI (offscreen) at real time on the built-in board stand-in "sim", and on a
 #    pseudo-terminal fed by zelvoran-board: CPU seconds per wall minute and wake-ups
 #    (context switches of all its threads) per second, after a start-up of a few seconds;
+#    beside them a bare Qt main window with one 40 ms timer, the floor of a Qt program that
+#    wakes for a stream;
 #  - zelvoran-replay of a 24-hour capture with eight waterfalls, as a ratio to cat of the
 #    same file in the same run.
 #   bench/live_cost.sh [SECONDS]   (the length of each live run, 60 by default; 0 for the
 #                                   replay alone)
+# With ZELVORAN_BEFORE_BIN naming the bin/ folder of another build (an earlier version, say),
+# each run is made with its programs too, one after the other, so the two can be compared.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 settle=5
 jobs="${ZELVORAN_JOBS:-4}"
 
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZELVORAN_TESTS=OFF -DZELVORAN_BENCH=OFF \
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZELVORAN_TESTS=OFF -DZELVORAN_BENCH=ON \
   >/dev/null
-cmake --build build/release -j "$jobs" >/dev/null
-bin=$(pwd)/build/release/bin
+cmake --build build/release -j "$jobs" --target zelvoran zelvoran-board zelvoran-replay \
+  zelvoran_cld bare_window >/dev/null
+after=$(pwd)/build/release/bin
+builds=("$after")
+[ -n "${ZELVORAN_BEFORE_BIN:-}" ] && builds=("$ZELVORAN_BEFORE_BIN" "$after")
 tmp=$(mktemp -d)
 pids=()
 cleanup() {
@@ -25,6 +33,8 @@ cleanup() {
 }
 trap cleanup EXIT
 export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$tmp/runtime}
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 tick=$(getconf CLK_TCK)
 
 # CPU ticks (user + system) of a process, all its threads.
@@ -43,13 +53,13 @@ measure() {
   c1=$(cpu_ticks "$pid") s1=$(switches "$pid") t1=$(date +%s.%N)
   awk -v c="$((c1 - c0))" -v s="$((s1 - s0))" -v t0="$t0" -v t1="$t1" -v hz="$tick" 'BEGIN {
     wall = t1 - t0
-    printf "%.3f CPU s per wall minute (%.2f %% of a core), %.1f wake-ups/s\n",
+    printf "%.3f CPU s per wall minute (%.3f %% of a core), %.1f wake-ups/s\n",
       c / hz * 60 / wall, c / hz / wall * 100, s / wall }'
 }
 
 # A portable receiver folder: the program with its data files and its own settings.
 receiver_on() {
-  local dir=$tmp/$1 device=$2
+  local bin=$1 dir=$tmp/$2 device=$3
   mkdir -p "$dir"
   cp "$bin/zelvoran" "$bin/zelvoran.cld" "$bin/ZELVORAN.HLP" "$dir/"
   printf '[zelvoran]\ncomport=COM1\n\n[ports]\nCOM1=%s\n' "$device" >"$dir/zelvoran.ini"
@@ -57,39 +67,50 @@ receiver_on() {
   pids+=($!)
 }
 
-live_runs() {
-echo "GUI on the board stand-in (sim), ${seconds} s:"
-receiver_on sim sim
-echo "  receiver: $(measure "${pids[-1]}")"
-kill -TERM "${pids[-1]}"
-wait "${pids[-1]}" || true
+stop() {
+  kill -TERM "$@" 2>/dev/null || true
+  wait "$@" 2>/dev/null || true
+}
 
-echo "GUI on a pseudo-terminal fed by zelvoran-board, ${seconds} s:"
-"$bin/zelvoran-board" --link "$tmp/board" >/dev/null &
-board=$!
-pids+=("$board")
-for _ in $(seq 50); do [ -e "$tmp/board" ] && break; sleep 0.1; done
-receiver_on pty "$tmp/board"
-receiver=${pids[-1]}
-measure "$board" >"$tmp/board-cost" &
-echo "  receiver: $(measure "$receiver")"
-wait $!
-echo "  zelvoran-board: $(cat "$tmp/board-cost")"
-kill -TERM "$receiver" "$board"
-wait "$receiver" "$board" || true
+live_runs() {
+  echo "A bare Qt main window with one 40 ms timer, ${seconds} s:"
+  "$after/bare_window" >/dev/null 2>&1 &
+  pids+=($!)
+  echo "  floor: $(measure "${pids[-1]}")"
+  stop "${pids[-1]}"
+  for bin in "${builds[@]}"; do
+    echo "GUI on the board stand-in (sim), ${seconds} s, $bin:"
+    receiver_on "$bin" "sim-$RANDOM" sim
+    echo "  receiver: $(measure "${pids[-1]}")"
+    stop "${pids[-1]}"
+
+    echo "GUI on a pseudo-terminal fed by zelvoran-board, ${seconds} s, $bin:"
+    rm -f "$tmp/board"
+    "$bin/zelvoran-board" --link "$tmp/board" >/dev/null &
+    local board=$!
+    pids+=("$board")
+    for _ in $(seq 50); do [ -e "$tmp/board" ] && break; sleep 0.1; done
+    receiver_on "$bin" "pty-$RANDOM" "$tmp/board"
+    local receiver=${pids[-1]}
+    measure "$board" >"$tmp/board-cost" &
+    echo "  receiver: $(measure "$receiver")"
+    wait $!
+    echo "  zelvoran-board: $(cat "$tmp/board-cost")"
+    stop "$receiver" "$board"
+  done
 }
 [ "$seconds" -gt 0 ] && live_runs
 
 echo "24-hour replay with eight waterfalls against cat of the same capture:"
-"$bin/zelvoran-board" --capture "$tmp/day.bin" --seconds 86400 --start 00:00:00
-cat "$tmp/day.bin" >/dev/null  # into the page cache for both
+"$after/zelvoran-board" --capture "$tmp/day.bin" --seconds 86400 --start 00:00:00
+cat "$tmp/day.bin" >/dev/null  # into the page cache for all
 waterfalls=()
 for i in 0 1 2 3 4 5 6 7; do waterfalls+=(--waterfall "$i:$((i % 7)):$((i * 37)).5:$tmp/w$i.bmp"); done
 now() { date +%s.%N; }
-# The best of three runs of each, one after the other: the machine may be busy meanwhile.
+# The best of five runs of each, one after the other: the machine may be busy meanwhile.
 best() {
   local best="" t0 t1
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     t0=$(now)
     "$@"
     t1=$(now)
@@ -99,15 +120,14 @@ best() {
   echo "$best"
 }
 cat_once() { cat "$tmp/day.bin" >/dev/null; }
-pipe_once() { cat "$tmp/day.bin" | cat >/dev/null; }
 replay_once() {
-  "$bin/zelvoran-replay" --frequency 7150 "${waterfalls[@]}" "$tmp/day.bin" >/dev/null 2>&1
+  "$1/zelvoran-replay" --frequency 7150 "${waterfalls[@]}" "$tmp/day.bin" >/dev/null 2>&1
 }
 cat=$(best cat_once)
-pipe=$(best pipe_once)
-replay=$(best replay_once)
-awk -v bytes="$(stat -c %s "$tmp/day.bin")" -v cat="$cat" -v pipe="$pipe" -v replay="$replay" '
-BEGIN {
-  printf "  capture %.1f MB; cat %.3f s, cat | cat %.3f s, replay %.3f s (%.0f times real time)\n",
-    bytes / 1e6, cat, pipe, replay, 86400 / replay
-  printf "  replay / cat = %.1f, replay / (cat | cat) = %.1f\n", replay / cat, replay / pipe }'
+for bin in "${builds[@]}"; do
+  replay=$(best replay_once "$bin")
+  awk -v bytes="$(stat -c %s "$tmp/day.bin")" -v cat="$cat" -v replay="$replay" -v bin="$bin" '
+  BEGIN {
+    printf "  %s: capture %.1f MB; cat %.3f s, replay %.3f s (%.0f times real time), replay / cat = %.1f\n",
+      bin, bytes / 1e6, cat, replay, 86400 / replay, replay / cat }'
+done

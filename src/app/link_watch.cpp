@@ -83,13 +83,20 @@ void LinkWatch::Retry(int64_t nowMs) {
   if (hooks_.resume) hooks_.resume();
 }
 
-std::string OpenFailureText(const std::string& device, int error) {
-  std::string text = "Unable to open COM port";
-  if (error != 0 && !device.empty()) {
-    text += '\n';
-    text += DeviceProblemText(device, error);
+std::string OpenFailureText(const std::string& comName, const std::string& device, int error,
+                            const std::string& problem) {
+  std::string text = "Unable to open COM port\n";
+  if (comName.size() == 4 && (comName[3] < '1' || comName[3] > '9')) {
+    return text + "No port is chosen (" + comName +
+           "). Choose one in Setup, under Port Select, and the device it stands for beside it.";
   }
-  return text;
+  if (!problem.empty()) {
+    text += problem;  // it names the COM name and the entry itself
+  } else {
+    text += comName + " stands for " + (device.empty() ? "no device" : device) + ".";
+    if (error != 0 && !device.empty()) text += "\n" + DeviceProblemText(device, error);
+  }
+  return text + "\nSetup chooses the port and its device.";
 }
 
 }  // namespace zelvoran

@@ -60,8 +60,10 @@ class LinkWatch {
   int64_t nextRetryMs_ = 0;
 };
 
-// The error box for a port that did not open: the fixed first line, then the device and the
-// system's reason when a device was tried.
-std::string OpenFailureText(const std::string& device, int error);
+// The error box for a port that did not open: the fixed first line, then what went wrong:
+// no port chosen (COM0) and where to choose one; or the COM name, the device it stands for
+// and the opener's `problem` or else the system's reason `error`.
+std::string OpenFailureText(const std::string& comName, const std::string& device, int error,
+                            const std::string& problem);
 
 }  // namespace zelvoran

@@ -13,7 +13,8 @@ Receiver::Receiver(SerialPorts& ports, MessagePump& pump, ReceiverView& view)
       view_(view),
       timeBase_(state_, view),
       stats_(view),
-      periods_(state_, *this, *this),
+      naming_(state_),
+      periods_(state_, *this, *this, naming_),
       detections_(state_, periods_, *this, view) {
   waterfalls_.reserve(kWaterfalls);
   for (int i = 0; i < kWaterfalls; ++i) waterfalls_.emplace_back(state_, view_, i);

@@ -8,6 +8,7 @@
 
 #include "app/receiver_state.h"
 #include "app/receiver_view.h"
+#include "app/sounder_naming.h"
 #include "display/chirp_log.h"
 #include "display/waterfall.h"
 #include "platform/comm.h"
@@ -33,6 +34,9 @@ class Receiver : private DetectionLog, private SounderTable {
   SerialPorts& ports() { return ports_; }
   StatTable& stats() { return stats_; }
   ChirpLog& log() { return log_; }
+  // The catalogue and the station's position, naming log lines and table rows.
+  SounderNaming& naming() { return naming_; }
+  const SounderNaming& naming() const { return naming_; }
   Waterfall& waterfall(int i) { return waterfalls_[static_cast<size_t>(i)]; }
 
   // Decoder and time base back to their start: nothing decoded, no time set.
@@ -100,6 +104,7 @@ class Receiver : private DetectionLog, private SounderTable {
   TimeBase timeBase_;
   StatTable stats_;
   ChirpLog log_;
+  SounderNaming naming_;
   PeriodAnalysis periods_;
   DetectionRecords detections_;
   std::vector<Waterfall> waterfalls_;

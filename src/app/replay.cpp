@@ -11,6 +11,7 @@
 #include "app/receiver.h"
 #include "app/settings.h"
 #include "app/start_up.h"
+#include "catalogue/geo_point.h"
 #include "display/waterfall_controls.h"
 #include "platform/clock_text.h"
 #include "platform/mapped_file.h"
@@ -149,6 +150,17 @@ options::Parsed<ReplayOptions> ParseReplayArgs(const std::vector<std::string>& a
   line.Flag("--calibrate", o.calibrate, "show the detections as the calibration dialog does");
   line.Text("--stats", o.statsFile, "write the statistics report to FILE at the end")
       ->type_name("FILE");
+  line.Text("--sounders", o.soundersFile,
+            "name the sounders of the catalogue FILE (and of no other catalogue)")
+      ->type_name("FILE");
+  line.Custom(
+      "--position", "LOCATOR|LAT,LON",
+      [&o](const std::string& text) -> std::optional<std::string> {
+        if (!ParsePosition(text)) return "wants a locator or LAT,LON, not " + text;
+        o.position = text;
+        return std::nullopt;
+      },
+      "the station's position, over the settings file's", false);
   line.Custom(
       "--waterfall", "N:SLOT:CHIRP:FILE",
       [&o](const std::string& text) -> std::optional<std::string> {
@@ -174,6 +186,11 @@ int RunReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
     return Fail(err, "cannot open the stream " + LastSystemError(options.stream).Text());
   }
 
+  if (options.soundersFile && !std::ifstream(*options.soundersFile)) {
+    return Fail(
+        err, "cannot read the sounder catalogue " + LastSystemError(*options.soundersFile).Text());
+  }
+
   SerialPorts ports(nullptr);
   NoPump pump;
   LineView view(out, options.trace, options.calibrate);
@@ -187,6 +204,13 @@ int RunReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
     ApplyChirpTime(w, request.chirp);
   }
   if (options.frequency) ApplyFrequency(s, *options.frequency);
+  if (options.position) s.StationPosition = *options.position;
+  // Only the named file, so that a replay names the same on every machine.
+  if (options.soundersFile) {
+    Catalogue& catalogue = receiver.naming().catalogue();
+    catalogue.Load(*options.soundersFile, "");
+    for (const std::string& problem : catalogue.Problems()) ReportProblem(err, kProgram, problem);
+  }
 
   const bool read = Decode(receiver, in);
   if (in != stdin) std::fclose(in);
@@ -196,8 +220,10 @@ int RunReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
   }
 
   if (options.statsFile) {
-    const auto lines = receiver.stats().Report("Chirp Beacons " + s.StationName,
-                                               ComputerClockText(), s.PpsTime, s.UsbFrequency);
+    const SounderNaming& naming = receiver.naming();
+    const auto lines = receiver.stats().Report(
+        "Chirp Beacons " + s.StationName, ComputerClockText(), s.PpsTime, s.UsbFrequency,
+        [&naming](const StatRow& row) { return naming.ReportText(row); });
     if (!WriteReport(lines, *options.statsFile)) {
       return Fail(err, "cannot write the statistics report " + *options.statsFile);
     }

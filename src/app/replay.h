@@ -25,6 +25,8 @@ struct ReplayOptions {
   bool trace = false;
   bool calibrate = false;
   std::optional<std::string> statsFile;
+  std::optional<std::string> soundersFile;  // the one catalogue read; none without it
+  std::optional<std::string> position;      // the station's, over the settings file's
   std::vector<WaterfallRequest> waterfalls;
   std::string stream;  // "-" for standard input
 };

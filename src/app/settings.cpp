@@ -30,6 +30,11 @@ int16_t Low16(int32_t value) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value)));
 }
 
+// A value holds no line end, so that fallback comes back only for a key that is not there.
+bool HasKey(const ProfileFile& file, std::string_view key) {
+  return file.String(kSettingsSection, key, "\n", kNameBuffer) != "\n";
+}
+
 }  // namespace
 
 void ReadSettings(ReceiverState& s, const std::string& fileName) {
@@ -48,6 +53,7 @@ void ReadSettings(ReceiverState& s, const std::string& fileName) {
   // written back cut, and a Linux path is longer than the old buffers.
   s.StationName = text("name", "", kNameBuffer);
   s.CompFileName = text("compfile", "", kNameBuffer);
+  s.StationPosition = text("position", "", kNameBuffer);
   ParsePeriods(s, text("periods", "300,450,480,600,720,900,1800", 50));
   s.PpsInverted = text("PPS", "normal", 9) == "inverted";
   // Absent from older files: no frequency until one is typed. An unusable value is the same.
@@ -70,6 +76,10 @@ std::optional<std::string> WriteSettings(const ReceiverState& s, const std::stri
   file->Set(kSettingsSection, "periods", FormatPeriods(s));
   file->Set(kSettingsSection, "PPS", s.PpsInverted ? "inverted" : "normal");
   file->Set(kSettingsSection, "frequency", FrequencyText(s));
+  // Older files gain no key until a position is set; once there, it stays, emptied or not.
+  if (!s.StationPosition.empty() || HasKey(*file, "position")) {
+    file->Set(kSettingsSection, "position", s.StationPosition);
+  }
   if (auto error = file->Save(fileName)) return "Cannot write the settings file " + *error;
   return std::nullopt;
 }

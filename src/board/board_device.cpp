@@ -7,7 +7,10 @@
 namespace zelvoran::board {
 namespace {
 
-constexpr int kTickMs = 40;             // the receiver wakes no more often for the stream
+// At real time the receiver wakes ten times a second for the stream; a faster simulation
+// runs more often, so that a tick's bytes fit the port's receive queue.
+constexpr int kRealTimeTickMs = 100;
+constexpr int kFastTickMs = 40;
 constexpr size_t kMostBytesPerMs = 64;  // a sample and two messages, all escaped
 
 }  // namespace
@@ -21,7 +24,7 @@ BoardSetup BoardDevice::SetupFromClock() {
 BoardDevice::BoardDevice(const SimOptions& options, const BoardSetup& setup)
     : options_(options), program_(setup) {
   line_.reserve(4096);
-  timer_.setInterval(kTickMs);
+  timer_.setInterval(options_.speed > 1 ? kFastTickMs : kRealTimeTickMs);
   QObject::connect(&timer_, &QTimer::timeout, [this] { Run(); });
 }
 

@@ -6,6 +6,28 @@
 
 namespace zelvoran::board {
 
+namespace {
+
+// "[HEARD] [NAME]": a name may stand without the fraction heard, and holds blanks.
+void ReadHeardAndName(std::istringstream& words, Sounder& s) {
+  std::string rest;
+  std::getline(words >> std::ws, rest);
+  std::istringstream first(rest);
+  double heard = 1;
+  std::string number;
+  first >> number;
+  std::istringstream parsed(number);
+  if (!number.empty() && parsed >> heard && parsed.peek() == EOF) {
+    s.heard = heard;
+    rest.erase(0, rest.find(number) + number.size());
+  }
+  const size_t begin = rest.find_first_not_of(" \t");
+  const size_t end = rest.find_last_not_of(" \t\r");
+  s.name = begin == std::string::npos ? "" : rest.substr(begin, end - begin + 1);
+}
+
+}  // namespace
+
 Scenario DefaultScenario() {
   Scenario s;
   s.sounders = {
@@ -35,7 +57,7 @@ std::variant<Scenario, std::string> ParseScenario(const std::string& text) {
       if (!(words >> s.period >> s.chirp >> s.delay >> s.strength)) {
         return where + "a sounder needs PERIOD CHIRP DELAY STRENGTH";
       }
-      if (!(words >> s.heard)) s.heard = 1;
+      ReadHeardAndName(words, s);
       if (s.period < 60 || s.period > 32767 || s.chirp < 0 || s.chirp >= s.period || s.delay < 0 ||
           s.delay > 1 || s.strength < 0 || s.strength > 63.75 || s.heard < 0 || s.heard > 1) {
         return where + "a value is out of range";
@@ -44,7 +66,7 @@ std::variant<Scenario, std::string> ParseScenario(const std::string& text) {
     } else {
       return where + "unknown word " + word;
     }
-    if (words >> word) return where + "unexpected " + word;
+    if (word != "sounder" && words >> word) return where + "unexpected " + word;
   }
   return scenario;
 }

@@ -14,6 +14,7 @@ struct Sounder {
   double delay = 0;      // propagation delay, seconds
   double strength = 30;  // dB at the board's detector
   double heard = 1;      // fraction of the sweeps heard, 0..1
+  std::string name{};    // what a listener calls it; the stream does not carry it
 };
 
 struct Scenario {
@@ -24,7 +25,8 @@ struct Scenario {
 // Six sounders on the default periods, one of them heard only about half the time.
 Scenario DefaultScenario();
 
-// Lines "dial KHZ" and "sounder PERIOD CHIRP DELAY STRENGTH [HEARD]"; "#" starts a comment.
+// Lines "dial KHZ" and "sounder PERIOD CHIRP DELAY STRENGTH [HEARD] [NAME]", the name being the
+// rest of the line; "#" starts a comment.
 // The scenario, or the line that says what is wrong.
 std::variant<Scenario, std::string> ParseScenario(const std::string& text);
 std::variant<Scenario, std::string> LoadScenario(const std::string& path);

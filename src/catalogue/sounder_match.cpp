@@ -62,7 +62,7 @@ std::optional<SounderMatch> MatchSounder(const std::vector<Sounder>& sounders,
   return best;
 }
 
-std::string DelayText(int64_t delayNs) {
+std::string PathDelayText(int64_t delayNs) {
   const long double ms = static_cast<long double>(delayNs) / kNsPerMs;
   const std::string text = FixedText(ms, 18, 2);
   return text.front() == '-' ? text : "+" + text;

@@ -40,7 +40,7 @@ std::optional<SounderMatch> MatchSounder(const std::vector<Sounder>& sounders,
                                          long double chirp);
 
 // "+12.34": the delay in milliseconds, two decimals, always signed.
-std::string DelayText(int64_t delayNs);
+std::string PathDelayText(int64_t delayNs);
 // The whole kilometres.
 std::string KmText(double km);
 

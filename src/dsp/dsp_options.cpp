@@ -38,8 +38,8 @@ std::optional<std::string> Conflict(const DspOptions& o) {
   if (!o.device.empty() && o.start) {
     return "--start is for a recording; live input is timed by its clock";
   }
-  const bool onlyDevice = !o.start && !o.pps && o.nmea.empty() && o.gpsd.empty() &&
-                          o.capture.empty() && o.link.empty() && !o.seconds;
+  const bool onlyDevice = !o.start && !o.pps && o.polarity == PpsPolarity::Auto && o.nmea.empty() &&
+                          o.gpsd.empty() && o.capture.empty() && o.link.empty() && !o.seconds;
   if (o.device == "list" && !onlyDevice) return "--device list takes no other option";
   return std::nullopt;
 }
@@ -55,6 +55,19 @@ std::optional<std::string> ReadPps(std::string_view text, std::optional<PpsChann
     into = PpsChannel::None;
   } else {
     return "must be left, right or none, not " + Quoted(text);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ReadPolarity(std::string_view text, PpsPolarity& into) {
+  if (text == "rising") {
+    into = PpsPolarity::Rising;
+  } else if (text == "falling") {
+    into = PpsPolarity::Falling;
+  } else if (text == "auto") {
+    into = PpsPolarity::Auto;
+  } else {
+    return "must be rising, falling or auto, not " + Quoted(text);
   }
   return std::nullopt;
 }
@@ -92,6 +105,10 @@ options::Parsed<DspOptions> ParseDspArgs(const std::vector<std::string>& args) {
   line.Custom(
       "--pps", "left|right|none", [&o](const std::string& v) { return ReadPps(v, o.pps); },
       "the channel that carries the PPS pulse");
+  line.Custom(
+      "--polarity", "rising|falling|auto",
+      [&o](const std::string& v) { return ReadPolarity(v, o.polarity); },
+      "the PPS edge on time (auto: the pulse's leading one) until the receiver chooses");
   CLI::Option* nmea = line.Custom(
       "--nmea", "DEVICE[,BAUD]", [&o](const std::string& v) { return ReadNmea(v, o); },
       "read UTC from a GPS on a serial device");

@@ -1,6 +1,11 @@
-// A step of more than a quarter of the last edge's height (at least 2 % of full scale) starts
-// an edge; the frames around it are measured once they are in, and the rest of the pulse,
-// ringing and its other edge included, is passed over for 0.3 s.
+// A step is the difference of the means of two adjacent boxes, followed to its peak. Once
+// the frames after it are in, the levels before and after are measured clear of the edge, at
+// a distance set by the edge's own rise time (25 to 75 %): close for a sharp edge, so that hum
+// or the droop of an AC-coupled input barely moves them, far for a slow RC, so that its tail
+// is over. The middle is then where the signal crosses half way: a quadratic fitted to the
+// samples from 30 to 70 % of the step when there are enough of them (a slow edge, where a fit
+// takes out the noise), else the cubic through the four samples around the crossing (a sharp
+// or band-limited edge, whose ringing is symmetric about its middle).
 #include "dsp/pps_edge_finder.h"
 
 #include <algorithm>
@@ -9,59 +14,229 @@
 namespace zelvoran::dsp {
 namespace {
 
-constexpr float kLeastThreshold = 0.02f;
-constexpr float kShareOfLastEdge = 0.25f;
-constexpr double kQuietSeconds = 0.3;
+constexpr double kBoxSeconds = 0.002;
+constexpr double kReachSeconds = 0.003;
+constexpr double kLongestRiseSeconds = 0.0015;  // 25 to 75 %: an RC of 1 ms takes 1.1 ms
+constexpr double kMinGuardSeconds = 0.00025;
+constexpr double kMinSpanSeconds = 0.001;
+constexpr int64_t kGuardRises = 5;  // an RC's tail is within 0.1 % of its level by then
+constexpr int64_t kSpanRises = 4;
+constexpr double kNoiseBlockSeconds = 0.005;
+constexpr double kLeastStep = 0.005;    // full scale: a pulse of 0.02 is four times this
+constexpr double kNoiseFactor = 8;      // over the median block's RMS
+constexpr double kShareOfTrain = 0.35;  // of the last step's height
+constexpr double kTrainMemorySeconds = 2.5;
+constexpr double kFitLow = 0.3;
+constexpr double kFitHigh = 0.7;
+constexpr int64_t kLeastFitted = 6;
+constexpr int kBisections = 40;
+
+int64_t Frames(double seconds, int rate) {
+  return std::max<int64_t>(1, std::llround(seconds * rate));
+}
+
+size_t RingSize(int64_t frames) {
+  size_t size = 1;
+  while (size < static_cast<size_t>(frames)) size *= 2;
+  return size;
+}
 
 }  // namespace
 
-size_t PpsEdgeFinder::Scan(const float* samples, size_t stride, size_t count, PpsEdge* edges,
+PpsEdgeFinder::PpsEdgeFinder(int rate)
+    : rate_(rate),
+      box_(Frames(kBoxSeconds, rate)),
+      reach_(Frames(kReachSeconds, rate)),
+      minGuard_(Frames(kMinGuardSeconds, rate)),
+      minSpan_(Frames(kMinSpanSeconds, rate)),
+      blockLength_(Frames(kNoiseBlockSeconds, rate)) {
+  const int64_t longest = Frames(kLongestRiseSeconds, rate);
+  // From a step's coarse place to the far end of either level: the crossing within reach,
+  // the rise within reach of it, then the guard and the span.
+  lookaround_ = 2 * reach_ + kGuardRises * longest + minGuard_ + kSpanRises * longest + minSpan_;
+  ring_.assign(RingSize(2 * lookaround_ + 2 * box_ + 2), 0.f);
+  mask_ = ring_.size() - 1;
+}
+
+void PpsEdgeFinder::Push(float x) {
+  const int64_t n = frame_;
+  ring_[static_cast<size_t>(n) & mask_] = x;
+  // The later box holds frames n-box+1 .. n, the earlier one the box before.
+  const double leaving = At(n - box_);
+  sumLater_ += x - leaving;
+  sumEarlier_ += leaving - At(n - 2 * box_);
+  ++frame_;
+}
+
+double PpsEdgeFinder::BoxDifference() const {
+  return (sumLater_ - sumEarlier_) / static_cast<double>(box_);
+}
+
+void PpsEdgeFinder::TrackNoise(double difference) {
+  blockSum_ += difference * difference;
+  if (++blockFrames_ < blockLength_) return;
+  blockPower_[blocksDone_ % kNoiseBlocks] = blockSum_ / static_cast<double>(blockLength_);
+  ++blocksDone_;
+  blockSum_ = 0;
+  blockFrames_ = 0;
+  const size_t n = std::min(blocksDone_, kNoiseBlocks);
+  std::array<double, kNoiseBlocks> sorted = blockPower_;
+  std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n / 2),
+                   sorted.begin() + static_cast<std::ptrdiff_t>(n));
+  noise_ = std::sqrt(sorted[n / 2]);
+}
+
+double PpsEdgeFinder::Threshold() const {
+  double threshold = std::max(kLeastStep, kNoiseFactor * noise_);
+  const bool trainHeard =
+      lastStep_ >= 0 && static_cast<double>(frame_ - lastStep_) < kTrainMemorySeconds * rate_;
+  if (trainHeard) threshold = std::max(threshold, kShareOfTrain * trainHeight_);
+  return threshold;
+}
+
+size_t PpsEdgeFinder::Scan(const float* samples, size_t stride, size_t count, PpsStep* steps,
                            size_t room) {
   size_t found = 0;
-  for (size_t i = 0; i < count; ++i, ++frame_) {
-    const float x = samples[i * stride];
-    const float before = recent_[static_cast<size_t>((frame_ + kKeep - 1) % kKeep)];
-    recent_[static_cast<size_t>(frame_ % kKeep)] = x;
-    if (triggered_ < 0) {
-      if (frame_ >= quietUntil_ && frame_ >= static_cast<int64_t>(kKeep) &&
-          sign_ * (x - before) > threshold_) {
-        triggered_ = frame_;
+  for (size_t i = 0; i < count; ++i) {
+    Push(samples[i * stride]);
+    const double d = BoxDifference();
+    TrackNoise(d);
+    const int64_t boundary = frame_ - box_;  // between the two boxes
+    if (measureAt_ >= 0) {
+      if (frame_ <= measureAt_) continue;
+      PpsStep step{};
+      if (Measure(step) && found < room) steps[found++] = step;
+      sign_ = 0;
+      measureAt_ = -1;
+      continue;
+    }
+    if (sign_ != 0) {
+      if (sign_ * d > peak_) {
+        peak_ = sign_ * d;
+        peakAt_ = boundary;
+      } else if (sign_ * d < peak_ / 2 || boundary - peakAt_ > box_) {
+        measureAt_ = peakAt_ + lookaround_;
       }
       continue;
     }
-    if (frame_ < triggered_ + 2 * kHalfWidth) continue;
-    const PpsEdge edge = Measure();
-    if (found < room) edges[found++] = edge;
-    threshold_ = std::max(kLeastThreshold, kShareOfLastEdge * static_cast<float>(edge.height));
-    quietUntil_ = triggered_ + static_cast<int64_t>(kQuietSeconds * rate_);
-    triggered_ = -1;
+    if (boundary < std::max(quietUntil_, lookaround_) || std::abs(d) <= Threshold()) continue;
+    sign_ = d > 0 ? 1 : -1;
+    peak_ = std::abs(d);
+    peakAt_ = boundary;
   }
   return found;
 }
 
-// Steps d(n) = x(n) - x(n-1) belong at n - 1/2; their centroid over the edge is its middle.
-PpsEdge PpsEdgeFinder::Measure() const {
-  // The steepest step near the trigger centres the window.
-  int64_t centre = triggered_;
-  float steepest = 0;
-  for (int64_t n = triggered_; n <= triggered_ + kHalfWidth; ++n) {
-    const float d = sign_ * (recent_[static_cast<size_t>(n % kKeep)] -
-                             recent_[static_cast<size_t>((n + kKeep - 1) % kKeep)]);
-    if (d > steepest) {
-      steepest = d;
-      centre = n;
+double PpsEdgeFinder::MeanOf(int64_t first, int64_t last, double sign) const {
+  double sum = 0;
+  for (int64_t n = first; n <= last; ++n) sum += At(n);
+  return sign * sum / static_cast<double>(last - first + 1);
+}
+
+// The first frame at or over `mid` after one under it, nearest to `near`.
+bool PpsEdgeFinder::Crossing(double mid, double sign, int64_t near, int64_t reach,
+                             int64_t& at) const {
+  for (int64_t offset = 0; offset <= reach; ++offset) {
+    for (const int64_t n : {near + offset, near - offset}) {
+      if (sign * At(n - 1) < mid && sign * At(n) >= mid) {
+        at = n;
+        return true;
+      }
     }
   }
-  double sum = 0, moment = 0, height = 0;
-  for (int64_t n = centre - kHalfWidth; n <= centre + kHalfWidth; ++n) {
-    const double d = sign_ * (recent_[static_cast<size_t>(n % kKeep)] -
-                              recent_[static_cast<size_t>((n + kKeep - 1) % kKeep)]);
-    height += d;
-    if (d <= 0) continue;
-    sum += d;
-    moment += d * (static_cast<double>(n) - 0.5);
+  return false;
+}
+
+bool PpsEdgeFinder::Measure(PpsStep& step) {
+  const double sign = sign_;
+  const int64_t coarse = peakAt_;
+  Levels levels{MeanOf(coarse - box_, coarse - 1, sign), MeanOf(coarse, coarse + box_ - 1, sign)};
+  int64_t at = coarse;
+  int64_t quietFrom = coarse + box_;
+  for (int pass = 0; pass < 2; ++pass) {
+    const double rise = levels.after - levels.before;
+    if (rise <= 0 || !Crossing(levels.before + rise / 2, sign, at, reach_, at)) return false;
+    const double low = levels.before + rise / 4;
+    const double high = levels.before + 3 * rise / 4;
+    int64_t start = at - 1;
+    while (start > at - reach_ && sign * At(start) >= low) --start;
+    int64_t end = at;
+    while (end < at + reach_ && sign * At(end) <= high) ++end;
+    const int64_t rising = std::clamp<int64_t>(end - start, 1, Frames(kLongestRiseSeconds, rate_));
+    const int64_t guard = kGuardRises * rising + minGuard_;
+    const int64_t span = kSpanRises * rising + minSpan_;
+    levels = {MeanOf(start - guard - span, start - guard, sign),
+              MeanOf(end + guard, end + guard + span, sign)};
+    quietFrom = std::max(quietFrom, end + guard + span);
   }
-  return {moment / sum, height};
+  const double rise = levels.after - levels.before;
+  if (rise < Threshold() / 2 || !Crossing(levels.before + rise / 2, sign, at, reach_, at)) {
+    return false;
+  }
+  step.frame = Middle(levels.before + rise / 2, sign, at, levels);
+  step.height = sign * rise;
+  quietUntil_ = quietFrom;
+  trainHeight_ = rise;
+  lastStep_ = frame_;
+  return true;
+}
+
+double PpsEdgeFinder::Middle(double mid, double sign, int64_t at, const Levels& levels) const {
+  const double rise = levels.after - levels.before;
+  const double low = levels.before + kFitLow * rise;
+  const double high = levels.before + kFitHigh * rise;
+  const auto y = [&](int64_t n) { return sign * At(n); };
+  int64_t first = at - 1;
+  while (first > at - reach_ && y(first - 1) >= low && y(first - 1) <= high) --first;
+  int64_t last = at;
+  while (last < at + reach_ && y(last + 1) >= low && y(last + 1) <= high) ++last;
+  if (y(first) >= low && y(last) <= high && last - first + 1 >= kLeastFitted) {
+    // Least squares y = p0 + p1 u + p2 u^2 with u = n - at.
+    double s[5] = {}, t[3] = {};
+    for (int64_t n = first; n <= last; ++n) {
+      const double u = static_cast<double>(n - at);
+      double power = 1;
+      for (double& si : s) {
+        si += power;
+        power *= u;
+      }
+      t[0] += y(n);
+      t[1] += y(n) * u;
+      t[2] += y(n) * u * u;
+    }
+    // Cramer's rule on the normal equations.
+    const auto det3 = [](double a, double b, double c, double d, double e, double f, double g,
+                         double h, double i) {
+      return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+    };
+    const double det = det3(s[0], s[1], s[2], s[1], s[2], s[3], s[2], s[3], s[4]);
+    if (det != 0) {
+      const double p0 = det3(t[0], s[1], s[2], t[1], s[2], s[3], t[2], s[3], s[4]) / det;
+      const double p1 = det3(s[0], t[0], s[2], s[1], t[1], s[3], s[2], t[2], s[4]) / det;
+      const double p2 = det3(s[0], s[1], t[0], s[1], s[2], t[1], s[2], s[3], t[2]) / det;
+      // The root of p2 u^2 + p1 u + p0 - mid on the rising side, in its stable form.
+      const double c = p0 - mid;
+      const double disc = p1 * p1 - 4 * p2 * c;
+      if (p1 > 0 && disc >= 0) {
+        const double u = -2 * c / (p1 + std::sqrt(disc));
+        if (u > -static_cast<double>(reach_) && u < static_cast<double>(reach_)) {
+          return static_cast<double>(at) + u;
+        }
+      }
+    }
+  }
+  // The cubic through the samples at at-2 .. at+1 crosses `mid` between at-1 and at.
+  const double ym2 = y(at - 2), ym1 = y(at - 1), y0 = y(at), y1 = y(at + 1);
+  const auto cubic = [&](double u) {  // u = 0 at at-1, 1 at at
+    return ym2 * (-u * (u - 1) * (u - 2) / 6) + ym1 * ((u + 1) * (u - 1) * (u - 2) / 2) +
+           y0 * (-(u + 1) * u * (u - 2) / 2) + y1 * ((u + 1) * u * (u - 1) / 6);
+  };
+  double lo = 0, hi = 1;
+  for (int i = 0; i < kBisections; ++i) {
+    const double m = (lo + hi) / 2;
+    (cubic(m) < mid ? lo : hi) = m;
+  }
+  return static_cast<double>(at - 1) + (lo + hi) / 2;
 }
 
 }  // namespace zelvoran::dsp

@@ -1,41 +1,77 @@
-// Finds the on-time edges of the PPS pulse on its channel, at the input's native rate, to a
-// fraction of a frame: the centroid of the edge's slope, which for any edge shape symmetric in
-// time is its middle.
+// Finds the steps of the PPS pulse on its channel, rising and falling, at the input's native
+// rate, and times each at its middle: where the signal has made half of the step from the
+// level before the edge to the level after it, to a fraction of a frame. The step is seen
+// through a pair of 2 ms boxes, so an edge of any shape up to a millisecond or so counts with
+// its whole height, and what counts as a step is set by the channel itself: its noise and the
+// height of the pulse train's last steps.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace zelvoran::dsp {
 
-struct PpsEdge {
-  double frame;   // input frame position of the edge's middle
-  double height;  // the step, full scale 1
+struct PpsStep {
+  double frame;   // input frame position of the step's middle
+  double height;  // level after less level before, full scale 1: rising > 0
 };
 
 class PpsEdgeFinder {
  public:
-  explicit PpsEdgeFinder(int rate) : rate_(rate) {}
-
-  // Falling edges are on time when the pulse is inverted.
-  void SetInverted(bool inverted) { sign_ = inverted ? -1.f : 1.f; }
+  explicit PpsEdgeFinder(int rate);
 
   // Scans `count` samples of the PPS channel (stride apart in `samples`) that follow those
-  // scanned before; edges go to `edges` (up to `room`), and their count is returned.
-  size_t Scan(const float* samples, size_t stride, size_t count, PpsEdge* edges, size_t room);
+  // scanned before; steps go to `steps` (up to `room`), and their count is returned.
+  size_t Scan(const float* samples, size_t stride, size_t count, PpsStep* steps, size_t room);
 
  private:
-  static constexpr int64_t kHalfWidth = 4;  // frames either side of the steepest step
-  static constexpr size_t kKeep = 16;
-  PpsEdge Measure() const;
+  struct Levels {
+    double before;
+    double after;
+  };
+  void Push(float x);
+  double At(int64_t frame) const { return ring_[static_cast<size_t>(frame) & mask_]; }
+  double BoxDifference() const;
+  void TrackNoise(double difference);
+  double Threshold() const;
+  bool Measure(PpsStep& step);
+  double MeanOf(int64_t first, int64_t last, double sign) const;
+  bool Crossing(double mid, double sign, int64_t near, int64_t reach, int64_t& at) const;
+  double Middle(double mid, double sign, int64_t at, const Levels& levels) const;
 
-  int rate_;
-  float sign_ = 1.f;
-  std::array<float, kKeep> recent_{};  // the last samples, by frame % kKeep
-  int64_t frame_ = 0;                  // next frame
-  float threshold_ = 0.05f;
-  int64_t triggered_ = -1;  // frame of the first steep step of an edge being measured
+  const int rate_;
+  const int64_t box_;        // frames in each box
+  const int64_t reach_;      // frames of the longest edge either side of its coarse place
+  const int64_t minGuard_;   // frames kept clear of an edge when its levels are measured
+  const int64_t minSpan_;    // frames a level is measured over, at least
+  int64_t lookaround_ = 0;   // frames from a step's coarse place to the far end of a level
+  std::vector<float> ring_;  // the last samples, by frame & mask_
+  size_t mask_;
+  int64_t frame_ = 0;      // next frame
+  double sumLater_ = 0;    // the box just scanned
+  double sumEarlier_ = 0;  // the box before it
+
+  // The noise of the box difference: the median of the power in short blocks, so that the
+  // steps themselves barely move it.
+  static constexpr size_t kNoiseBlocks = 33;
+  std::array<double, kNoiseBlocks> blockPower_{};
+  size_t blocksDone_ = 0;
+  double blockSum_ = 0;
+  int64_t blockFrames_ = 0;
+  const int64_t blockLength_;
+  double noise_ = 0;
+
+  // The train: heights of its last steps, and when the last came.
+  double trainHeight_ = 0;
+  int64_t lastStep_ = -1;
+
+  // A step being followed to its peak, then measured once the frames after it are in.
+  double sign_ = 0;
+  int64_t peakAt_ = -1;
+  double peak_ = 0;
+  int64_t measureAt_ = -1;
   int64_t quietUntil_ = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "board/stream_encoder.h"
 #include "dsp/chirp_correlator.h"
 #include "dsp/pps_edge_finder.h"
+#include "dsp/pps_watch.h"
 #include "dsp/sweep_detector.h"
 #include "dsp/time_map.h"
 #include "link/protocol.h"
@@ -31,6 +32,10 @@ int64_t FloorDiv(int64_t a, int64_t b) {
   return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
+const char* ChannelName(PpsChannel channel) {
+  return channel == PpsChannel::Left ? "left" : "right";
+}
+
 }  // namespace
 
 struct SoftwareBoard::Engine {
@@ -41,6 +46,8 @@ struct SoftwareBoard::Engine {
         channels(source.Channels()),
         correlator(rate),
         finder(rate),
+        onTime(rate, setup.polarity),
+        watch(rate, std::isnan(setup.startSecondOfDay), ChannelName(setup.pps)),
         map(rate) {
     ppsChannel = -1;
     audioChannel = 0;
@@ -59,6 +66,11 @@ struct SoftwareBoard::Engine {
   bool Step(std::vector<uint8_t>& out);
   void Start(double hostSeconds);
   void FindEdges(size_t frames);
+  void TakeEdge(const PpsStep& edge);
+  void Tell(const std::string& line) const {
+    if (setup.notice) setup.notice(line);
+  }
+  std::string InvertedText() const;
   void Analyse(size_t frames);
   void TakePeaks(size_t count);
   void Emit(std::vector<uint8_t>& out, double untilUtc);
@@ -80,11 +92,13 @@ struct SoftwareBoard::Engine {
   ChirpCorrelator correlator;
   SweepDetector detector;
   PpsEdgeFinder finder;
+  OnTimeEdges onTime;
+  PpsWatch watch;
   TimeMap map;
   std::vector<float> block;
   std::vector<float> audio;
   std::array<SweepPeak, 8> peaks{};
-  std::array<PpsEdge, 8> edges{};
+  std::array<PpsStep, 8> steps{};
   bool started = false;
   bool ended = false;
   bool live = false;
@@ -141,7 +155,7 @@ void SoftwareBoard::Engine::Obey(const board::CommandReader::Command& command) {
       detector.SetThresholdDb(threshold / 4.0);
       break;
     case kPpsPolarityCommand:
-      finder.SetInverted(body[1] != 0);
+      onTime.Choose(body[1] != 0 ? PpsPolarity::Falling : PpsPolarity::Rising);
       break;
     case kCoefficientCommand:
       if (body[1] < compensation.size()) {
@@ -209,19 +223,39 @@ bool SoftwareBoard::Engine::Step(std::vector<uint8_t>& out) {
 }
 
 void SoftwareBoard::Engine::FindEdges(size_t n) {
-  const size_t found = finder.Scan(block.data() + ppsChannel, static_cast<size_t>(channels), n,
-                                   edges.data(), edges.size());
+  const float* channel = block.data() + ppsChannel;
+  const auto stride = static_cast<size_t>(channels);
+  watch.Scan(channel, stride, n);
+  const size_t found = finder.Scan(channel, stride, n, steps.data(), steps.size());
   for (size_t i = 0; i < found; ++i) {
-    int64_t named = -1;
-    if (live) {
-      const double host = HostAt(edges[i].frame);
-      named = setup.utc != nullptr ? setup.utc->SecondOfEdge(host)
-                                   : std::llround(host - dayOrigin) % kDay;
-    }
-    if (map.AddEdge(edges[i].frame, named)) {
-      pulseLevel = static_cast<uint8_t>(std::clamp(std::lround(edges[i].height * 256), 0L, 255L));
-    }
+    std::array<PpsStep, OnTimeEdges::kMostAtOnce> edges{};
+    const size_t count = onTime.Take(steps[i], edges.data());
+    for (size_t k = 0; k < count; ++k) TakeEdge(edges[k]);
   }
+  if (onTime.InvertedNoticeDue()) Tell(InvertedText());
+  const std::string silent = watch.NoticeDue();
+  if (!silent.empty()) Tell(silent);
+}
+
+void SoftwareBoard::Engine::TakeEdge(const PpsStep& edge) {
+  int64_t named = -1;
+  if (live) {
+    const double host = HostAt(edge.frame);
+    named = setup.utc != nullptr ? setup.utc->SecondOfEdge(host)
+                                 : std::llround(host - dayOrigin) % kDay;
+  }
+  if (!map.AddEdge(edge.frame, named)) return;
+  pulseLevel = static_cast<uint8_t>(std::clamp(std::lround(std::abs(edge.height) * 256), 0L, 255L));
+  watch.EdgeTaken();
+}
+
+std::string SoftwareBoard::Engine::InvertedText() const {
+  const bool rising = onTime.Chosen() == PpsPolarity::Rising;
+  const long ms = std::lround(onTime.PulseSeconds() * 1000);
+  return std::string("the PPS pulse on the ") + ChannelName(setup.pps) +
+         " channel looks inverted: it leads with its " + (rising ? "falling" : "rising") +
+         " edges, and the " + (rising ? "rising" : "falling") + " ones, " + std::to_string(ms) +
+         " ms later, are taken as on time";
 }
 
 void SoftwareBoard::Engine::Analyse(size_t n) {

@@ -5,12 +5,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "dsp/audio_source.h"
 #include "dsp/board_notice.h"
+#include "dsp/on_time_edges.h"
 #include "dsp/utc_source.h"
 
 namespace zelvoran::dsp {
@@ -23,7 +26,10 @@ struct SoftwareBoardSetup {
   double startSecondOfDay = std::numeric_limits<double>::quiet_NaN();
   // Live: NMEA or gpsd. nullptr: the start time (recording) or the computer's clock (live).
   UtcSource* utc = nullptr;
-  // Where the board's notices for the listener go (the live input's, the engine's own).
+  // The PPS edge on time until the receiver's polarity command chooses one.
+  PpsPolarity polarity = PpsPolarity::Auto;
+  // Where the board's notices for the listener go (the live input's, the engine's own: a PPS
+  // pulse that looks inverted, a PPS channel without edges).
   NoticeSink notice;
 };
 

@@ -54,6 +54,7 @@ bool OpenBoardInput(const DspOptions& options, BoardInput& input, std::string& e
     return false;
   }
   input.setup.utc = input.utc.get();
+  input.setup.polarity = options.polarity;
   if (options.seconds) {
     input.audio = std::make_unique<LimitedSource>(std::move(input.audio), *options.seconds);
   }

@@ -1,6 +1,8 @@
 // zelvoran-synth's command line: every number within what makes a recording.
 #include "dsp/synth_options.h"
 
+#include "dsp/synth_pps_options.h"
+
 namespace zelvoran::dsp {
 namespace {
 
@@ -61,11 +63,16 @@ options::Parsed<SynthOptions> ParseSynthArgs(const std::vector<std::string>& arg
   line.Flag("--mono", mono, "leave the PPS channel out");
   int64_t seed = plan.seed;
   line.Whole("--seed", seed, kSeeds, "the noise's seed");
+  PpsOptionValues ppsValues;
+  AddPpsOptions(line, plan.pps, ppsValues);
   if (auto ending = line.Parse(args)) return *ending;
   if (start) plan.startSecondOfDay = *start;
   plan.rate = static_cast<int>(rate);
   plan.stereo = !mono;
   plan.seed = static_cast<uint32_t>(seed);
+  if (auto problem = FinishPpsOptions(ppsValues, plan.rate, plan.pps)) {
+    return options::Ending{2, *problem};
+  }
   return o;
 }
 

@@ -2,6 +2,7 @@
 //   zelvoran-synth --output FILE.wav|FILE.flac [--truth FILE] [--start HH:MM:SS[.s]]
 //     [--seconds N] [--rate HZ] [--ppm P] [--scenario FILE] [--snr-shift DB]
 //     [--snr-spread DB] [--noise-dbfs DB] [--echo MS,DB]... [--mono] [--seed N]
+//     and the PPS pulse's shape (synth_pps_options.h)
 #pragma once
 
 #include <string>

@@ -19,8 +19,6 @@ constexpr double kSweepHzPerSecond = 100'000;
 constexpr double kSweepStart = 0.002;  // the sweep is in the audio from 200 Hz
 constexpr double kSweepEnd = 0.033;    // to 3300 Hz
 constexpr double kRamp = 0.0005;
-constexpr double kPulseHigh = 0.8;
-constexpr double kPulseSeconds = 0.1;
 
 uint64_t Mix(uint64_t x) {
   x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -82,6 +80,7 @@ SyntheticSource::SyntheticSource(const RecordingPlan& plan)
     : spec_(plan),
       sweeps_(SweepsOf(plan)),
       total_(static_cast<int64_t>(std::llround(plan.seconds * plan.rate * (1 + plan.ppm * 1e-6)))),
+      pps_(plan.pps, plan.rate, plan.seed),
       random_(plan.seed) {
   for (bool highPass : {true, true, false, false}) {
     Biquad q{};
@@ -132,14 +131,6 @@ double SyntheticSource::SweepsAt(double t) {
   return sum;
 }
 
-// A pulse of 100 ms from each UTC second, its edges smooth over about a frame.
-double SyntheticSource::PulseAt(double t) const {
-  const double width = 1.0 / spec_.rate;
-  const auto step = [&](double u) { return 0.5 * std::erfc(-u / width); };
-  const double s = std::floor(t);
-  return kPulseHigh * (step(t - s) - step(t - s - kPulseSeconds) + step(t - s - 1));
-}
-
 size_t SyntheticSource::Read(float* interleaved, size_t maxFrames, double& hostSeconds) {
   hostSeconds = std::nan("");
   const size_t n =
@@ -149,7 +140,7 @@ size_t SyntheticSource::Read(float* interleaved, size_t maxFrames, double& hostS
   for (size_t i = 0; i < n; ++i, ++frame_) {
     const double t = spec_.startSecondOfDay + static_cast<double>(frame_) / cardRate;
     interleaved[i * stride] = static_cast<float>(Noise() + SweepsAt(t));
-    if (spec_.stereo) interleaved[i * stride + 1] = static_cast<float>(PulseAt(t));
+    if (spec_.stereo) interleaved[i * stride + 1] = static_cast<float>(pps_.Next(t));
   }
   return n;
 }

@@ -1,7 +1,8 @@
 // A synthetic recording of a listener's receiver: band-limited noise, the sounders of a
 // scenario swept through the audio at a given in-band SNR (sweep power over the noise power in
-// 300-3000 Hz), optional echo paths, a PPS pulse on the right channel, and a sound card whose
-// clock is off by a given ppm. It is an audio source itself, and knows its ground truth.
+// 300-3000 Hz), optional echo paths, a PPS pulse on the right channel (shaped as a card may see
+// it), and a sound card whose clock is off by a given ppm. It is an audio source itself, and knows
+// its ground truth.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "board/scenario.h"
 #include "dsp/audio_source.h"
+#include "dsp/synthetic_pps.h"
 
 namespace zelvoran::dsp {
 
@@ -29,6 +31,7 @@ struct RecordingPlan {
   double snrShift = 0;     // added to every sounder's strength, which is its SNR in dB
   double snrSpread = 0;    // each sweep's SNR drawn this much either side
   std::vector<Echo> echoes;
+  PpsPlan pps;
   uint32_t seed = 1;
   board::Scenario scenario = board::DefaultScenario();
 };
@@ -55,7 +58,6 @@ class SyntheticSource : public AudioSource {
  private:
   float Noise();
   double SweepsAt(double t);
-  double PulseAt(double t) const;
 
   struct Biquad {
     double b0, b1, b2, a1, a2;
@@ -71,6 +73,7 @@ class SyntheticSource : public AudioSource {
   int64_t total_;
   double noiseScale_;
   std::vector<Biquad> band_;
+  SyntheticPps pps_;
   std::mt19937_64 random_;
   std::normal_distribution<double> gauss_;
 };

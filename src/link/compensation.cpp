@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "link/commands.h"
+#include "platform/system_error.h"
 #include "texts/number_text.h"
 
 namespace zelvoran {
@@ -155,6 +156,32 @@ std::optional<Coefficients> ReadCompensationFile(const std::string& path, bool& 
   if (!opened) return std::nullopt;
   FileSource source(fd);
   return ReadNumbers(source);
+}
+
+namespace {
+
+// Why a file did not open for reading, looked at again now that it failed.
+std::string WhyNotOpened(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return SystemReason(errno);
+  if (!S_ISREG(st.st_mode)) return "not a regular file, so it is not read";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return SystemReason(errno);
+  ::close(fd);
+  return "it did not open";
+}
+
+}  // namespace
+
+std::string CompensationProblemText(const std::string& path, CompensationResult result) {
+  const std::string head = "Compensation file problem\n" + path + ": ";
+  if (result == CompensationResult::kOpenFailed) return head + WhyNotOpened(path);
+  if (result == CompensationResult::kBadNumber) {
+    return head +
+           "a coefficient is not a number, or the file did not read. It holds 16 numbers, one a "
+           "line, with \".\" as the decimal point; none of them was sent.";
+  }
+  return "";
 }
 
 CompensationResult LoadCompensation(const ReceiverSettings& settings, LinkState& link,

@@ -33,6 +33,11 @@ enum class CompensationResult { kNoFile, kOpenFailed, kBadNumber, kNoRoom, kSent
 // Reads CompFileName and sends the sixteen coefficients when the whole file reads well.
 CompensationResult LoadCompensation(const ReceiverSettings& settings, LinkState& link,
                                     SerialPorts& ports);
+// What the listener is told when the file named `path` did not open or did not read
+// (kOpenFailed, kBadNumber): "Compensation file problem", the file and the reason. Empty for
+// the other results.
+std::string CompensationProblemText(const std::string& path, CompensationResult result);
+
 template <class State>
 requires Composes<State, ReceiverSettings, LinkState> CompensationResult
 LoadCompensation(State& s, SerialPorts& ports) {

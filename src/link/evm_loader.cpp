@@ -54,6 +54,10 @@ std::string LoadResultText(int16_t code) {
   return kLoadMessages[static_cast<size_t>(code)];
 }
 
+std::string DownloadProgressText(int sent, int sections) {
+  return "section " + std::to_string(sent) + " of " + std::to_string(sections) + " sent";
+}
+
 uint16_t ClockDivider(uint16_t baud) {
   return static_cast<uint16_t>(Round(625000.0L / baud) - 1);
 }
@@ -157,12 +161,15 @@ int16_t EvmLoader::Load(const std::string& fileName, uint16_t baud, bool start) 
     if (!block) return kErrorReadingSectionHeader;
     headers.push_back(ParseSectionHeader(block->data()));
   }
+  int sent = 0;
   for (const SectionHeader& h : headers) {
+    if (progress_) progress_(sent++, sections);
     if (h.size <= 0 || h.dataPosition <= 0) continue;
     if (h.space >= kMemSpaces) return kErrorReadingSectionHeader;
     if (!file.Seek(h.dataPosition)) return kErrorReadingSectionData;
     if (const int16_t code = SendSection(file, h); code != kLoadSuccessful) return code;
   }
+  if (progress_) progress_(sent, sections);
 
   if (!start) {
     SendByte(kFinishCommand);

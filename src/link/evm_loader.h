@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "link/link_state.h"
@@ -31,6 +32,9 @@ enum LoadResultCode : int16_t {
 // The message of a result code (0 to 11); empty for any other.
 std::string LoadResultText(int16_t code);
 
+// How far a download has come, for the listener: "section 2 of 5 sent".
+std::string DownloadProgressText(int sent, int sections);
+
 // 625000 / baud rounded, less one: the divider of the board's serial clock.
 uint16_t ClockDivider(uint16_t baud);
 
@@ -44,6 +48,11 @@ class EvmLoader {
   int16_t TakeLoadResult();
   // DTR and RTS asserted for 2 ticks, then released at 1200 baud.
   void ResetEvm();
+  // Told the count of sections sent, and of all, as the download goes (it pumps messages, so
+  // a window can show it).
+  void SetProgress(std::function<void(int sent, int sections)> progress) {
+    progress_ = std::move(progress);
+  }
 
  private:
   int16_t Load(const std::string& fileName, uint16_t baud, bool start);
@@ -65,6 +74,7 @@ class EvmLoader {
   TickCounter& ticks_;
   uint16_t tickDeadline_ = 0;
   int16_t loadResult_ = kLoadSuccessful;
+  std::function<void(int, int)> progress_;
 };
 
 }  // namespace zelvoran

@@ -228,14 +228,17 @@ SerialPorts::Port* SerialPorts::Find(int16_t id) const {
 int16_t SerialPorts::OpenComm(std::string_view name, uint16_t receiveQueue,
                               uint16_t transmitQueue) {
   lastOpenError_ = 0;
+  lastOpenProblem_.clear();
   const int number = ComNumber(name);
   if (number < 1) return IE_BADID;
   const auto id = static_cast<int16_t>(number - 1);
   if (Find(id) != nullptr) return IE_OPEN;
   errno = 0;
-  std::unique_ptr<CommDevice> device = opener_ ? opener_(name) : nullptr;
+  OpenedDevice opened = opener_ ? opener_(name) : OpenedDevice{};
+  std::unique_ptr<CommDevice> device = std::move(opened.device);
   if (!device) {
     lastOpenError_ = errno != 0 ? errno : ENODEV;
+    lastOpenProblem_ = std::move(opened.problem);
     return IE_HARDWARE;
   }
   if (ports_.size() <= static_cast<size_t>(id)) ports_.resize(static_cast<size_t>(id) + 1);

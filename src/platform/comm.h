@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,8 +23,26 @@ class CommNotifySink {
   ~CommNotifySink() = default;
 };
 
-// Makes the device behind a COM name; nullptr when it cannot be opened.
-using DeviceOpener = std::function<std::unique_ptr<CommDevice>(std::string_view comName)>;
+// The device behind a COM name, or none; when none, why in the user's words if the opener
+// can tell more than errno does (an entry that does not parse, a recording that will not open).
+struct OpenedDevice {
+  OpenedDevice() = default;
+  OpenedDevice(std::nullptr_t) {}  // an opener returns nullptr for no device
+  template <class Device>
+  OpenedDevice(std::unique_ptr<Device> opened)  // or the device it made
+      : device(std::move(opened)) {}
+  static OpenedDevice Refused(std::string why) {
+    OpenedDevice none;
+    none.problem = std::move(why);
+    return none;
+  }
+
+  std::unique_ptr<CommDevice> device;
+  std::string problem;
+};
+
+// Makes the device behind a COM name.
+using DeviceOpener = std::function<OpenedDevice(std::string_view comName)>;
 
 // OpenComm results below zero.
 constexpr int16_t IE_BADID = -1;      // no such COM name (COM0 among them)
@@ -44,6 +63,9 @@ class SerialPorts {
   int16_t OpenComm(std::string_view name, uint16_t receiveQueue, uint16_t transmitQueue);
   // Why the last OpenComm of a device failed (errno); 0 when it opened or named no device.
   int LastOpenError() const { return lastOpenError_; }
+  // The opener's own words for why the last OpenComm of a device failed; empty when it had
+  // none.
+  const std::string& LastOpenProblem() const { return lastOpenProblem_; }
   // The system's reason (errno) when the port's device has gone; 0 while it works.
   int LostError(int16_t id) const;
   // The device's notices since the last call, oldest first; none for a bad id.
@@ -71,6 +93,7 @@ class SerialPorts {
   DeviceOpener opener_;
   std::vector<std::unique_ptr<Port>> ports_;
   int lastOpenError_ = 0;
+  std::string lastOpenProblem_;
 };
 
 }  // namespace zelvoran

@@ -16,8 +16,9 @@
 namespace zelvoran {
 namespace {
 
-// The stream needs no lower latency than this; a longer wait would only fill the kernel.
-constexpr int kGatherMs = 40;
+// The stream needs no lower latency than this (the display changes once a second); the
+// kernel holds 4 KiB, two seconds of the stream at 19200 baud.
+constexpr int kGatherMs = 100;
 
 speed_t SpeedOf(uint32_t baud) {
   switch (baud) {

@@ -109,7 +109,8 @@ void StatTable::Clear(const std::string& now) {
 }
 
 std::vector<std::string> StatTable::Report(const std::string& mainCaption, const std::string& now,
-                                           long double ppsTime, int32_t usbFrequency) const {
+                                           long double ppsTime, int32_t usbFrequency,
+                                           const RowNote& rowNote) const {
   std::vector<std::string> lines = {
       mainCaption + " statistics",
       "Start (computer clock): " + startText_,
@@ -121,6 +122,7 @@ std::vector<std::string> StatTable::Report(const std::string& mainCaption, const
     std::string line = cells_[i][0];
     for (int c = 1; c < kStatColumns; ++c) line += "  " + cells_[i][c];
     if (line.size() > 80) line.resize(80);
+    if (rowNote) line += rowNote(rows_[i]);
     lines.push_back(line);
   }
   return lines;

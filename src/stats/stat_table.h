@@ -51,9 +51,13 @@ class StatTable {
   const std::string& Cell(uint16_t row, int column) const { return cells_[row][column]; }
   const std::string& StatStartText() const { return startText_; }
 
+  // What follows a row's five cells in the report: empty for a sounder not known by name.
+  using RowNote = std::function<std::string(const StatRow&)>;
+
   // The saved report, line by line (each to be ended by CR LF).
   std::vector<std::string> Report(const std::string& mainCaption, const std::string& now,
-                                  long double ppsTime, int32_t usbFrequency) const;
+                                  long double ppsTime, int32_t usbFrequency,
+                                  const RowNote& rowNote = {}) const;
 
  private:
   void MoveRow(uint16_t from, uint16_t to);

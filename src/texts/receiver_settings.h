@@ -20,6 +20,7 @@ struct ReceiverSettings {
   bool BootOnStart = false;
   std::string StationName;
   std::string CompFileName;
+  std::string StationPosition;  // a Maidenhead locator or "lat,lon" as typed; empty if unknown
   std::array<int32_t, kPeriodSlots> Periods{};  // seconds, 0 = empty slot
   std::string ProgramDir;                       // the data files' folder, with its "/"
   std::string ComPortName = "COM1";             // up to 5 characters

@@ -26,6 +26,23 @@ class SounderTable {
   ~SounderTable() = default;
 };
 
+class SounderNames {
+ public:
+  // "  NAME" for the log line of a chirp heard at `period` with its chirp time `phase`, or
+  // nothing when no known sounder is it.
+  virtual std::string NameText(uint16_t period, long double phase) const = 0;
+
+ protected:
+  ~SounderNames() = default;
+};
+
+// Names no sounder: the log lines stay as they are without a catalogue.
+class UnnamedSounders final : public SounderNames {
+ public:
+  std::string NameText(uint16_t, long double) const override { return {}; }
+};
+inline const UnnamedSounders kUnnamedSounders;
+
 class CalibrationDisplay {
  public:
   virtual bool CalibrationShowing() const = 0;

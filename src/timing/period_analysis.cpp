@@ -71,7 +71,8 @@ std::string PeriodAnalysis::Analyse(long double chirpTime) {
     const long double meanPhase = phase - bestSum / (bestCount + 1);
     table_.AddStat(firstText, HourMinute(time_.PpsTime), static_cast<uint16_t>(bestPeriod),
                    meanPhase);
-    result = "  " + std::to_string(bestPeriod) + " " + FixedText(phase, 10, 6);
+    result = "  " + std::to_string(bestPeriod) + " " + FixedText(phase, 10, 6) +
+             names_.NameText(static_cast<uint16_t>(bestPeriod), phase);
   }
 
   ring_.RingHead = RingNext(ring_.RingHead);

@@ -35,15 +35,17 @@ void ClearDetectRing(ChirpRing& ring);
 class PeriodAnalysis {
  public:
   PeriodAnalysis(ChirpRing& ring, const ReceiverSettings& settings, const TimeBaseState& time,
-                 SounderTable& table, DetectionLog& log)
-      : ring_(ring), settings_(settings), time_(time), table_(table), log_(log) {}
+                 SounderTable& table, DetectionLog& log,
+                 const SounderNames& names = kUnnamedSounders)
+      : ring_(ring), settings_(settings), time_(time), table_(table), log_(log), names_(names) {}
   template <class State>
   requires Composes<State, ChirpRing, ReceiverSettings, TimeBaseState> PeriodAnalysis(
-      State& state, SounderTable& table, DetectionLog& log)
-      : PeriodAnalysis(state, state, state, table, log) {}
+      State& state, SounderTable& table, DetectionLog& log,
+      const SounderNames& names = kUnnamedSounders)
+      : PeriodAnalysis(state, state, state, table, log, names) {}
 
   // Stores the chirp time (seconds of day) and returns "  PERIOD PHASE" for the log line,
-  // or an empty text when no period matched.
+  // followed by the sounder's name when it is known, or an empty text when no period matched.
   std::string Analyse(long double chirpTime);
 
  private:
@@ -52,6 +54,7 @@ class PeriodAnalysis {
   const TimeBaseState& time_;
   SounderTable& table_;
   DetectionLog& log_;
+  const SounderNames& names_;
 };
 
 }  // namespace zelvoran

@@ -152,12 +152,11 @@ void TForm1::FormCreate() {
   for (int i = 0; i < kWaterfalls; ++i) Waterfalls(i)->move(x() + 22 + 22 * i, Waterfalls(i)->y());
   for (int i = 0; i < kWaterfalls; ++i) Waterfalls(i)->move(Waterfalls(i)->x(), y() + 80 + 18 * i);
   if (!receiver_.OpenPort()) {
-    boxes_.ErrorBox(OpenFailureText(DeviceOf(s.ComPortName), receiver_.ports().LastOpenError()));
+    ShowOpenFailure();
   }
   if (s.CommId >= 0) {
     if (s.BootOnStart) {
-      Download();
-      const int16_t code = loader_.TakeLoadResult();
+      const int16_t code = Download();
       if (code > 0) boxes_.ErrorBox(LoadResultText(code) + " (zelvoran.cld)");
     } else {
       Reboot1->setEnabled(false);
@@ -173,6 +172,12 @@ void TForm1::ShowDeviceNotice(const std::string& text) {
   statusBar()->showMessage(QString::fromStdString(receiver_.state().ComPortName + ": " + text));
 }
 
+void TForm1::ShowOpenFailure() {
+  const std::string& com = receiver_.state().ComPortName;
+  boxes_.ErrorBox(OpenFailureText(com, DeviceOf(com), receiver_.ports().LastOpenError(),
+                                  receiver_.ports().LastOpenProblem()));
+}
+
 std::string TForm1::DeviceOf(std::string_view comName) const {
   return PortDevice(comName, settingsFile_);
 }
@@ -180,9 +185,13 @@ std::string TForm1::DeviceOf(std::string_view comName) const {
 void TForm1::ResumeLink(bool reportCompensation) {
   receiver_.ResumeLink(this);
   const CompensationResult result = LoadCompensation(receiver_.state(), receiver_.ports());
-  if (reportCompensation && result == CompensationResult::kOpenFailed) {
-    boxes_.PlainBox("Compensation file problem");
-  }
+  if (reportCompensation) ReportCompensation(result);
+}
+
+bool TForm1::ReportCompensation(CompensationResult result) {
+  const std::string text = CompensationProblemText(receiver_.state().CompFileName, result);
+  if (!text.empty()) boxes_.PlainBox(text);
+  return !text.empty();
 }
 
 std::string TForm1::LoadFileName() const {
@@ -191,15 +200,25 @@ std::string TForm1::LoadFileName() const {
 
 void TForm1::SendSettingsToEvm() {
   receiver_.SendSettings();
-  if (LoadCompensation(receiver_.state(), receiver_.ports()) == CompensationResult::kOpenFailed) {
-    boxes_.PlainBox("Compensation file problem");
-  }
+  ReportCompensation(LoadCompensation(receiver_.state(), receiver_.ports()));
 }
 
-void TForm1::Download() {
+// The loader pumps messages as it goes, so the status line shows each section as it leaves.
+int16_t TForm1::Download() {
   downloading_ = true;
+  statusBar()->showMessage(QStringLiteral("Downloading zelvoran.cld"));
+  loader_.SetProgress([this](int sent, int sections) {
+    statusBar()->showMessage(QString::fromStdString("Downloading zelvoran.cld: " +
+                                                    DownloadProgressText(sent, sections)));
+  });
   loader_.LoadEvm(LoadFileName(), 57600, true);
+  loader_.SetProgress({});
   downloading_ = false;
+  const int16_t code = loader_.TakeLoadResult();
+  statusBar()->showMessage(QString::fromStdString(
+      code == kLoadSuccessful ? "zelvoran.cld downloaded, the board started"
+                              : "zelvoran.cld not downloaded: " + LoadResultText(code)));
+  return code;
 }
 
 void TForm1::Reboot1Click() {
@@ -209,8 +228,7 @@ void TForm1::Reboot1Click() {
     return;
   }
   receiver_.StopNotifications();
-  Download();
-  const int16_t code = loader_.TakeLoadResult();
+  const int16_t code = Download();
   if (code != 0) {
     boxes_.ErrorBox(LoadResultText(code) + " (zelvoran.cld)");
     return;  // the stream stays undecoded until a later reboot succeeds
@@ -262,15 +280,13 @@ void TForm1::Setup1Click() {
   }
   const SetupOutcome outcome = ApplySetup(s, receiver_.ports(), setupDlg_->Values());
   setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
-  if (outcome.compensation == CompensationResult::kOpenFailed) {
-    boxes_.PlainBox("Compensation file problem");
-  }
+  const bool compensationReported = ReportCompensation(outcome.compensation);
   if (!outcome.portChanged) return;
   linkWatch_.Forget();  // the port chosen now is the one wanted
   if (outcome.portOpened) {
-    ResumeLink(outcome.compensation != CompensationResult::kOpenFailed);
+    ResumeLink(!compensationReported);
   } else {
-    boxes_.ErrorBox(OpenFailureText(DeviceOf(s.ComPortName), receiver_.ports().LastOpenError()));
+    ShowOpenFailure();
   }
 }
 

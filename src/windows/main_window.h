@@ -9,6 +9,7 @@
 
 #include "app/link_watch.h"
 #include "app/receiver.h"
+#include "link/compensation.h"
 #include "link/evm_loader.h"
 #include "platform/app_paths.h"
 #include "platform/comm.h"
@@ -112,7 +113,12 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void SendSettingsToEvm();
   // A port open again while running: stream, settings and coefficients, no download.
   void ResumeLink(bool reportCompensation);
+  // "Compensation file problem" with the file and why, when it did not open or read; true
+  // when the box was shown.
+  bool ReportCompensation(CompensationResult result);
   std::string DeviceOf(std::string_view comName) const;
+  // "Unable to open COM port", with the port, its device and why.
+  void ShowOpenFailure();
   void ShowDeviceNotice(const std::string& text);
   std::string LoadFileName() const;
 
@@ -133,7 +139,8 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   TLogBox* logBox_ = nullptr;
   bool destroyed_ = false;
   bool downloading_ = false;  // the loader pumps messages: no second download, no port change
-  void Download();
+  // Downloads zelvoran.cld, showing how far it has come and how it ended; the result code.
+  int16_t Download();
 };
 
 }  // namespace zelvoran

@@ -46,23 +46,28 @@ std::string ReadableName(std::string name) {
 
 }  // namespace
 
+namespace {
+
+// Told on standard error and kept for the window's message.
+OpenedDevice Refused(const std::string& why) {
+  ReportProblem(why);
+  return OpenedDevice::Refused(why);
+}
+
+}  // namespace
+
 DeviceOpener MakeDeviceOpener(std::string settingsFile) {
-  return [settingsFile =
-              std::move(settingsFile)](std::string_view comName) -> std::unique_ptr<CommDevice> {
+  return [settingsFile = std::move(settingsFile)](std::string_view comName) -> OpenedDevice {
     const std::string device = PortDevice(comName, settingsFile);
     if (board::IsSimDevice(device)) {
       const auto options = board::ParseSimOptions(device);
       if (!options) {
-        ReportProblem(std::string(comName) + ": bad board stand-in entry \"" + device + "\"");
-        return nullptr;
+        return Refused(std::string(comName) + ": bad board stand-in entry \"" + device + "\"");
       }
       board::BoardSetup setup = board::BoardDevice::SetupFromClock();
       if (!options->scenarioFile.empty()) {
         auto scenario = board::LoadScenario(options->scenarioFile);
-        if (const auto* problem = std::get_if<std::string>(&scenario)) {
-          ReportProblem(*problem);
-          return nullptr;
-        }
+        if (const auto* problem = std::get_if<std::string>(&scenario)) return Refused(*problem);
         setup.scenario = std::get<board::Scenario>(std::move(scenario));
       }
       return std::make_unique<board::BoardDevice>(*options, setup);
@@ -73,7 +78,7 @@ DeviceOpener MakeDeviceOpener(std::string settingsFile) {
       auto report = [](const std::string& text) { ReportProblem("software board: " + text); };
       auto opened = options ? dsp::DspDevice::Open(*options, error, report) : nullptr;
       if (!opened) {
-        ReportProblem(std::string(comName) + ": software board \"" + device + "\": " + error);
+        return Refused(std::string(comName) + ": software board \"" + device + "\": " + error);
       }
       return opened;
     }

@@ -151,10 +151,30 @@ TEST(ReceiverTest, ResumingTheLinkSendsTheSettingsOnceAtTheRunningRate) {
   EXPECT_EQ(w.device->lines.back().baud, 19200u);
 }
 
-TEST(OpenFailureTextTest, NamesTheDeviceAndTheReasonWhenOneWasTried) {
-  EXPECT_EQ(OpenFailureText("", 0), "Unable to open COM port");
-  EXPECT_EQ(OpenFailureText("/dev/ttyUSB7", ENOENT),
-            "Unable to open COM port\n/dev/ttyUSB7: No such file or directory");
+TEST(OpenFailureTextTest, NamesThePortItsDeviceAndTheReason) {
+  const struct {
+    const char* com;
+    const char* device;
+    int error;
+    const char* problem;
+    const char* text;
+  } cases[] = {
+      {"COM0", "", 0, "",
+       "Unable to open COM port\nNo port is chosen (COM0). Choose one in Setup, under Port "
+       "Select, and the device it stands for beside it."},
+      {"COM1", "/dev/ttyUSB7", ENOENT, "",
+       "Unable to open COM port\nCOM1 stands for /dev/ttyUSB7.\n/dev/ttyUSB7: No such file or "
+       "directory\nSetup chooses the port and its device."},
+      {"COM2", "dsp,input=x", ENODEV, "COM2: software board \"dsp,input=x\": no such file",
+       "Unable to open COM port\nCOM2: software board \"dsp,input=x\": no such file\nSetup "
+       "chooses the port and its device."},
+      {"COM3", "", 0, "",
+       "Unable to open COM port\nCOM3 stands for no device.\nSetup chooses the port and its "
+       "device."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OpenFailureText(c.com, c.device, c.error, c.problem), c.text) << c.com;
+  }
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ TEST(SettingsTest, ReadingRulesOfEachKey) {
       {"frequency=7150.0", [](auto& s) { return s.UsbFrequency == 71500; }},
       {"frequency=30000", [](auto& s) { return s.UsbFrequency == 0; }},  // out of range
       {"frequency=abc", [](auto& s) { return s.UsbFrequency == 0; }},
+      {"position=IO83ko", [](auto& s) { return s.StationPosition == "IO83ko"; }},
+      {"position=53.5,-3.1", [](auto& s) { return s.StationPosition == "53.5,-3.1"; }},
       {"comport=COM12", [](auto& s) { return s.ComPortName == "COM1"; }},
       {"rxdelay=-0.012345", [](auto& s) { return s.RxDelay == -0.012345L; }},  // not cut
       {"rxdelay=x", [](auto& s) { return s.RxDelay == 0; }},
@@ -108,6 +110,22 @@ TEST(SettingsTest, LongPeriodListIsCutTo49Characters) {
   ReceiverState s;
   ReadSettings(s, dir.File("z.ini"));
   EXPECT_EQ(s.Periods[8], 2);  // the 49th character ends the list
+}
+
+TEST(SettingsTest, ThePositionIsWrittenOnceSetAndThenKept) {
+  TempDir dir;
+  const std::string file = dir.File("z.ini");
+  WriteFile(file, "[zelvoran]\ncomport=COM1\n");
+  ReceiverState s;
+  ReadSettings(s, file);
+  WriteSettings(s, file);
+  EXPECT_EQ(ReadFile(file).find("position"), std::string::npos) << "an older file gains no key";
+  s.StationPosition = "IO83ko";
+  WriteSettings(s, file);
+  EXPECT_NE(ReadFile(file).find("\nposition=IO83ko\n"), std::string::npos);
+  s.StationPosition.clear();
+  WriteSettings(s, file);
+  EXPECT_NE(ReadFile(file).find("\nposition=\n"), std::string::npos);
 }
 
 TEST(SettingsTest, WritingKeepsOtherSectionsAndReplacesInPlace) {

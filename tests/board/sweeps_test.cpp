@@ -92,14 +92,21 @@ TEST(SweepsTest, SweepsBelowTheThresholdAreNotReported) {
 TEST(ScenarioTest, FileLinesAndTheirErrors) {
   const auto good = ParseScenario(
       "# two sounders\ndial 10100\nsounder 600 12.5 0.01 30\n"
-      "sounder 900 1.0 0.0 20 0.25  # seldom\n");
+      "sounder 900 1.0 0.0 20 0.25  # seldom\n"
+      "sounder 300 78 0.0123 30 1 Inskip\n"
+      "sounder 300 240 0.01 30 Akrotiri 240 \n");
   ASSERT_TRUE(std::holds_alternative<Scenario>(good));
   const Scenario& s = std::get<Scenario>(good);
   EXPECT_EQ(s.dialKHz, 10100);
-  ASSERT_EQ(s.sounders.size(), 2u);
+  ASSERT_EQ(s.sounders.size(), 4u);
   EXPECT_EQ(s.sounders[1].heard, 0.25);
+  EXPECT_EQ(s.sounders[1].name, "");
+  EXPECT_EQ(s.sounders[2].heard, 1);
+  EXPECT_EQ(s.sounders[2].name, "Inskip");
+  EXPECT_EQ(s.sounders[3].heard, 1);
+  EXPECT_EQ(s.sounders[3].name, "Akrotiri 240");
   for (const char* bad : {"sounder 600 12.5", "sounder 600 700 0 30", "dial 0", "beacon 1",
-                          "sounder 600 1 0 30 1 extra", "sounder 30 1 0 30"}) {
+                          "sounder 600 1 0 30 2 too often", "sounder 30 1 0 30"}) {
     const auto result = ParseScenario(bad);
     ASSERT_TRUE(std::holds_alternative<std::string>(result)) << bad;
     EXPECT_EQ(std::get<std::string>(result).rfind("scenario line 1: ", 0), 0u);

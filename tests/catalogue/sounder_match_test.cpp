@@ -94,10 +94,10 @@ TEST(SounderMatch, TheDelayNearestItsWindowsMiddleWins) {
 }
 
 TEST(SounderMatch, Texts) {
-  EXPECT_EQ(DelayText(12'344'999), "+12.34");
-  EXPECT_EQ(DelayText(12'345'000), "+12.35");
-  EXPECT_EQ(DelayText(-1'500'000), "-1.50");
-  EXPECT_EQ(DelayText(-4'000), "+0.00");
+  EXPECT_EQ(PathDelayText(12'344'999), "+12.34");
+  EXPECT_EQ(PathDelayText(12'345'000), "+12.35");
+  EXPECT_EQ(PathDelayText(-1'500'000), "-1.50");
+  EXPECT_EQ(PathDelayText(-4'000), "+0.00");
   EXPECT_EQ(KmText(419.6), "420");
 }
 

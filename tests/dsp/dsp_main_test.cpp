@@ -65,6 +65,45 @@ TEST(DspMainTest, BadInputGivesOneLineAndExitTwo) {
   EXPECT_EQ(good.err, "");
 }
 
+// What the listener should know about the PPS channel is one line each on standard error;
+// the run still captures its stream and ends well.
+TEST(DspMainTest, SaysOnceWhenThePpsLooksInvertedOrHasNoEdges) {
+  testing::TempDir dir;
+  const auto write = [&](const std::string& name, double height, bool inverted) {
+    RecordingPlan plan;
+    plan.seconds = 7;
+    plan.scenario.sounders.clear();
+    plan.pps.height = height;
+    plan.pps.inverted = inverted;
+    std::string error;
+    EXPECT_TRUE(WriteRecording(plan, dir.File(name), error)) << error;
+    return "--input " + dir.File(name) + " --start 12:00:00 --capture " + dir.File("s.bin");
+  };
+  const std::string upright = write("upright.wav", 0.8, false);
+  const std::string inverted = write("inverted.wav", 0.8, true);
+  const std::string dead = write("dead.wav", 0, false);
+  const struct {
+    std::string args;
+    std::string said;  // the start of the one line, or nothing
+  } cases[] = {
+      {upright, ""},
+      {upright + " --polarity rising", ""},
+      {inverted, ""},
+      {inverted + " --polarity falling", ""},
+      {inverted + " --polarity rising",
+       "zelvoran-dsp: the PPS pulse on the right channel looks inverted: it leads with its "
+       "falling edges, and the rising ones, 100 ms later, are taken as on time\n"},
+      {dead,
+       "zelvoran-dsp: no PPS edge on the right channel in the first 5 s (peak silence, "
+       "RMS silence)\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = RunDsp(c.args);
+    EXPECT_EQ(run.code, 0) << c.args;
+    EXPECT_EQ(run.err, c.said) << c.args;
+  }
+}
+
 TEST(DspMainTest, ServesTheStreamOnAPseudoTerminalInRealTime) {
   testing::TempDir dir;
   RecordingPlan plan;

@@ -104,5 +104,30 @@ TEST(CompensationTest, FilesThatNeverEndOrNeverOpen) {
   }
 }
 
+TEST(CompensationTest, AProblemNamesTheFileAndWhy) {
+  testing::TempDir dir;
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  const std::string bad = dir.File("bad.txt");
+  testing::WriteFile(bad, "0.5\r\nabc\r\n");
+  const struct {
+    std::string file;
+    CompensationResult result;
+    std::string text;
+  } cases[] = {
+      {"/nonexistent/comp.txt", CompensationResult::kOpenFailed,
+       "Compensation file problem\n/nonexistent/comp.txt: No such file or directory"},
+      {dir.File("fifo"), CompensationResult::kOpenFailed,
+       "Compensation file problem\n" + dir.File("fifo") +
+           ": not a regular file, so it is not read"},
+      {bad, CompensationResult::kBadNumber,
+       "Compensation file problem\n" + bad +
+           ": a coefficient is not a number, or the file did not read. It holds 16 numbers, one a "
+           "line, with \".\" as the decimal point; none of them was sent."},
+      {bad, CompensationResult::kSent, ""},
+      {"", CompensationResult::kNoFile, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CompensationProblemText(c.file, c.result), c.text);
+}
+
 }  // namespace
 }  // namespace zelvoran

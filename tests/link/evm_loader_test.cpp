@@ -155,9 +155,15 @@ TEST(EvmLoaderTest, RecordsOfOrdinaryLongAndBlockSections) {
   record(2, 0x0020, 3, {0xABCDEF, 0xABCDEF, 0xABCDEF});
   for (uint8_t b : {0x04, 0x12, 0x34}) expected.push_back(b);
   f.device->ackAfter = expected.size();  // the board answers once the start command is in
+  std::vector<std::string> progress;
+  f.loader.SetProgress(
+      [&](int sent, int sections) { progress.push_back(DownloadProgressText(sent, sections)); });
   EXPECT_EQ(f.Load(f.Write("p.cld", WriteCld(image))), 0);
   EXPECT_EQ(f.device->sent, expected);
   EXPECT_EQ(f.device->lines.back().baud, 57600u);
+  EXPECT_EQ(progress, (std::vector<std::string>{"section 0 of 4 sent", "section 1 of 4 sent",
+                                                "section 2 of 4 sent", "section 3 of 4 sent",
+                                                "section 4 of 4 sent"}));
 }
 
 TEST(EvmLoaderTest, SilentBoardsAndFinishing) {

@@ -122,6 +122,8 @@ TEST(ProgramOptionsTest, TheSoftwareBoardsValues) {
       {{"--device", "x", "--nmea", "/dev/ttyACM0,0x2580"}, "--nmea: wants DEVICE[,BAUD]"},
       {{"--device", "x", "--nmea", "/dev/ttyACM0", "--gpsd", "localhost"}, "--nmea excludes"},
       {{"--device", "x", "--pps", "middle"}, "--pps: must be left, right or none"},
+      {{"--device", "x", "--polarity", "falling"}, nullptr},
+      {{"--device", "x", "--polarity", "up"}, "--polarity: must be rising, falling or auto"},
       {{"--device", "x", "--input", "a.wav"}, "--input excludes --device"},
       {{"--input", "a.wav"}, "a recording needs --start"},
       {{}, "give either --input FILE or --device NAME"},
@@ -142,8 +144,9 @@ TEST(ProgramOptionsTest, TheSoftwareBoardsValues) {
       EXPECT_EQ(run.text.rfind(c.says, 0), 0u) << line << ": " << run.text;
     }
   }
-  const auto parsed = dsp::ParseDspArgs({"--input", "a.flac", "--start", "23:59:58.25", "--pps",
-                                         "left", "--capture", "-", "--seconds", "2.5"});
+  const auto parsed =
+      dsp::ParseDspArgs({"--input", "a.flac", "--start", "23:59:58.25", "--pps", "left",
+                         "--capture", "-", "--seconds", "2.5", "--polarity", "rising"});
   ASSERT_TRUE(std::holds_alternative<dsp::DspOptions>(parsed)) << Of(parsed).text;
   const auto& o = std::get<dsp::DspOptions>(parsed);
   EXPECT_EQ(o.input, "a.flac");
@@ -151,6 +154,9 @@ TEST(ProgramOptionsTest, TheSoftwareBoardsValues) {
   EXPECT_EQ(o.pps, dsp::PpsChannel::Left);
   EXPECT_EQ(o.capture, "-");
   EXPECT_EQ(*o.seconds, 2.5);
+  EXPECT_EQ(o.polarity, dsp::PpsPolarity::Rising);
+  EXPECT_EQ(std::get<dsp::DspOptions>(dsp::ParseDspArgs({"--device", "x"})).polarity,
+            dsp::PpsPolarity::Auto);
 }
 
 TEST(ProgramOptionsTest, TheSynthesisersNumbers) {
@@ -170,6 +176,11 @@ TEST(ProgramOptionsTest, TheSynthesisersNumbers) {
       {{"--noise-dbfs", "0"}, "--noise-dbfs: must be a number at least -200 and below 0"},
       {{"--ppm", "-37.5"}, nullptr},
       {{"--mono", "--mono"}, "--mono: At Most 1"},
+      {{"--pps-edge", "rc", "--pps-edge-us", "1000"}, nullptr},
+      {{"--pps-edge", "rc"}, "--pps-edge other than sharp needs --pps-edge-us above 0"},
+      {{"--pps-edge", "square"}, "--pps-edge: must be sharp, linear, rc or divider"},
+      {{"--pps-band-hz", "24000"}, "--pps-band-hz must be below half the rate"},
+      {{"--pps-height", "1.5"}, "--pps-height: must be a number from 0 to 1"},
   };
   for (const auto& c : cases) {
     const Outcome run = Of(dsp::ParseSynthArgs(With({"--output", "a.flac"}, c.args)));
@@ -180,14 +191,20 @@ TEST(ProgramOptionsTest, TheSynthesisersNumbers) {
       EXPECT_EQ(run.text.rfind(c.says, 0), 0u) << c.args[0] << ": " << run.text;
     }
   }
-  const auto parsed = dsp::ParseSynthArgs({"--output", "a.flac", "--echo", "5,-3", "--echo",
-                                           "1.5,-10", "--seed", "4294967295", "--mono"});
+  const auto parsed =
+      dsp::ParseSynthArgs({"--output", "a.flac", "--echo", "5,-3", "--echo", "1.5,-10", "--seed",
+                           "4294967295", "--mono", "--pps-edge", "linear", "--pps-edge-us", "40",
+                           "--pps-width-ms", "20", "--pps-inverted"});
   ASSERT_TRUE(std::holds_alternative<dsp::SynthOptions>(parsed));
   const auto& plan = std::get<dsp::SynthOptions>(parsed).plan;
   ASSERT_EQ(plan.echoes.size(), 2u);
   EXPECT_EQ(plan.echoes[1].delayMs, 1.5);
   EXPECT_EQ(plan.seed, 4294967295u);
   EXPECT_FALSE(plan.stereo);
+  EXPECT_EQ(plan.pps.shape, dsp::PpsEdgeShape::Linear);
+  EXPECT_DOUBLE_EQ(plan.pps.edgeSeconds, 40e-6);
+  EXPECT_DOUBLE_EQ(plan.pps.widthSeconds, 0.02);
+  EXPECT_TRUE(plan.pps.inverted);
   EXPECT_EQ(Of(dsp::ParseSynthArgs({})).text, "--output is required");
 }
 

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -102,7 +103,10 @@ class MainWindowTest : public QObject {
   void startsWithoutSettingsFile() {
     Window w;
     QCOMPARE(w.form->windowTitle(), QStringLiteral("Chirp Beacons "));
-    QCOMPARE(w.boxes.shown, std::vector<std::string>{"error: Unable to open COM port"});
+    QCOMPARE(w.boxes.shown, std::vector<std::string>{"error: Unable to open COM port\nNo port is "
+                                                     "chosen (COM0). Choose one in Setup, under "
+                                                     "Port Select, and the device it stands for "
+                                                     "beside it."});
     QCOMPARE(w.form->receiver().state().ComPortName, std::string("COM0"));
     QVERIFY(w.form->receiver().state().CommId < 0);
     QCOMPARE(w.form->TimeEdit->text(), QStringLiteral(" NO EVM"));
@@ -270,8 +274,15 @@ class MainWindowTest : public QObject {
     const QRegularExpression hms(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
     QTRY_VERIFY_WITH_TIMEOUT(hms.match(w.form->TimeEdit->text()).hasMatch(), 3000);
     w.form->TimeEdit->setText(QStringLiteral("rebooting"));
+    QStringList status;  // the status line as the download goes
+    connect(w.form->statusBar(), &QStatusBar::messageChanged,
+            [&](const QString& message) { status << message; });
     w.form->Reboot1Click();
     QCOMPARE(w.boxes.shown, std::vector<std::string>{});
+    QVERIFY(status.size() >= 3);
+    QCOMPARE(status.front(), QStringLiteral("Downloading zelvoran.cld"));
+    QVERIFY(status.contains(QStringLiteral("Downloading zelvoran.cld: section 5 of 5 sent")));
+    QCOMPARE(status.back(), QStringLiteral("zelvoran.cld downloaded, the board started"));
     QTRY_VERIFY_WITH_TIMEOUT(hms.match(w.form->TimeEdit->text()).hasMatch(), 3000);
   }
 
@@ -280,11 +291,15 @@ class MainWindowTest : public QObject {
         "[zelvoran]\ncomport=COM1\nqtmboot=TRUE\ncompfile=/nonexistent/comp.txt\n"
         "[ports]\nCOM1=sim\n");
     QCOMPARE(w.boxes.shown, (std::vector<std::string>{"error: Can't find load file (zelvoran.cld)",
-                                                      "plain: Compensation file problem"}));
+                                                      "plain: Compensation file problem\n"
+                                                      "/nonexistent/comp.txt: No such file or "
+                                                      "directory"}));
     QCOMPARE(w.form->receiver().state().CommDcb.BaudRate, 19200u);
     w.boxes.shown.clear();
     w.form->Reboot1Click();
     QCOMPARE(w.boxes.shown, std::vector<std::string>{"error: Can't find load file (zelvoran.cld)"});
+    QCOMPARE(w.form->statusBar()->currentMessage(),
+             QStringLiteral("zelvoran.cld not downloaded: Can't find load file"));
   }
 
   void rebootWithoutAPortSaysSo() {
@@ -411,8 +426,29 @@ class MainWindowTest : public QObject {
   void aDeviceThatDoesNotOpenIsNamedWithTheReason() {
     Window w("[zelvoran]\ncomport=COM2\n[ports]\nCOM2=/nonexistent/ttyUSB9\n");
     QCOMPARE(w.boxes.shown, std::vector<std::string>{"error: Unable to open COM port\n"
+                                                     "COM2 stands for /nonexistent/ttyUSB9.\n"
                                                      "/nonexistent/ttyUSB9: No such file or "
-                                                     "directory"});
+                                                     "directory\nSetup chooses the port and its "
+                                                     "device."});
+  }
+
+  // An entry the opener cannot read is shown with the opener's reason, not the system's.
+  void anEntryThatDoesNotParseIsShownWithItsReason() {
+    const struct {
+      const char* entry;
+      const char* says;
+    } cases[] = {
+        {"sim,speed=fast", "COM2: bad board stand-in entry \"sim,speed=fast\""},
+        {"dsp,input=/nonexistent/night.wav", "COM2: software board \"dsp,input=/nonexistent/"},
+    };
+    for (const auto& c : cases) {
+      Window w(std::string("[zelvoran]\ncomport=COM2\n[ports]\nCOM2=") + c.entry + "\n");
+      QCOMPARE(w.boxes.shown.size(), size_t{1});
+      QVERIFY2(
+          w.boxes.shown[0].rfind(std::string("error: Unable to open COM port\n") + c.says, 0) == 0,
+          w.boxes.shown[0].c_str());
+      QVERIFY(w.boxes.shown[0].find("No such device") == std::string::npos);
+    }
   }
 
   void showsTimeLevelAndPpsFromTheBoardStandIn() {

@@ -220,7 +220,8 @@ class DialogsTest : public QObject {
       p.setup.done(1);
     });
     p.form->Setup1Click();
-    QCOMPARE(p.boxes.shown, std::vector<std::string>{"error: Unable to open COM port"});
+    QCOMPARE(p.boxes.shown.size(), size_t{1});
+    QVERIFY(p.boxes.shown[0].rfind("error: Unable to open COM port\nNo port is chosen", 0) == 0);
 
     std::vector<uint8_t> expected = {0xC0, 0x00, 0x00, 0xC0, 0x01, 0x3C, 0xC0, 0x02, 0x00};
     for (uint8_t i = 0; i < 16; ++i) {
