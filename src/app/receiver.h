@@ -38,6 +38,8 @@ class Receiver : private DetectionLog, private SounderTable {
   SounderNaming& naming() { return naming_; }
   const SounderNaming& naming() const { return naming_; }
   Waterfall& waterfall(int i) { return waterfalls_[static_cast<size_t>(i)]; }
+  const Waterfall& waterfall(int i) const { return waterfalls_[static_cast<size_t>(i)]; }
+  const StatTable& stats() const { return stats_; }
 
   // Decoder and time base back to their start: nothing decoded, no time set.
   void ResetDecoder();

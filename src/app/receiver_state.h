@@ -2,7 +2,9 @@
 // is declared beside the component that writes it; this is their composition.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 #include "link/link_state.h"
 #include "texts/receiver_settings.h"
@@ -11,9 +13,31 @@
 
 namespace zelvoran {
 
+// Where a window stood on the screen (its frame's top-left corner) and whether it showed.
+struct WindowPlace {
+  int32_t left = 0;
+  int32_t top = 0;
+  bool shown = false;
+  bool operator==(const WindowPlace&) const = default;
+};
+
+// The windows whose places the settings file keeps: the main window, the log and statistics
+// windows, then the eight waterfalls.
+enum PlacedWindow {
+  kMainPlace,
+  kLogPlace,
+  kStatPlace,
+  kFirstWaterfallPlace,
+  kPlacedWindows = kFirstWaterfallPlace + 8
+};
+
 // What only the windows write.
 struct WindowState {
   int16_t SelectedWaterfall = 0;
+  // Nothing for a window whose place is not known yet: it starts where it always did.
+  std::array<std::optional<WindowPlace>, kPlacedWindows> Places{};
+  // The log, statistics and waterfall windows stay above the main window.
+  bool StayOnTop = true;
 };
 
 struct ReceiverState : TimeBaseState,

@@ -1,6 +1,8 @@
 // Keys, defaults and reading rules of the settings file.
 #include "app/settings.h"
 
+#include <charconv>
+
 #include "app/frequency_entry.h"
 #include "platform/file_replace.h"
 #include "platform/profile.h"
@@ -30,6 +32,39 @@ int16_t Low16(int32_t value) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value)));
 }
 
+// The keys of the placed windows, in the order of PlacedWindow.
+constexpr const char* kPlaceKeys[kPlacedWindows] = {
+    "main",       "log",        "statistics", "waterfall1", "waterfall2", "waterfall3",
+    "waterfall4", "waterfall5", "waterfall6", "waterfall7", "waterfall8"};
+
+// "LEFT,TOP,shown" or "LEFT,TOP,hidden"; nothing for any other text.
+std::optional<WindowPlace> PlaceOf(std::string_view text) {
+  WindowPlace place;
+  const char* at = text.data();
+  const char* end = text.data() + text.size();
+  for (int32_t* value : {&place.left, &place.top}) {
+    const auto read = std::from_chars(at, end, *value);
+    if (read.ec != std::errc() || read.ptr == end || *read.ptr != ',') return std::nullopt;
+    at = read.ptr + 1;
+  }
+  const std::string_view state(at, static_cast<size_t>(end - at));
+  if (state != "shown" && state != "hidden") return std::nullopt;
+  place.shown = state == "shown";
+  return place;
+}
+
+std::string PlaceText(const WindowPlace& place) {
+  return std::to_string(place.left) + "," + std::to_string(place.top) + "," +
+         (place.shown ? "shown" : "hidden");
+}
+
+void ReadWindows(WindowState& w, const ProfileFile& file) {
+  for (size_t i = 0; i < w.Places.size(); ++i) {
+    w.Places[i] = PlaceOf(file.String(kWindowsSection, kPlaceKeys[i], "", kNumberBuffer));
+  }
+  w.StayOnTop = file.String(kWindowsSection, "ontop", "TRUE", 6) != "FALSE";
+}
+
 // A value holds no line end, so that fallback comes back only for a key that is not there.
 bool HasKey(const ProfileFile& file, std::string_view key) {
   return file.String(kSettingsSection, key, "\n", kNameBuffer) != "\n";
@@ -37,8 +72,18 @@ bool HasKey(const ProfileFile& file, std::string_view key) {
 
 }  // namespace
 
+void SetWindowKeys(const WindowState& w, ProfileFile& file) {
+  for (size_t i = 0; i < w.Places.size(); ++i) {
+    if (w.Places[i]) file.Set(kWindowsSection, kPlaceKeys[i], PlaceText(*w.Places[i]));
+  }
+  file.Set(kWindowsSection, "ontop", w.StayOnTop ? "TRUE" : "FALSE");
+}
+
 void ReadSettings(ReceiverState& s, const std::string& fileName) {
-  const ProfileFile file = ProfileFile::Load(fileName).value_or(ProfileFile{});
+  ReadSettings(s, ProfileFile::Load(fileName).value_or(ProfileFile{}));
+}
+
+void ReadSettings(ReceiverState& s, const ProfileFile& file) {
   auto text = [&](std::string_view key, std::string_view fallback, size_t bufferSize) {
     return file.String(kSettingsSection, key, fallback, bufferSize);
   };
@@ -58,6 +103,25 @@ void ReadSettings(ReceiverState& s, const std::string& fileName) {
   s.PpsInverted = text("PPS", "normal", 9) == "inverted";
   // Absent from older files: no frequency until one is typed. An unusable value is the same.
   ApplyFrequency(s, text("frequency", "", kFrequencyBuffer));
+  ReadWindows(s, file);
+}
+
+void SetSettingsKeys(const ReceiverState& s, ProfileFile& file) {
+  file.Set(kSettingsSection, "comport", s.ComPortName);
+  file.Set(kSettingsSection, "qtmboot", s.BootOnStart ? "TRUE" : "FALSE");
+  file.Set(kSettingsSection, "gain", std::to_string(s.CodecGain));
+  file.Set(kSettingsSection, "threshold", FixedText(s.Threshold, 10, 2));
+  file.Set(kSettingsSection, "NMEAOffset", std::to_string(s.NmeaOffset));
+  file.Set(kSettingsSection, "rxdelay", FixedText(s.RxDelay, 10, 6));
+  file.Set(kSettingsSection, "name", s.StationName);
+  file.Set(kSettingsSection, "compfile", s.CompFileName);
+  file.Set(kSettingsSection, "periods", FormatPeriods(s));
+  file.Set(kSettingsSection, "PPS", s.PpsInverted ? "inverted" : "normal");
+  file.Set(kSettingsSection, "frequency", FrequencyText(s));
+  // Older files gain no key until a position is set; once there, it stays, emptied or not.
+  if (!s.StationPosition.empty() || HasKey(file, "position")) {
+    file.Set(kSettingsSection, "position", s.StationPosition);
+  }
 }
 
 std::optional<std::string> WriteSettings(const ReceiverState& s, const std::string& fileName) {
@@ -65,21 +129,7 @@ std::optional<std::string> WriteSettings(const ReceiverState& s, const std::stri
   auto file = ProfileFile::Load(fileName, &problem);
   // Writing over a file that could not be read would lose its other sections.
   if (!file) return "Cannot write the settings file " + problem;
-  file->Set(kSettingsSection, "comport", s.ComPortName);
-  file->Set(kSettingsSection, "qtmboot", s.BootOnStart ? "TRUE" : "FALSE");
-  file->Set(kSettingsSection, "gain", std::to_string(s.CodecGain));
-  file->Set(kSettingsSection, "threshold", FixedText(s.Threshold, 10, 2));
-  file->Set(kSettingsSection, "NMEAOffset", std::to_string(s.NmeaOffset));
-  file->Set(kSettingsSection, "rxdelay", FixedText(s.RxDelay, 10, 6));
-  file->Set(kSettingsSection, "name", s.StationName);
-  file->Set(kSettingsSection, "compfile", s.CompFileName);
-  file->Set(kSettingsSection, "periods", FormatPeriods(s));
-  file->Set(kSettingsSection, "PPS", s.PpsInverted ? "inverted" : "normal");
-  file->Set(kSettingsSection, "frequency", FrequencyText(s));
-  // Older files gain no key until a position is set; once there, it stays, emptied or not.
-  if (!s.StationPosition.empty() || HasKey(*file, "position")) {
-    file->Set(kSettingsSection, "position", s.StationPosition);
-  }
+  SetSettingsKeys(s, *file);
   if (auto error = file->Save(fileName)) return "Cannot write the settings file " + *error;
   return std::nullopt;
 }

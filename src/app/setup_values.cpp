@@ -1,7 +1,6 @@
 // Ranges and conversions of the setup dialog.
 #include "app/setup_values.h"
 
-#include "link/commands.h"
 #include "platform/utf8_text.h"
 #include "texts/number_text.h"
 
@@ -78,7 +77,7 @@ std::optional<SetupRefusal> RefuseSetup(const SetupValues& filled, const SetupVa
   return std::nullopt;
 }
 
-SetupOutcome ApplySetup(ReceiverState& s, SerialPorts& ports, const SetupValues& v) {
+bool StoreSetup(ReceiverState& s, const SetupValues& v) {
   const char oldDigit = PortDigit(s.ComPortName);
   const char digit = static_cast<char>('1' + (v.port >= 0 && v.port <= 3 ? v.port : -1));
   // A name too short to hold a digit becomes a COM name.
@@ -86,27 +85,15 @@ SetupOutcome ApplySetup(ReceiverState& s, SerialPorts& ports, const SetupValues&
   s.ComPortName[3] = digit;
   s.BootOnStart = v.boot;
   s.PpsInverted = v.ppsInverted;
-  SendPpsPolarity(s, ports, s.PpsInverted);
-  SendGain(s, ports, static_cast<uint8_t>(v.gain & 0xFF));
+  // The gain command carries the low 8 bits, and the settings keep what the board was sent.
+  s.CodecGain = static_cast<int16_t>(static_cast<uint8_t>(v.gain & 0xFF));
   s.StationName = CutToBytes(v.name, kMostTextBytes);
   s.CompFileName = CutToBytes(v.compFile, kMostTextBytes);
-  SetupOutcome outcome{LoadCompensation(s, ports), false, false};
   if (const auto t = FixedTextToReal(v.threshold); ThresholdTaken(t)) s.Threshold = *t;
-  SendThreshold(s, ports, s.Threshold);
   if (const auto o = FixedTextToReal(v.nmeaOffset); NmeaOffsetTaken(o)) {
     s.NmeaOffset = static_cast<int16_t>(Round(*o));
   }
-  if (digit != oldDigit || v.deviceChanged) {
-    outcome.portChanged = true;
-    ports.EnableCommNotification(s.CommId, nullptr, 0, 0);
-    ports.FlushComm(s.CommId, kReceiveQueue);
-    ports.FlushComm(s.CommId, kTransmitQueue);
-    ports.CloseComm(s.CommId);
-    s.CommId = ports.OpenComm(s.ComPortName, 8192, 256);
-    s.CommDcb.Id = static_cast<uint8_t>(s.CommId & 0xFF);
-    outcome.portOpened = s.CommId >= 0;
-  }
-  return outcome;
+  return digit != oldDigit || v.deviceChanged;
 }
 
 }  // namespace zelvoran

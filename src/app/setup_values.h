@@ -6,8 +6,6 @@
 #include <string>
 
 #include "app/receiver_state.h"
-#include "link/compensation.h"
-#include "platform/comm.h"
 
 namespace zelvoran {
 
@@ -41,14 +39,8 @@ struct SetupRefusal {
 // shown with a regional comma, a value from the settings file beyond the range).
 std::optional<SetupRefusal> RefuseSetup(const SetupValues& filled, const SetupValues& v);
 
-struct SetupOutcome {
-  CompensationResult compensation;
-  bool portChanged;
-  bool portOpened;  // when changed: the new port opened
-};
-
-// Stores and sends the values, reads the compensation file again and, when the port or its
-// device changed, closes the old one and opens the new one (without rate or notifications).
-SetupOutcome ApplySetup(ReceiverState& s, SerialPorts& ports, const SetupValues& v);
+// Stores the values in the settings (gain included, which is then to be sent); a threshold or
+// NMEA offset out of its range leaves the old value. True when the port or its device changed.
+bool StoreSetup(ReceiverState& s, const SetupValues& v);
 
 }  // namespace zelvoran

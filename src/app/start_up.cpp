@@ -3,6 +3,7 @@
 #include "app/start_up.h"
 
 #include "app/settings.h"
+#include "app/settings_file.h"
 
 namespace zelvoran {
 
@@ -11,6 +12,7 @@ void StartReceiver(Receiver& receiver, const std::string& settingsFile, const st
   receiver.ResetDecoder();
   ReadSettings(s, settingsFile);
   for (int i = 0; i < kWaterfalls; ++i) receiver.waterfall(i).Reset();
+  ReadWaterfallChoices(receiver, settingsFile);
   receiver.stats().Start(now);
   s.SelectedWaterfall = -1;
 }

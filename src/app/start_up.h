@@ -9,9 +9,9 @@
 namespace zelvoran {
 
 // The decoder and the time base back to their start, the settings read from `settingsFile`
-// (an empty name or a file that does not read gives every default), the eight waterfalls idle
-// with cleared pictures, the statistics table empty and started at `now`, and no waterfall
-// selected yet.
+// (an empty name or a file that does not read gives every default), the eight waterfalls with
+// cleared pictures on the slots and chirp times the file names (idle without), the statistics
+// table empty and started at `now`, and no waterfall selected yet.
 void StartReceiver(Receiver& receiver, const std::string& settingsFile, const std::string& now);
 
 }  // namespace zelvoran

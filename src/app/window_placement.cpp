@@ -25,4 +25,12 @@ std::vector<QPoint> BesideMainWindow(const QRect& screen, const QRect& mainFrame
   return corners;
 }
 
+QPoint HeldOnScreen(const QRect& screen, const QPoint& corner, const QSize& frame) {
+  const int left =
+      std::max(screen.left(), std::min(corner.x(), screen.right() - frame.width() + 1));
+  const int top =
+      std::max(screen.top(), std::min(corner.y(), screen.bottom() - frame.height() + 1));
+  return {left, top};
+}
+
 }  // namespace zelvoran

@@ -16,4 +16,8 @@ namespace zelvoran {
 std::vector<QPoint> BesideMainWindow(const QRect& screen, const QRect& mainFrame, int rowBottom,
                                      const std::vector<QSize>& frames);
 
+// The top-left corner nearest to `corner` at which a window of the given frame size lies
+// wholly on the screen (at its top-left when it is larger than the screen).
+QPoint HeldOnScreen(const QRect& screen, const QPoint& corner, const QSize& frame);
+
 }  // namespace zelvoran

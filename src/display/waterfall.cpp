@@ -66,7 +66,7 @@ void Waterfall::ClearPicture() {
 }
 
 void Waterfall::Capture(uint8_t sample, bool trigger, int32_t period) {
-  if (trigger) Trigger(period);
+  if (trigger) Trigger(period, time_.PpsTime);
   const int y = kPlotBottom - Row;
   const uint8_t v = 255 - sample;
   const int x0 = static_cast<int>(Column);
@@ -84,8 +84,8 @@ void Waterfall::Capture(uint8_t sample, bool trigger, int32_t period) {
   }
 }
 
-void Waterfall::Trigger(int32_t period) {
-  const auto hour = static_cast<int16_t>(Trunc(time_.PpsTime / 3600));
+void Waterfall::Trigger(int32_t period, long double utcSecond) {
+  const auto hour = static_cast<int16_t>(Trunc(utcSecond / 3600));
   Row = 0;
   if (LastHour == -1) LastHour = hour;
   int x0 = static_cast<int>(Column);
@@ -100,9 +100,30 @@ void Waterfall::Trigger(int32_t period) {
     LastHour = hour;
     HourTick(x0);
   }
-  long double next = time_.PpsTime + period;
+  long double next = utcSecond + period;
   if (next > 86399) next -= 86400;
   SetNextLabel("next: " + TimeText(static_cast<long double>(Round(next))).substr(0, 8));
+}
+
+void Waterfall::SkipCapture(long double utcSecond) {
+  const int32_t period = Period();
+  if (ChirpMs < 0 || period <= 0) return;
+  Trigger(period, utcSecond);
+  Row = -1;
+  Column += period / 300.0L;
+  observer_.WaterfallPictureChanged(index_);
+}
+
+bool Waterfall::RestorePicture(const QImage& picture, long double column, int16_t lastHour,
+                               const std::string& nextLabel) {
+  if (picture.size() != image_.size()) return false;
+  image_ = picture.convertToFormat(QImage::Format_RGB32);
+  Column = column;
+  LastHour = lastHour;
+  Row = -1;
+  SetNextLabel(nextLabel);
+  observer_.WaterfallPictureChanged(index_);
+  return true;
 }
 
 void Waterfall::Scroll(int by) {

@@ -76,6 +76,15 @@ class Waterfall {
     }
   }
 
+  // A capture that fell due while the receiver was not running, at UTC second of day
+  // `utcSecond`: the column moves on blank, with the scroll, hour tick and next-capture label
+  // that capture would have made.
+  void SkipCapture(long double utcSecond);
+  // A picture saved by an earlier run, with where its capture had come to; no capture is in
+  // progress. A picture of another size is not taken (false).
+  bool RestorePicture(const QImage& picture, long double column, int16_t lastHour,
+                      const std::string& nextLabel);
+
   // The period this window folds at (0 for an empty slot).
   int32_t Period() const { return settings_.Periods[PeriodIndex < kPeriodSlots ? PeriodIndex : 0]; }
   const QImage& picture() const { return image_; }
@@ -116,7 +125,7 @@ class Waterfall {
   };
 
   void Capture(uint8_t sample, bool trigger, int32_t period);
-  void Trigger(int32_t period);
+  void Trigger(int32_t period, long double utcSecond);
   void Scroll(int by);
   void HourTick(int x0);
   void Line(int x0, int y0, int x1, int y1);  // end point not drawn

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/system_error.h"
 
@@ -13,6 +15,20 @@ namespace zelvoran {
 namespace {
 
 constexpr int kMostLinks = 40;  // the kernel's own limit on a chain of links
+constexpr const char* kTemporaryMark = ".new.";
+
+// "zelvoran.ini.new.1234" for "zelvoran.ini", and the bare ".new" that older versions wrote.
+bool IsTemporaryOf(const std::string& name, const std::string& file) {
+  const std::string bare = file + ".new";
+  if (name == bare) return true;
+  if (name.size() <= bare.size() + 1 || name.compare(0, bare.size() + 1, bare + ".") != 0) {
+    return false;
+  }
+  for (size_t i = bare.size() + 1; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+  }
+  return true;
+}
 
 std::string FolderOf(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -92,12 +108,12 @@ std::string ReplacedFile(const std::string& path) {
 }
 
 std::string ReplacementTemporary(const std::string& path) {
-  return ReplacedFile(path) + ".new";
+  return ReplacedFile(path) + kTemporaryMark + std::to_string(::getpid());
 }
 
 std::optional<std::string> ReplaceFile(const std::string& path, std::string_view contents) {
   const std::string file = ReplacedFile(path);
-  const std::string temp = file + ".new";
+  const std::string temp = ReplacementTemporary(file);
   struct stat old {};
   const bool existed = ::stat(file.c_str(), &old) == 0;
   Descriptor out(CreateTemporary(temp));
@@ -114,9 +130,16 @@ std::optional<std::string> ReplaceFile(const std::string& path, std::string_view
 }
 
 void RemoveStaleReplacement(const std::string& path) {
-  const std::string temp = ReplacementTemporary(path);
-  struct stat st {};
-  if (::lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(temp.c_str());
+  const std::filesystem::path file(ReplacedFile(path));
+  const std::string name = file.filename().string();
+  std::error_code ec;
+  std::filesystem::directory_iterator entry(file.has_parent_path() ? file.parent_path() : ".", ec);
+  for (; !ec && entry != std::filesystem::directory_iterator(); entry.increment(ec)) {
+    if (!IsTemporaryOf(entry->path().filename().string(), name)) continue;
+    struct stat st {};
+    const std::string temp = entry->path().string();
+    if (::lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(temp.c_str());
+  }
 }
 
 }  // namespace zelvoran

@@ -2,6 +2,7 @@
 // only in the cells, as the window shows them.
 #include "stats/stat_table.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "texts/number_text.h"
@@ -105,6 +106,31 @@ void StatTable::Clear(const std::string& now) {
   for (auto& row : cells_) row = {};
   SetStatCount(0);
   startText_ = now;
+  observer_.StatCellsChanged();
+}
+
+std::vector<StatRecord> StatTable::Records() const {
+  std::vector<StatRecord> records;
+  for (uint16_t i = 0; i < statCount_; ++i) {
+    records.push_back({rows_[i], cells_[i][kColFirst], cells_[i][kColLast]});
+  }
+  return records;
+}
+
+void StatTable::Restore(const std::string& startText, std::vector<StatRecord> records) {
+  std::stable_sort(records.begin(), records.end(), [](const StatRecord& a, const StatRecord& b) {
+    return a.row.Phase < b.row.Phase;
+  });
+  if (records.size() > kStatRows) records.resize(kStatRows);
+  for (auto& row : cells_) row = {};
+  for (size_t i = 0; i < records.size(); ++i) {
+    const StatRecord& r = records[i];
+    rows_[i] = r.row;
+    cells_[i] = {std::to_string(r.row.Period), FixedText(r.row.Phase, 10, 6), r.first, r.last,
+                 std::to_string(r.row.Count)};
+  }
+  startText_ = startText;
+  SetStatCount(static_cast<uint16_t>(records.size()));
   observer_.StatCellsChanged();
 }
 

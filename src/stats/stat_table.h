@@ -21,6 +21,14 @@ struct StatRow {
   long double Phase = 0;
 };
 
+// A row with the times of day it was first and last heard ("HH:MM"), as kept across a
+// restart.
+struct StatRecord {
+  StatRow row;
+  std::string first;
+  std::string last;
+};
+
 // What the table tells its window.
 class StatTableObserver {
  public:
@@ -50,6 +58,11 @@ class StatTable {
   const StatRow& Row(uint16_t i) const { return rows_[i]; }
   const std::string& Cell(uint16_t row, int column) const { return cells_[row][column]; }
   const std::string& StatStartText() const { return startText_; }
+
+  // The rows top to bottom, and the table as an earlier run left them: collection started at
+  // `startText`, the rows put in chirp-time order, at most kStatRows of them.
+  std::vector<StatRecord> Records() const;
+  void Restore(const std::string& startText, std::vector<StatRecord> records);
 
   // What follows a row's five cells in the report: empty for a sounder not known by name.
   using RowNote = std::function<std::string(const StatRow&)>;

@@ -1,16 +1,20 @@
 // Program entry: the application, the serial layer and the windows, then the message loop.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QScreen>
 #include <QStandardPaths>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "app/problem_report.h"
 #include "app/settings.h"
 #include "app/window_placement.h"
 #include "options/command_line.h"
 #include "platform/app_paths.h"
+#include "platform/instance_lock.h"
 #include "platform/port_map.h"
 #include "platform/qt_message_pump.h"
 #include "platform/regional.h"
@@ -27,18 +31,39 @@
 
 namespace {
 
+constexpr qint64 kMostFrameWaitMs = 1000;
+
+// A window manager frames a shown window a little later; until then the window's frame is its
+// client area, and windows placed by it would start too high and too wide. Without a window
+// manager no frame ever comes.
+void WaitUntilFramed(QWidget& window) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+  QElapsedTimer waited;
+  waited.start();
+  while (window.frameGeometry().size() == window.size() && waited.elapsed() < kMostFrameWaitMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+}
+
 // The log and statistics windows start beside the main window, off its menu and controls.
 void PlaceBesideMainWindow(QMainWindow& main, std::vector<QWidget*> windows) {
   const QRect mainFrame = main.frameGeometry();
   const QSize border = mainFrame.size() - main.size();  // the window manager's frame
   std::vector<QSize> frames;
   for (QWidget* window : windows) frames.push_back(window->size() + border);
-  // The controls stand in the top 40 pixels of the client area.
-  const int rowBottom =
-      main.mapToGlobal(QPoint(0, main.height() - main.centralWidget()->height() + 40)).y();
+  // The time, level and PPS readouts stand in the top 40 pixels of the client area.
+  const int rowBottom = main.geometry().top() + main.menuBar()->height() + 40;
   const auto corners =
       zelvoran::BesideMainWindow(main.screen()->availableGeometry(), mainFrame, rowBottom, frames);
   for (size_t i = 0; i < windows.size(); ++i) windows[i]->move(corners[i]);
+}
+
+// Where the main window stood, held on the screen; the screen's top-left the first time.
+QPoint MainWindowCorner(const zelvoran::ReceiverState& s, QWidget& main) {
+  const QRect screen = main.screen()->availableGeometry();
+  const auto& place = s.Places[zelvoran::kMainPlace];
+  if (!place) return screen.topLeft();
+  return zelvoran::HeldOnScreen(screen, QPoint(place->left, place->top), main.size());
 }
 
 // Read before the application, so that --help, --version and --paths need no screen.
@@ -47,7 +72,7 @@ std::optional<int> EndingOfCommandLine(int argc, char** argv, const zelvoran::Ap
   zelvoran::options::CommandLine line(program, "The chirp-sounder receiver.");
   bool printPaths = false;
   line.Flag("--paths", printPaths,
-            "say where the load, help and settings files are looked for, and end");
+            "say where the load, help and settings files and the state folder are, and end");
   if (const auto ending = line.Parse(zelvoran::options::Arguments(argc, argv))) {
     return zelvoran::options::Finish(*ending, program);
   }
@@ -66,6 +91,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(zelvoran::kApplicationTitle));
   zelvoran::TakeRegionalSettings();
+  if (!paths.homeNote.empty()) zelvoran::ReportProblem(paths.homeNote);
 
   zelvoran::SerialPorts ports(zelvoran::MakeDeviceOpener(paths.settingsFile));
   zelvoran::QtMessagePump pump;
@@ -78,7 +104,20 @@ int main(int argc, char** argv) {
   // A request ends the loops as Quit does; one while quitting changes nothing. It touches
   // the pump only, which outlives every window.
   quitSignals.Listen([&pump] { pump.Terminate(); });
-  // The windows in their order of creation; the log window is visible from the start.
+  // Before anything is read, with quit requests heard (they close the box): a second receiver
+  // on the same settings file would write it, the pictures and the table over the first one's,
+  // and fight it for the port.
+  const zelvoran::InstanceLock lock(paths.settingsFile);
+  if (lock.outcome() == zelvoran::InstanceLock::Outcome::kHeldElsewhere) {
+    zelvoran::ReportProblem(lock.problem());
+    boxes.ErrorBox(lock.problem());
+    return 1;
+  }
+  if (lock.outcome() == zelvoran::InstanceLock::Outcome::kUnavailable) {
+    zelvoran::ReportProblem("no lock on the settings file: " + lock.problem());
+  }
+  // The windows in their order of creation; the log window is visible from the start unless
+  // the last run closed it.
   auto form1 = std::make_unique<zelvoran::TForm1>(ports, pump, boxes, dialogs, paths);
   zelvoran::Receiver& receiver = form1->receiver();
   const std::string settingsFile = paths.settingsFile;
@@ -102,16 +141,18 @@ int main(int argc, char** argv) {
 
   // Start-up may have been asked to end: then the shutdown follows at once.
   if (!pump.Terminated()) {
-    form1->move(form1->screen()->availableGeometry().topLeft());
+    form1->move(MainWindowCorner(receiver.state(), *form1));
     form1->show();
-    QCoreApplication::processEvents();  // a window manager frames the main window
+    WaitUntilFramed(*form1);
     PlaceBesideMainWindow(*form1, {logBox.get(), statWin.get()});
-    logBox->show();
-    logBox->raise();  // stays on top of the main window, also where no window manager says so
+    // Raised: they stay on top of the main window, also where no window manager says so.
+    form1->ShowWindowsWherePlaced();
   }
   // Asked again while the main window was being framed: no loop to end is running yet.
   if (!pump.Terminated()) QApplication::exec();
-  // The log and statistics windows show models the main window's hub owns: they go first.
+  // The log and statistics windows show models the main window's hub owns: they go first,
+  // once their places are noted for the settings file.
+  form1->NoteWindowPlaces();
   form1->AttachWindows(nullptr, nullptr, nullptr);
   form1->AttachDialogs(nullptr, nullptr);
   calDlg.reset();

@@ -3,17 +3,22 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 
 #include "app/frequency_entry.h"
 #include "app/problem_report.h"
 #include "app/settings.h"
+#include "app/settings_file.h"
+#include "app/setup_apply.h"
 #include "app/start_up.h"
+#include "app/window_placement.h"
 #include "link/compensation.h"
 #include "platform/clock_text.h"
 #include "platform/contrast.h"
@@ -52,6 +57,7 @@ TForm1::TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes, Dia
                const AppPaths& paths)
     : pump_(pump),
       settingsFile_(paths.settingsFile),
+      stateFolder_(paths.stateDir),
       boxes_(boxes),
       dialogs_(dialogs),
       receiver_(ports, pump, *this),
@@ -132,6 +138,11 @@ void TForm1::BuildMenu() {
   connect(Waterfall1, &QAction::triggered, this, &TForm1::Waterfall1Click);
   Statmenu = Window1->addAction(QStringLiteral("&Statistics"));
   connect(Statmenu, &QAction::triggered, this, &TForm1::StatmenuClick);
+  Window1->addSeparator();
+  StayOnTop1 = Window1->addAction(QStringLiteral("Stay on &Top"));
+  StayOnTop1->setCheckable(true);
+  StayOnTop1->setChecked(true);
+  connect(StayOnTop1, &QAction::triggered, this, &TForm1::StayOnTop1Click);
   Help1 = menuBar()->addAction(QStringLiteral("&Help"));
   connect(Help1, &QAction::triggered, this, &TForm1::Help1Click);
   About1 = menuBar()->addAction(QStringLiteral("&About"));
@@ -142,6 +153,11 @@ void TForm1::FormCreate() {
   ReceiverState& s = receiver_.state();
   RemoveStaleSettingsWrite(settingsFile_);
   StartReceiver(receiver_, settingsFile_, ComputerClockText());
+  for (const std::string& problem :
+       stateFolder_.Restore(receiver_, QDateTime::currentMSecsSinceEpoch())) {
+    ReportProblem(problem);
+  }
+  StayOnTop1->setChecked(s.StayOnTop);
   if (s.UsbFrequency > 0) FreqEdit->setText(QString::fromStdString(FrequencyText(s)));
   setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
   for (int i = 0; i < kWaterfalls; ++i) {
@@ -165,6 +181,20 @@ void TForm1::FormCreate() {
   }
   SendSettingsToEvm();
   linkWatch_.Start();
+  keepTimer_ = new QTimer(this);
+  connect(keepTimer_, &QTimer::timeout, this, &TForm1::KeepNight);
+  keepTimer_->start(kStateKeepSeconds * 1000);
+}
+
+void TForm1::KeepNight() {
+  NoteWindowPlaces();
+  const auto error = WriteSettingsFile(receiver_, settingsFile_, WriteWhen::kIfChanged);
+  if (error && *error != lastSettingsProblem_) ReportProblem(*error);
+  lastSettingsProblem_ = error.value_or("");
+  for (const std::string& problem :
+       stateFolder_.Keep(receiver_, QDateTime::currentMSecsSinceEpoch())) {
+    ReportProblem(problem);
+  }
 }
 
 // The latest thing the board had to say stays at the foot of the window.
@@ -242,9 +272,15 @@ void TForm1::FormDestroy() {
   destroyed_ = true;
   loader_.ResetEvm();
   receiver_.ClosePort();
-  if (const auto error = WriteSettings(receiver_.state(), settingsFile_)) {
+  if (keepTimer_ != nullptr) keepTimer_->stop();
+  NoteWindowPlaces();
+  if (const auto error = WriteSettingsFile(receiver_, settingsFile_, WriteWhen::kAlways)) {
     ReportProblem(*error);
     boxes_.ErrorBox(*error);
+  }
+  for (const std::string& problem :
+       stateFolder_.Keep(receiver_, QDateTime::currentMSecsSinceEpoch())) {
+    ReportProblem(problem);
   }
   for (auto& waterfall : waterfalls_) waterfall.reset();
 }
@@ -273,20 +309,72 @@ void TForm1::Setup1Click() {
   ReceiverState& s = receiver_.state();
   setupDlg_->Fill(FillSetup(s));
   if (setupDlg_->exec() != 1) return;
-  // The devices first: a reopened port opens the device just chosen.
-  if (const auto error =
-          WritePortDevices(setupDlg_->FilledDevices(), setupDlg_->Devices(), settingsFile_)) {
-    boxes_.ErrorBox(*error);
-  }
-  const SetupOutcome outcome = ApplySetup(s, receiver_.ports(), setupDlg_->Values());
+  NoteWindowPlaces();
+  const SetupOutcome outcome = ApplySetup(
+      receiver_, setupDlg_->Values(),
+      ChangedDevices(setupDlg_->FilledDevices(), setupDlg_->Devices()), settingsFile_, this);
   setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
-  const bool compensationReported = ReportCompensation(outcome.compensation);
+  if (outcome.writeError) {
+    ReportProblem(*outcome.writeError);
+    boxes_.ErrorBox(*outcome.writeError);
+  }
+  ReportCompensation(outcome.compensation);
   if (!outcome.portChanged) return;
   linkWatch_.Forget();  // the port chosen now is the one wanted
-  if (outcome.portOpened) {
-    ResumeLink(!compensationReported);
-  } else {
-    ShowOpenFailure();
+  if (!outcome.portOpened) ShowOpenFailure();
+}
+
+std::vector<std::pair<QWidget*, PlacedWindow>> TForm1::PlacedWindows() {
+  std::vector<std::pair<QWidget*, PlacedWindow>> windows;
+  if (logBox_ != nullptr) windows.emplace_back(logBox_, kLogPlace);
+  if (statWin_ != nullptr) windows.emplace_back(statWin_, kStatPlace);
+  for (int i = 0; i < kWaterfalls; ++i) {
+    if (TWfallBox* box = Waterfalls(i)) {
+      windows.emplace_back(box, static_cast<PlacedWindow>(kFirstWaterfallPlace + i));
+    }
+  }
+  return windows;
+}
+
+void TForm1::NoteWindowPlaces() {
+  auto& places = receiver_.state().Places;
+  if (isVisible()) places[kMainPlace] = WindowPlace{x(), y(), true};
+  for (const auto& [window, place] : PlacedWindows()) {
+    // A window never shown has no place of its own yet.
+    if (window->isVisible() || places[place]) {
+      places[place] = WindowPlace{window->x(), window->y(), window->isVisible()};
+    }
+  }
+}
+
+void TForm1::ShowWindowsWherePlaced() {
+  const ReceiverState& s = receiver_.state();
+  const QRect screen = this->screen()->availableGeometry();
+  const QSize border = frameGeometry().size() - size();  // the window manager's frame
+  for (const auto& [window, place] : PlacedWindows()) {
+    if (!s.StayOnTop) window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    const auto& placed = s.Places[place];
+    if (placed) {
+      window->move(
+          HeldOnScreen(screen, QPoint(placed->left, placed->top), window->size() + border));
+    }
+    // Without a place of its own, the log window shows from the start, the others do not.
+    if (placed ? placed->shown : place == kLogPlace) {
+      window->show();
+      window->raise();
+    }
+  }
+}
+
+void TForm1::StayOnTop1Click() {
+  receiver_.state().StayOnTop = StayOnTop1->isChecked();
+  for (const auto& [window, place] : PlacedWindows()) {
+    // A window whose flags change is hidden by Qt: it comes back where it stood.
+    const bool shown = window->isVisible();
+    const QPoint at = window->pos();
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, StayOnTop1->isChecked());
+    window->move(at);
+    if (shown) window->show();
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/link_watch.h"
 #include "app/receiver.h"
+#include "app/state_folder.h"
 #include "link/compensation.h"
 #include "link/evm_loader.h"
 #include "platform/app_paths.h"
@@ -23,6 +24,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QTimer;
 
 namespace zelvoran {
 
@@ -48,6 +50,16 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void AttachWindows(TStatWin* statWin, TLogBox* logBox, TWFselectDlg* wfSelect);
   void AttachDialogs(TSetupDlg* setupDlg, TCalDlg* calDlg);
   TWfallBox* Waterfalls(int i) { return waterfalls_[static_cast<size_t>(i)].get(); }
+
+  // The windows where the settings file says they stood, on the screen, shown as they were;
+  // the others where they start. Once the main window is shown and framed.
+  void ShowWindowsWherePlaced();
+  // Where each window stands now, into the state the settings file is written from; done
+  // before the log and statistics windows go.
+  void NoteWindowPlaces();
+  // The settings file when it would change, and the pictures and the table that changed:
+  // at least every kStateKeepSeconds while running, so a power cut loses little.
+  void KeepNight();
 
   // ReceiverView
   void SetTimeText(const std::string& text) override;
@@ -76,6 +88,7 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void Waterfall1Click();
   void Setup1Click();
   void Calibrate1Click();
+  void StayOnTop1Click();
   void Help1Click();
   void About1Click();
 
@@ -96,6 +109,7 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   QAction* Calibrate1 = nullptr;
   QAction* Waterfall1 = nullptr;
   QAction* Statmenu = nullptr;
+  QAction* StayOnTop1 = nullptr;
   QAction* Help1 = nullptr;
   QAction* About1 = nullptr;
 
@@ -117,6 +131,8 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   // when the box was shown.
   bool ReportCompensation(CompensationResult result);
   std::string DeviceOf(std::string_view comName) const;
+  // The log, statistics and waterfall windows, each with its place in the settings.
+  std::vector<std::pair<QWidget*, PlacedWindow>> PlacedWindows();
   // "Unable to open COM port", with the port, its device and why.
   void ShowOpenFailure();
   void ShowDeviceNotice(const std::string& text);
@@ -124,6 +140,9 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
 
   QtMessagePump& pump_;
   std::string settingsFile_;
+  StateFolder stateFolder_;
+  QTimer* keepTimer_ = nullptr;
+  std::string lastSettingsProblem_;  // told once while the running keep keeps failing
   MessageBoxes& boxes_;
   Dialogs& dialogs_;
   Receiver receiver_;

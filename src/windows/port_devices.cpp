@@ -9,7 +9,6 @@
 #include "board/board_device.h"
 #include "dsp/dsp_device.h"
 #include "platform/port_map.h"
-#include "platform/profile.h"
 #include "platform/tty_device.h"
 
 namespace zelvoran {
@@ -121,24 +120,6 @@ bool SerialPortAnswers(const std::string& path) {
   const bool read = std::fscanf(type, "%d", &value) == 1;
   std::fclose(type);
   return read && value != 0;  // 0: no UART behind the name
-}
-
-std::optional<std::string> WritePortDevices(const std::vector<std::string>& before,
-                                            const std::vector<std::string>& after,
-                                            const std::string& settingsFile) {
-  bool changed = false;
-  std::string problem;
-  auto file = ProfileFile::Load(settingsFile, &problem);
-  // Writing over a file that could not be read would lose its other sections.
-  if (!file) return "Cannot write the settings file " + problem;
-  for (size_t i = 0; i < after.size(); ++i) {
-    if (after[i].empty() || (i < before.size() && before[i] == after[i])) continue;
-    file->Set(kPortsSection, "COM" + std::to_string(i + 1), after[i]);
-    changed = true;
-  }
-  if (!changed) return std::nullopt;
-  if (auto error = file->Save(settingsFile)) return "Cannot write the settings file " + *error;
-  return std::nullopt;
 }
 
 }  // namespace zelvoran

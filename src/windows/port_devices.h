@@ -28,11 +28,4 @@ std::vector<DeviceChoice> ListDevices(const std::string& devDir,
 // True for a ttyS* with a UART behind it.
 bool SerialPortAnswers(const std::string& path);
 
-// Writes the devices that differ from `before` into the settings file's [ports] section,
-// COM1 first; an empty device is left as it was. The error when the file could not be
-// written.
-std::optional<std::string> WritePortDevices(const std::vector<std::string>& before,
-                                            const std::vector<std::string>& after,
-                                            const std::string& settingsFile);
-
 }  // namespace zelvoran

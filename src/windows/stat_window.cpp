@@ -78,10 +78,12 @@ TStatWin::TStatWin(StatTable& table, Dialogs& dialogs, MessageBoxes& boxes, Stat
   FormCreate();
 }
 
+// The table was started with the receiver, empty or with the rows an earlier run left: the
+// window shows it as it stands.
 void TStatWin::FormCreate() {
-  table_.Start(ComputerClockText());
   SetCaption(table_.Caption());  // the main window only starts forwarding captions later
   for (int c = 0; c < kStatColumns; ++c) StatGrid->setColumnWidth(c, kColumnWidths[c]);
+  ShowCells();
 }
 
 void TStatWin::ShowCells() {

@@ -15,6 +15,7 @@
 
 #include "display/waterfall_controls.h"
 #include "platform/text_colour.h"
+#include "texts/number_text.h"
 #include "widgets/fitted_font.h"
 
 namespace zelvoran {
@@ -135,9 +136,16 @@ TWfallBox::TWfallBox(Waterfall& waterfall, Dialogs& dialogs, MessageBoxes& boxes
   FormCreate();
 }
 
+// The model was started with the receiver, idle or on the choice an earlier run left: the
+// window shows it as it stands.
 void TWfallBox::FormCreate() {
-  waterfall_.Reset();
   PeriodEdit->setText(QString::number(waterfall_.Period()));
+  const std::string chirp =
+      waterfall_.ChirpMs >= 0 ? FixedText(waterfall_.ChirpMs / 1000.0L, 9, 3) : std::string();
+  WFCenEdit->setText(QString::fromStdString(chirp));
+  setWindowTitle(QString::fromStdString(WaterfallCaption(
+      waterfall_, PeriodEdit->text().toStdString(), chirp, /*idleOnlyAtMinusOne=*/false)));
+  nextlabel->setText(QString::fromStdString(waterfall_.nextLabel()));
 }
 
 void TWfallBox::PictureChanged() {

@@ -10,10 +10,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <algorithm>
 #include <chrono>
+#include <cinttypes>
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "app/receiver.h"
@@ -29,7 +33,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
 
-pid_t Spawn(const std::string& program, const std::vector<std::string>& args, int stdoutFd) {
+pid_t Spawn(const std::string& program, const std::vector<std::string>& args, int stdoutFd,
+            int stderrFd = -1) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -37,6 +42,7 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args, in
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+  if (stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
   pid_t pid = -1;
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
@@ -104,11 +110,16 @@ TEST(ProgramTest, OnAPseudoTerminalSendsTheSettingsSurvivesNoiseAndEndsOnSigterm
   EXPECT_LT(tookMs, 1000);
   ::close(master);
 
-  EXPECT_EQ(testing::ReadFile(dir.File("zelvoran.ini")),
-            "[zelvoran]\ncomport=COM1\nqtmboot=FALSE\ngain=0\nthreshold=15.00\nNMEAOffset=0\n"
-            "rxdelay=0.000000\nname=\ncompfile=\nperiods=300,450,480,600,720,900,1800\n"
-            "PPS=normal\nfrequency=0.0\n\n[ports]\nCOM1=" +
-                slave + "\n");
+  // The Part's keys in their order, the devices as they were, then the waterfalls (all idle)
+  // and the windows.
+  const std::string written = testing::ReadFile(dir.File("zelvoran.ini"));
+  const std::string settings =
+      "[zelvoran]\ncomport=COM1\nqtmboot=FALSE\ngain=0\nthreshold=15.00\nNMEAOffset=0\n"
+      "rxdelay=0.000000\nname=\ncompfile=\nperiods=300,450,480,600,720,900,1800\n"
+      "PPS=normal\nfrequency=0.0\n\n[ports]\nCOM1=" +
+      slave + "\n[waterfalls]\nwaterfall1=0,-1\n";
+  EXPECT_EQ(written.substr(0, settings.size()), settings);
+  EXPECT_NE(written.find("waterfall8=0,-1\n[windows]\nmain="), std::string::npos) << written;
 }
 
 // Counts the files renamed onto one name in a folder: the settings file is written through
@@ -282,6 +293,151 @@ TEST(ProgramTest, ALostPortIsTakenUpAgainWhenItIsBack) {
   kill(pid, SIGTERM);
   EXPECT_EQ(WaitFor(pid, std::chrono::seconds(5)), 0);
   ::close(master);
+}
+
+// A statistics row as the state folder keeps it.
+struct KeptRow {
+  int period;
+  int64_t phaseNs;
+  int count;
+};
+
+std::vector<KeptRow> KeptRows(const std::string& tableFile) {
+  std::vector<KeptRow> rows;
+  std::istringstream in(testing::ReadFile(tableFile));
+  for (std::string line; std::getline(in, line);) {
+    KeptRow row{};
+    if (std::sscanf(line.c_str(), "row\t%d\t%" SCNd64 "\t%d", &row.period, &row.phaseNs,
+                    &row.count) == 3) {
+      rows.push_back(row);
+    }
+  }
+  return rows;
+}
+
+std::string StartLine(const std::string& tableFile) {
+  const std::string text = testing::ReadFile(tableFile);
+  const size_t start = text.find("\nstart\t");
+  return start == std::string::npos ? "" : text.substr(start, text.find('\n', start + 1) - start);
+}
+
+// The number of columns a kept picture has captured, and the picture.
+struct KeptPicture {
+  QImage image;
+  int columns = 0;
+  int64_t writtenMs = 0;
+};
+
+KeptPicture ReadKeptPicture(const std::string& file) {
+  KeptPicture kept;
+  if (!kept.image.load(QString::fromStdString(file), "PNG")) return kept;
+  kept.columns = static_cast<int>(kept.image.text("Zelvoran-Column").toDouble());
+  kept.writtenMs = kept.image.text("Zelvoran-Written").toLongLong();
+  return kept;
+}
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// An always-on station loses its power: what it had kept comes back at the next start. Two
+// waterfalls are set (slot 0 at 12.345 s, slot 3 at 100 s) and the stand-in runs sixty times
+// faster than real time, so the pictures get a column every few seconds and the table fills.
+TEST(ProgramTest, APowerCutLosesAtMostTheLastMinute) {
+  testing::TempDir dir;
+  const std::string settings = dir.File("zelvoran.ini");
+  testing::WriteFile(settings,
+                     "[zelvoran]\ncomport=COM1\nfrequency=7150.0\n[ports]\nCOM1=sim,speed=60\n"
+                     "[waterfalls]\nwaterfall1=0,12345\nwaterfall2=3,100000\n");
+  std::filesystem::copy_file(ZELVORAN_BINARY, dir.File("zelvoran"));
+  const std::string table = dir.File("zelvoran-state/statistics.txt");
+  const std::string picture1 = dir.File("zelvoran-state/waterfall1.png");
+  const std::string picture2 = dir.File("zelvoran-state/waterfall2.png");
+
+  pid_t pid = Spawn(dir.File("zelvoran"), {}, -1);
+  ASSERT_GT(pid, 0);
+  // Until the running keep has written captures and rows; under load it may take a while.
+  const auto end = Clock::now() + std::chrono::seconds(150);
+  while (Clock::now() < end &&
+         (KeptRows(table).size() < 2 || ReadKeptPicture(picture1).columns < 2 ||
+          ReadKeptPicture(picture2).columns < 1)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  kill(pid, SIGKILL);
+  ASSERT_EQ(WaitFor(pid, std::chrono::seconds(10)), 128);
+  const int64_t cutMs = NowMs();
+  const std::vector<KeptRow> rowsAtCut = KeptRows(table);
+  const std::string startAtCut = StartLine(table);
+  const KeptPicture first = ReadKeptPicture(picture1);
+  ASSERT_GE(rowsAtCut.size(), 2u) << testing::ReadFile(table);
+  ASSERT_GE(first.columns, 2);
+  ASSERT_GE(ReadKeptPicture(picture2).columns, 1);
+  EXPECT_GE(first.writtenMs, cutMs - 60'000);  // at most the last minute is lost
+
+  pid = Spawn(dir.File("zelvoran"), {}, -1);
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  kill(pid, SIGTERM);
+  ASSERT_EQ(WaitFor(pid, std::chrono::seconds(20)), 0);
+
+  const std::string written = testing::ReadFile(settings);
+  EXPECT_NE(written.find("\nwaterfall1=0,12345\nwaterfall2=3,100000\n"), std::string::npos)
+      << written;
+  // The table went on from where it stood: the same start, every row still there.
+  EXPECT_EQ(StartLine(table), startAtCut);
+  const std::vector<KeptRow> rowsAfter = KeptRows(table);
+  for (const KeptRow& before : rowsAtCut) {
+    const bool found = std::any_of(rowsAfter.begin(), rowsAfter.end(), [&](const KeptRow& r) {
+      return r.period == before.period && std::llabs(r.phaseNs - before.phaseNs) < 2'000'000 &&
+             r.count >= before.count;
+    });
+    EXPECT_TRUE(found) << before.period << " at " << before.phaseNs << " ns";
+  }
+  // The picture too: every column it had finished is there as it was.
+  const KeptPicture again = ReadKeptPicture(picture1);
+  ASSERT_GE(again.columns, first.columns);
+  for (int x = 30; x < 30 + first.columns - 1; ++x) {
+    for (int y = 10; y <= 170; ++y) {
+      ASSERT_EQ(again.image.pixel(x, y), first.image.pixel(x, y)) << x << "," << y;
+    }
+  }
+}
+
+// A second receiver on the same settings file says so and ends; the first one runs on.
+TEST(ProgramTest, ASecondInstanceOnTheSameSettingsFileSaysSoAtStart) {
+  testing::TempDir dir;
+  testing::WriteFile(dir.File("zelvoran.ini"), "[zelvoran]\ncomport=COM1\n[ports]\nCOM1=sim\n");
+  std::filesystem::copy_file(ZELVORAN_BINARY, dir.File("zelvoran"));
+  const pid_t first = Spawn(dir.File("zelvoran"), {}, -1);
+  ASSERT_GT(first, 0);
+  const std::string lock = dir.File("zelvoran.ini.lock");
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < end && testing::ReadFile(lock).empty()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const int err = ::open(dir.File("second.err").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(err, 0);
+  const pid_t second = Spawn(dir.File("zelvoran"), {}, -1, err);
+  ::close(err);
+  ASSERT_GT(second, 0);
+  const std::string said = "zelvoran: Zelvoran is already running (process " +
+                           std::to_string(first) + ") with the settings file " +
+                           dir.File("zelvoran.ini");
+  const auto told = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < told &&
+         testing::ReadFile(dir.File("second.err")).find(said) == std::string::npos) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_NE(testing::ReadFile(dir.File("second.err")).find(said), std::string::npos)
+      << testing::ReadFile(dir.File("second.err"));
+  kill(second, SIGTERM);  // the box goes with the request
+  EXPECT_EQ(WaitFor(second, std::chrono::seconds(10)), 1);
+  EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first receiver ended";
+  kill(first, SIGTERM);
+  EXPECT_EQ(WaitFor(first, std::chrono::seconds(10)), 0);
+  ExpectSettingsWrittenWhole(dir.File("zelvoran.ini"));
 }
 
 TEST(ProgramTest, StandaloneBoardStandInServesTheStreamOnItsTerminal) {

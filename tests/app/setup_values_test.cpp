@@ -5,12 +5,9 @@
 
 #include "app/settings.h"
 #include "platform/regional.h"
-#include "support/scripted_device.h"
 
 namespace zelvoran {
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 TEST(SetupValuesTest, DefaultsFillTheDialog) {
   ReceiverState s;
@@ -43,33 +40,14 @@ TEST(SetupValuesTest, GainStepsOnlyTowardTheRange) {
   EXPECT_EQ(gain, 0);
 }
 
-TEST(SetupValuesTest, OkStoresAndSendsInOrder) {
-  testing::ScriptedPort port;
-  port.s.ComPortName = "COM1";
-  port.s.Threshold = 15;
-  SetupValues v = FillSetup(port.s);
-  v.gain = 5;
-  v.ppsInverted = true;
-  v.threshold = "12.5";
-  v.nmeaOffset = "2.5";
-  v.name = "G4XYZ";
-  const SetupOutcome outcome = ApplySetup(port.s, port.ports, v);
-  EXPECT_FALSE(outcome.portChanged);
-  EXPECT_EQ(outcome.compensation, CompensationResult::kNoFile);
-  EXPECT_EQ(port.s.Threshold, 12.5L);
-  EXPECT_EQ(port.s.NmeaOffset, 2);
-  EXPECT_EQ(port.s.StationName, "G4XYZ");
-  EXPECT_EQ(port.device->sent, (Bytes{0xC0, 0x02, 0x01, 0xC0, 0x00, 0x05, 0xC0, 0x01, 0x32}));
-}
-
 TEST(SetupValuesTest, LongNamesAreCutToWholeCharacters) {
-  testing::ScriptedPort port;
-  SetupValues v = FillSetup(port.s);
+  ReceiverState s;
+  SetupValues v = FillSetup(s);
   v.name = std::string(254, 'n') + "\xC3\xA9";  // the "é" would end past byte 255
   v.compFile = std::string(300, 'c');
-  ApplySetup(port.s, port.ports, v);
-  EXPECT_EQ(port.s.StationName, std::string(254, 'n'));
-  EXPECT_EQ(port.s.CompFileName, std::string(255, 'c'));
+  StoreSetup(s, v);
+  EXPECT_EQ(s.StationName, std::string(254, 'n'));
+  EXPECT_EQ(s.CompFileName, std::string(255, 'c'));
 }
 
 TEST(SetupValuesTest, ThresholdAndOffsetRanges) {
@@ -78,26 +56,25 @@ TEST(SetupValuesTest, ThresholdAndOffsetRanges) {
     long double stored;
   } thresholds[] = {{"8", 15}, {"24", 15}, {"8.01", 8.01L}, {"23.99", 23.99L}, {"x", 15}};
   for (const auto& t : thresholds) {
-    testing::ScriptedPort port;
-    port.s.ComPortName = "COM1";
-    port.s.Threshold = 15;
-    SetupValues v = FillSetup(port.s);
+    ReceiverState s;
+    s.ComPortName = "COM1";
+    s.Threshold = 15;
+    SetupValues v = FillSetup(s);
     v.threshold = t.threshold;
-    ApplySetup(port.s, port.ports, v);
-    EXPECT_EQ(port.s.Threshold, t.stored) << t.threshold;
-    EXPECT_EQ(port.device->sent.size(), 9u);  // the threshold is sent again in every case
+    EXPECT_FALSE(StoreSetup(s, v));
+    EXPECT_EQ(s.Threshold, t.stored) << t.threshold;
   }
   const struct {
     const char* offset;
     int16_t stored;
   } offsets[] = {{"3", 0}, {"-3", 0}, {"2.6", 3}, {"-2.5", -2}, {"1e0", 1}, {"-2.9", -3}};
   for (const auto& o : offsets) {
-    testing::ScriptedPort port;
-    port.s.ComPortName = "COM1";
-    SetupValues v = FillSetup(port.s);
+    ReceiverState s;
+    s.ComPortName = "COM1";
+    SetupValues v = FillSetup(s);
     v.nmeaOffset = o.offset;
-    ApplySetup(port.s, port.ports, v);
-    EXPECT_EQ(port.s.NmeaOffset, o.stored) << o.offset;
+    StoreSetup(s, v);
+    EXPECT_EQ(s.NmeaOffset, o.stored) << o.offset;
   }
 }
 
@@ -151,37 +128,30 @@ TEST(SetupValuesTest, TextsLeftAsFilledAreNeverRefused) {
 
 TEST(SetupValuesTest, ARegionalCommaThresholdIsRefusedAndResent) {
   SetDecimalSeparator(',');
-  testing::ScriptedPort port;
-  port.s.ComPortName = "COM1";
-  port.s.Threshold = 15;
-  const SetupValues v = FillSetup(port.s);
+  ReceiverState s;
+  s.ComPortName = "COM1";
+  s.Threshold = 15;
+  const SetupValues v = FillSetup(s);
   EXPECT_EQ(v.threshold, "15,00");
-  ApplySetup(port.s, port.ports, v);
-  EXPECT_EQ(port.s.Threshold, 15);
+  StoreSetup(s, v);
+  EXPECT_EQ(s.Threshold, 15);
   SetDecimalSeparator('.');
 }
 
-TEST(SetupValuesTest, ChangingThePortReopensIt) {
-  std::vector<std::string> opened;
-  SerialPorts ports([&](std::string_view name) {
-    opened.emplace_back(name);
-    return std::make_unique<testing::ScriptedDevice>();
-  });
+TEST(SetupValuesTest, ThePortChangesWithItsDigitOrItsDevice) {
   ReceiverState s;
   s.ComPortName = "COM1";
-  s.CommId = ports.OpenComm("COM1", 8192, 256);
   SetupValues v = FillSetup(s);
+  EXPECT_FALSE(StoreSetup(s, v));
+  v.deviceChanged = true;
+  EXPECT_TRUE(StoreSetup(s, v));
+  v.deviceChanged = false;
   v.port = 1;
-  SetupOutcome outcome = ApplySetup(s, ports, v);
-  EXPECT_TRUE(outcome.portChanged && outcome.portOpened);
+  EXPECT_TRUE(StoreSetup(s, v));
   EXPECT_EQ(s.ComPortName, "COM2");
-  EXPECT_EQ(s.CommId, 1);
-  EXPECT_EQ(opened, (std::vector<std::string>{"COM1", "COM2"}));
   v.port = -1;
-  outcome = ApplySetup(s, ports, v);
+  EXPECT_TRUE(StoreSetup(s, v));
   EXPECT_EQ(s.ComPortName, "COM0");
-  EXPECT_FALSE(outcome.portOpened);
-  EXPECT_LT(s.CommId, 0);
 }
 
 }  // namespace

@@ -43,8 +43,17 @@ paths=$(XDG_CONFIG_HOME="$tmp/cfg" HOME="$tmp/home" "$usr/bin/zelvoran" --paths)
 expected="installed
 load file: $usr/share/zelvoran/zelvoran.cld (found)
 help file: $usr/share/zelvoran/ZELVORAN.HLP (found)
-settings file: $tmp/cfg/zelvoran/zelvoran.ini (missing)"
+settings file: $tmp/cfg/zelvoran/zelvoran.ini (missing)
+state folder: $tmp/home/.local/state/zelvoran/"
 [ "$paths" = "$expected" ] || fail "zelvoran --paths said: $paths"
+
+echo "With HOME unset the settings go into the home the password database names, and it says so"
+home=$(getent passwd "$(id -u)" | cut -d: -f6)
+paths=$(env -u HOME -u XDG_CONFIG_HOME -u XDG_STATE_HOME "$usr/bin/zelvoran" --paths)
+grep -qx "settings file: $home/.config/zelvoran/zelvoran.ini (.*)" <<<"$paths" ||
+  fail "without HOME, zelvoran --paths said: $paths"
+grep -q "^HOME is not set: the settings file is $home/.config/zelvoran/zelvoran.ini" <<<"$paths" ||
+  fail "without HOME, nothing said where the settings go: $paths"
 
 # Runs a program with its settings until it has started, then ends it as a user would.
 run_until_term() {

@@ -119,7 +119,7 @@ TEST(FileReplaceTest, WritesOnceThroughALinkKeepingThePermissions) {
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_FALSE(std::filesystem::exists(target + ".new"));
+  EXPECT_FALSE(std::filesystem::exists(ReplacementTemporary(target)));
 
   // a link whose target does not exist yet creates the target
   ASSERT_EQ(symlink("later.ini", dir.File("ahead.ini").c_str()), 0);
@@ -141,19 +141,30 @@ TEST(FileReplaceTest, AFailedWriteLeavesTheOldFileIntact) {
     EXPECT_NE(error->find(f), std::string::npos) << *error;
   }
   EXPECT_EQ(ReadFile(f), "old contents\n");
-  EXPECT_FALSE(std::filesystem::exists(f + ".new"));
+  EXPECT_FALSE(std::filesystem::exists(ReplacementTemporary(f)));
 }
 
-TEST(FileReplaceTest, AStaleTemporaryIsReplacedAndRemovedAtStart) {
+TEST(FileReplaceTest, StaleTemporariesAreReplacedAndRemovedAtStart) {
   TempDir dir;
   const std::string f = dir.File("a.ini");
-  WriteFile(f + ".new", "half writ");
+  const std::string own = ReplacementTemporary(f);
+  WriteFile(own, "half writ");
   EXPECT_FALSE(ReplaceFile(f, "whole\n"));
   EXPECT_EQ(ReadFile(f), "whole\n");
-  WriteFile(f + ".new", "half writ");
+  // Those of this program, of another one and of an older version; not those of other files.
+  const std::vector<std::string> stale = {own, f + ".new.4242", f + ".new"};
+  const std::vector<std::string> others = {f + ".newer", f + ".new.12a", dir.File("b.ini.new.1")};
+  for (const auto& name : stale) WriteFile(name, "half writ");
+  for (const auto& name : others) WriteFile(name, "not ours");
   RemoveStaleReplacement(f);
-  EXPECT_FALSE(std::filesystem::exists(f + ".new"));
+  for (const auto& name : stale) EXPECT_FALSE(std::filesystem::exists(name)) << name;
+  for (const auto& name : others) EXPECT_TRUE(std::filesystem::exists(name)) << name;
   EXPECT_EQ(ReadFile(f), "whole\n");
+}
+
+TEST(FileReplaceTest, TheTemporaryNameIsThisProgramsOwn) {
+  const std::string temp = ReplacementTemporary("/tmp/zelvoran.ini");
+  EXPECT_EQ(temp, "/tmp/zelvoran.ini.new." + std::to_string(getpid()));
 }
 
 }  // namespace

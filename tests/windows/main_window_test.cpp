@@ -24,6 +24,7 @@
 #include "app/settings.h"
 #include "link/cld_writer.h"
 #include "platform/contrast.h"
+#include "platform/file_replace.h"
 #include "platform/program_version.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -131,17 +132,21 @@ class MainWindowTest : public QObject {
   void theDialFrequencyComesBackAndAFailedWriteIsShown() {
     Window w("[zelvoran]\nfrequency=7150.2\n");
     w.form.reset();
-    testing::WriteFile(w.dir.File("zelvoran.ini.new"), "[zelvoran]\ncomp");  // a cut-short write
+    // Writes cut short, by this program and by another one.
+    const std::string own = ReplacementTemporary(w.dir.File("zelvoran.ini"));
+    testing::WriteFile(own, "[zelvoran]\ncomp");
+    testing::WriteFile(w.dir.File("zelvoran.ini.new.1"), "[zelvoran]\ncomp");
     w.form =
         std::make_unique<TForm1>(w.ports, w.pump, w.boxes, w.dialogs, PortablePaths(w.dir.Dir()));
-    QVERIFY(!std::filesystem::exists(w.dir.File("zelvoran.ini.new")));
+    QVERIFY(!std::filesystem::exists(own));
+    QVERIFY(!std::filesystem::exists(w.dir.File("zelvoran.ini.new.1")));
     QCOMPARE(w.form->FreqEdit->text(), QStringLiteral("7150.2"));
     QCOMPARE(w.form->receiver().state().UsbFrequency, 71502);
     w.boxes.shown.clear();
     const std::string before = testing::ReadFile(w.dir.File("zelvoran.ini"));
     w.form->receiver().state().StationName = "NEW";
     // The temporary file's name is taken by a folder that cannot be removed.
-    std::filesystem::create_directories(w.dir.File("zelvoran.ini.new/held"));
+    std::filesystem::create_directories(own + "/held");
     w.form.reset();
     QCOMPARE(w.boxes.shown.size(), size_t{1});
     QVERIFY(w.boxes.shown[0].find("error: Cannot write the settings file") == 0);

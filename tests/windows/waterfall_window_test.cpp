@@ -38,6 +38,8 @@ struct Fixture : Periods {
   Fixture() { forward.box = &box; }
   Forward forward;
   Waterfall waterfall{s, forward, 0};
+  // Started as the receiver starts it, before its window shows it.
+  bool started = (waterfall.Reset(), true);
   testing::ScriptedDialogs dialogs;
   testing::RecordingBoxes boxes;
   TWfallBox box{waterfall, dialogs, boxes};
