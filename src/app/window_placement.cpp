@@ -1,26 +1,85 @@
-// A window that stays on top and starts over the main window hides its texts and catches
-// clicks meant for its menu.
+// A window that stays on top and starts over the main window's readouts hides them and
+// catches clicks meant for its menu. The places tried are the edges of what already stands:
+// the main window, the screen and the windows placed before.
 #include "app/window_placement.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace zelvoran {
+namespace {
 
-std::vector<QPoint> BesideMainWindow(const QRect& screen, const QRect& mainFrame, int rowBottom,
-                                     const std::vector<QSize>& frames) {
-  std::vector<QPoint> corners;
-  int left = mainFrame.right() + 1;  // the next free place right of the main window
-  int right = screen.right();        // and, once the screen is full, left of the last one
-  for (const QSize& frame : frames) {
-    if (right == screen.right() && left + frame.width() - 1 <= screen.right()) {
-      corners.emplace_back(left, std::max(mainFrame.top(), screen.top()));
-      left += frame.width();
-    } else {
-      // Over the main window's empty workspace, clear of its menu and controls.
-      const int placed = std::max(screen.left(), right - frame.width() + 1);
-      corners.emplace_back(placed, std::max(rowBottom, screen.top()));
-      right = placed - 1;
+struct Room {
+  QRect screen;
+  QRect readouts;  // the main window's menu and readout row
+  std::vector<QRect> taken;
+
+  bool Free(const QRect& r) const {
+    if (!screen.contains(r) || r.intersects(readouts)) return false;
+    return std::none_of(taken.begin(), taken.end(),
+                        [&](const QRect& t) { return t.intersects(r); });
+  }
+};
+
+std::vector<int> Lefts(const Room& room, const QRect& main, const QSize& frame) {
+  std::vector<int> lefts = {main.right() + 1, room.screen.right() - frame.width() + 1, main.left()};
+  for (const QRect& t : room.taken) {
+    lefts.push_back(t.right() + 1);
+    lefts.push_back(t.left() - frame.width());
+  }
+  return lefts;
+}
+
+std::vector<int> Tops(const Room& room, const QRect& main) {
+  std::vector<int> tops = {std::max(main.top(), room.screen.top()), room.readouts.bottom() + 1,
+                           main.bottom() + 1};
+  for (const QRect& t : room.taken) tops.push_back(t.bottom() + 1);
+  std::sort(tops.begin(), tops.end());
+  return tops;
+}
+
+// The first free place among the candidates, by the order the header gives.
+std::optional<QPoint> FreePlace(const Room& room, const QRect& main, const QSize& frame) {
+  std::vector<int> lefts = Lefts(room, main, frame);
+  std::sort(lefts.begin(), lefts.end());
+  const std::vector<int> tops = Tops(room, main);
+  for (const bool overMain : {false, true}) {
+    for (const int top : tops) {
+      auto tryLeft = [&](int left) -> std::optional<QPoint> {
+        const QRect r(QPoint(left, top), frame);
+        if (r.intersects(main) != overMain || !room.Free(r)) return std::nullopt;
+        return r.topLeft();
+      };
+      if (!overMain) {
+        for (const int left : lefts) {
+          if (auto p = tryLeft(left)) return p;
+        }
+      } else {
+        for (auto left = lefts.rbegin(); left != lefts.rend(); ++left) {
+          if (auto p = tryLeft(*left)) return p;
+        }
+      }
     }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<QPoint> StartPlaces(const QRect& screen, const QRect& mainFrame, int rowBottom,
+                                const std::vector<QSize>& frames) {
+  Room room{
+      screen,
+      QRect(QPoint(mainFrame.left(), mainFrame.top()), QPoint(mainFrame.right(), rowBottom - 1)),
+      {}};
+  std::vector<QPoint> corners;
+  for (const QSize& frame : frames) {
+    const QPoint corner =
+        FreePlace(room, mainFrame, frame)
+            .value_or(
+                HeldOnScreen(screen, QPoint(screen.right() - frame.width() + 1, rowBottom), frame));
+    corners.push_back(corner);
+    room.taken.emplace_back(corner, frame);
   }
   return corners;
 }

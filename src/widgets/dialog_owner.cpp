@@ -3,6 +3,7 @@
 #include "widgets/dialog_owner.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -16,6 +17,19 @@ QPointer<QWidget>& LastOwner() {
   return owner;
 }
 
+// A dialog made once and shown again later (Setup, Calibrate, Select Waterfall) is stacked
+// by the window manager where it was, and a busy one may leave a window that stays on top
+// above it when it gives it the focus: the dialog raises itself each time it is activated.
+class RaiseWhenActivated : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate) {
+      if (auto* window = qobject_cast<QWidget*>(watched)) window->raise();
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 QWidget* DialogOwner(QWidget* fallback) {
@@ -26,6 +40,9 @@ QWidget* DialogOwner(QWidget* fallback) {
 }
 
 void OwnDialog(QWidget* dialog, QWidget* owner) {
+  static RaiseWhenActivated raiser;
+  dialog->removeEventFilter(&raiser);
+  dialog->installEventFilter(&raiser);
   LastOwner() = owner;
   const Qt::WindowFlags flags = dialog->windowFlags() | Qt::WindowStaysOnTopHint;
   if (owner != nullptr && owner != dialog) {

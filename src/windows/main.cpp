@@ -45,8 +45,8 @@ void WaitUntilFramed(QWidget& window) {
   }
 }
 
-// The log and statistics windows start beside the main window, off its menu and controls.
-void PlaceBesideMainWindow(QMainWindow& main, std::vector<QWidget*> windows) {
+// The log and statistics windows start where they fit, off the main window's menu and readouts.
+void PlaceWhereTheyFit(QMainWindow& main, std::vector<QWidget*> windows) {
   const QRect mainFrame = main.frameGeometry();
   const QSize border = mainFrame.size() - main.size();  // the window manager's frame
   std::vector<QSize> frames;
@@ -54,7 +54,7 @@ void PlaceBesideMainWindow(QMainWindow& main, std::vector<QWidget*> windows) {
   // The time, level and PPS readouts stand in the top 40 pixels of the client area.
   const int rowBottom = main.geometry().top() + main.menuBar()->height() + 40;
   const auto corners =
-      zelvoran::BesideMainWindow(main.screen()->availableGeometry(), mainFrame, rowBottom, frames);
+      zelvoran::StartPlaces(main.screen()->availableGeometry(), mainFrame, rowBottom, frames);
   for (size_t i = 0; i < windows.size(); ++i) windows[i]->move(corners[i]);
 }
 
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     form1->move(MainWindowCorner(receiver.state(), *form1));
     form1->show();
     WaitUntilFramed(*form1);
-    PlaceBesideMainWindow(*form1, {logBox.get(), statWin.get()});
+    PlaceWhereTheyFit(*form1, {logBox.get(), statWin.get()});
     // Raised: they stay on top of the main window, also where no window manager says so.
     form1->ShowWindowsWherePlaced();
   }

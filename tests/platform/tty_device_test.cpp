@@ -164,10 +164,10 @@ TEST_F(PtyTest, ReadsOfATrickleAreGathered) {
     if (::write(master_, four, sizeof four) == 4) sent += 4;
     testing::RunEventsFor(2);
   }
-  testing::RunEventsFor(60);
+  testing::RunEventsFor(250);  // two and a half gathers
   device->Attach(nullptr);
   EXPECT_EQ(events.bytes, sent);
-  EXPECT_LE(events.deliveries, 40);  // about one in 40 ms; ungathered it would be ~250
+  EXPECT_LE(events.deliveries, 20);  // about one in 100 ms; ungathered it would be ~250
 }
 
 TEST(TtyDeviceTest, APathThatIsNoTerminalDoesNotOpen) {

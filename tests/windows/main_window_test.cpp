@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
@@ -243,6 +244,57 @@ class MainWindowTest : public QObject {
       QVERIFY(!box->isVisible());
       QCOMPARE(box->windowTitle(), QStringLiteral("Waterfall Display"));
       QCOMPARE(box->PeriodEdit->text(), QStringLiteral("300"));
+    }
+  }
+
+  // A restart brings each waterfall back on its slot and chirp time, where it stood, held on
+  // the screen, and shown as it was.
+  void waterfallsComeBackWhereTheyStood() {
+    Window w(
+        "[zelvoran]\nperiods=300,450\n[waterfalls]\nwaterfall2=1,12345\n"
+        "[windows]\nwaterfall2=50000,-300,shown\nwaterfall3=40,50,hidden\n");
+    w.form->show();
+    w.form->ShowWindowsWherePlaced();
+    TWfallBox* second = w.form->Waterfalls(1);
+    QVERIFY(second->isVisible());
+    QCOMPARE(second->PeriodEdit->text(), QStringLiteral("450"));
+    QCOMPARE(second->WFCenEdit->text(), QStringLiteral("12.345"));
+    QCOMPARE(second->windowTitle(), QStringLiteral("Waterfall Display 450:12.345"));
+    QVERIFY(w.form->screen()->availableGeometry().contains(second->frameGeometry()));
+    QVERIFY(!w.form->Waterfalls(2)->isVisible());
+    QCOMPARE(w.form->Waterfalls(2)->pos(), QPoint(40, 50));
+    second->move(60, 70);
+    w.form.reset();
+    const std::string written = testing::ReadFile(w.dir.File("zelvoran.ini"));
+    QVERIFY(written.find("\nwaterfall2=1,12345\n") != std::string::npos);
+    QVERIFY(written.find("\nwaterfall2=60,70,shown\nwaterfall3=40,50,hidden\n") !=
+            std::string::npos);
+  }
+
+  // Whether the log, statistics and waterfall windows stay above the main window is the
+  // listener's choice, kept in the settings file.
+  void stayOnTopIsAChoiceKeptInTheSettings() {
+    auto onTop = [](QWidget* window) {
+      return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    };
+    {
+      Window w;
+      QVERIFY(w.form->StayOnTop1->isChecked());
+      TWfallBox* box = w.form->Waterfalls(0);
+      QVERIFY(onTop(box));
+      box->show();
+      w.form->StayOnTop1->trigger();
+      QVERIFY(!w.form->StayOnTop1->isChecked());
+      QVERIFY(box->isVisible());  // a window whose flags change comes back as it was
+      QVERIFY(!w.form->Waterfalls(3)->isVisible());
+      for (int i = 0; i < kWaterfalls; ++i) QVERIFY(!onTop(w.form->Waterfalls(i)));
+      w.form.reset();
+      QVERIFY(testing::ReadFile(w.dir.File("zelvoran.ini")).find("\nontop=FALSE\n") !=
+              std::string::npos);
+      Window again(testing::ReadFile(w.dir.File("zelvoran.ini")));
+      QVERIFY(!again.form->StayOnTop1->isChecked());
+      again.form->ShowWindowsWherePlaced();
+      for (int i = 0; i < kWaterfalls; ++i) QVERIFY(!onTop(again.form->Waterfalls(i)));
     }
   }
 
