@@ -1,6 +1,5 @@
 // libpulse's own main loop, run by whoever reads: no thread of its own, one wake-up per
-// fragment. Times: the stream's latency says how long ago the next frame to be read was
-// sampled.
+// fragment.
 #include "dsp/server_source.h"
 
 #include <algorithm>
@@ -15,9 +14,6 @@ namespace {
 
 constexpr double kConnectSeconds = 5;
 constexpr double kFragmentSeconds = 0.25;
-// The server is asked for its clock this often; between, libpulse interpolates. Asking on
-// its own (auto timing updates) would wake the reader twice as often.
-constexpr double kTimingSeconds = 2;
 constexpr const char* kClientName = "zelvoran";
 
 double MonotonicSeconds() {
@@ -221,17 +217,11 @@ size_t ServerStream::Read(float* interleaved, size_t maxFrames, double& hostSeco
 bool ServerStream::TakeFragment() {
   const size_t readable = pa_stream_readable_size(stream_);
   if (readable == 0 || readable == static_cast<size_t>(-1)) return false;
-  const double now = RealtimeSeconds();
-  if (now >= nextTiming_) {
-    if (pa_operation* asked = pa_stream_update_timing_info(stream_, nullptr, nullptr)) {
-      pa_operation_unref(asked);
-    }
-    nextTiming_ = now + kTimingSeconds;
-  }
-  // Read before the fragment is taken: the age of its first frame.
-  pa_usec_t latency = 0;
-  int negative = 0;
-  const bool timed = pa_stream_get_latency(stream_, &latency, &negative) == 0 && negative == 0;
+  // The newest frame the server sent is taken as sampled now: late by the server's delivery
+  // (milliseconds), and for a sink's monitor early by what the sink renders ahead of playing.
+  // The server's own latency figures lag a whole fragment behind on a monitor, and asking
+  // for them wakes the reader as often again.
+  const double newest = RealtimeSeconds();
   const void* data = nullptr;
   size_t bytes = 0;
   if (pa_stream_peek(stream_, &data, &bytes) < 0) {
@@ -249,8 +239,7 @@ bool ServerStream::TakeFragment() {
   }
   pa_stream_drop(stream_);
   heldAt_ = 0;
-  heldHost_ =
-      now - (timed ? static_cast<double>(latency) * 1e-6 : static_cast<double>(frames) / rate_);
+  heldHost_ = newest - static_cast<double>(readable / frameBytes) / rate_;
   return frames > 0;
 }
 

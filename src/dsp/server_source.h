@@ -55,8 +55,7 @@ class ServerStream final : public CaptureStream {
   int channels_ = 0;
   std::vector<float> held_;  // the fragment being handed out, from heldAt_ on
   size_t heldAt_ = 0;
-  double heldHost_ = 0;    // when held_'s first frame was sampled
-  double nextTiming_ = 0;  // realtime: when the server's clock is asked for again
+  double heldHost_ = 0;  // when held_'s first frame was sampled
   std::string failure_;
   std::atomic<bool> woken_{false};
   std::atomic<uint64_t> overruns_{0};

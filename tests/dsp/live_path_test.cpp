@@ -1,7 +1,7 @@
 // The live path end to end: a sound server of the test's own plays a synthetic recording
 // into a null sink in real time, zelvoran-dsp captures the sink's monitor, chosen by name,
-// and takes UTC from RMC sentences written on a pseudo-terminal a tenth of a second after
-// each PPS edge is heard, directly or through gpsd. The log lines of its stream must be the
+// and takes UTC from RMC sentences written on a pseudo-terminal a little after each PPS edge
+// is heard, directly or through gpsd. The log lines of its stream must be the
 // recording's truth: edges and sweeps share the card's samples, so the live path keeps the
 // recording's timing to within the board's own precision (20 µs), and the seconds are the
 // GPS's. And the sound server or its sink taken away and given back: one line each on
@@ -36,7 +36,11 @@ constexpr double kStart = 43194;       // 11:59:54, the GPS's time of the record
 constexpr double kSeconds = 22;        // the first six for gpsd to learn the receiver
 constexpr double kDialSeconds = 71.5;  // 7150 kHz
 constexpr int kRate = 48000;
-constexpr double kSentenceDelay = 0.1;
+// A GPS's sentences come a little after their edge. The board learns that latency from the
+// first edge and sentence it pairs, and a sound path that hands over an edge's time later
+// than its sentence arrives (a busy sound server on a loaded machine) pairs the sentence
+// with the edge before, one second off: the delay is kept above what such a machine adds.
+constexpr double kSentenceDelay = 0.3;
 
 void SleepUntil(double realtime) {
   const double wait = realtime - RealtimeSeconds();
@@ -139,11 +143,12 @@ class LivePath : public ::testing::Test {
     ASSERT_TRUE(server_.Recording()) << dsp_.readAllStandardError().toStdString();
   }
 
-  // RMC for each second of the recording, each written kSentenceDelay after its edge is
-  // heard.
+  // RMC for each second of the recording from its third on, each written kSentenceDelay
+  // after its edge is heard. (The board takes a pulse train from its second edge on; a
+  // sentence before that is named against the computer's clock alone.)
   void WriteSentences(const Player& player) const {
     while (player.RecordingStart() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    for (int k = 0; k < static_cast<int>(kSeconds); ++k) {
+    for (int k = 2; k < static_cast<int>(kSeconds); ++k) {
       SleepUntil(player.RecordingStart() + k + kSentenceDelay);
       const std::string rmc = Rmc(static_cast<int32_t>(kStart) + k);
       if (::write(gps_, rmc.data(), rmc.size()) != static_cast<ssize_t>(rmc.size())) return;
@@ -205,6 +210,13 @@ TEST_F(LivePath, TheLogIsTheRecordingsTruthWithTheSecondsFromNmeaOrGpsd) {
       ASSERT_TRUE(daemon.waitForStarted(5000));
       for (int i = 0; i < 100 && !zelvoran::testing::LoopbackPortAnswers(port); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      // gpsd learns the receiver and its cycle from a few sentences before anyone listens:
+      // its first reports come late, and the board learns the GPS's latency from the first.
+      for (int k = -8; k < -4; ++k) {
+        const std::string rmc = Rmc(static_cast<int32_t>(kStart) + k);
+        ASSERT_EQ(::write(gps_, rmc.data(), rmc.size()), static_cast<ssize_t>(rmc.size()));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
       }
       utc = {"--gpsd", "127.0.0.1:" + QString::number(port)};
     }
