@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <filesystem>
 
 #include "app/frequency_entry.h"
 #include "app/problem_report.h"
@@ -19,6 +20,7 @@
 #include "app/setup_apply.h"
 #include "app/start_up.h"
 #include "app/window_placement.h"
+#include "display/waterfall_controls.h"
 #include "link/compensation.h"
 #include "platform/clock_text.h"
 #include "platform/contrast.h"
@@ -29,6 +31,7 @@
 #include "windows/log_window.h"
 #include "windows/port_devices.h"
 #include "windows/setup_dialog.h"
+#include "windows/sounders_window.h"
 #include "windows/stat_window.h"
 #include "windows/waterfall_select.h"
 #include "windows/waterfall_window.h"
@@ -138,6 +141,8 @@ void TForm1::BuildMenu() {
   connect(Waterfall1, &QAction::triggered, this, &TForm1::Waterfall1Click);
   Statmenu = Window1->addAction(QStringLiteral("&Statistics"));
   connect(Statmenu, &QAction::triggered, this, &TForm1::StatmenuClick);
+  Sounders1 = Window1->addAction(QStringLiteral("S&ounders"));
+  connect(Sounders1, &QAction::triggered, this, &TForm1::Sounders1Click);
   Window1->addSeparator();
   StayOnTop1 = Window1->addAction(QStringLiteral("Stay on &Top"));
   StayOnTop1->setCheckable(true);
@@ -153,6 +158,7 @@ void TForm1::FormCreate() {
   ReceiverState& s = receiver_.state();
   RemoveStaleSettingsWrite(settingsFile_);
   StartReceiver(receiver_, settingsFile_, ComputerClockText());
+  LoadCatalogue();
   for (const std::string& problem :
        stateFolder_.Restore(receiver_, QDateTime::currentMSecsSinceEpoch())) {
     ReportProblem(problem);
@@ -162,7 +168,7 @@ void TForm1::FormCreate() {
   setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
   for (int i = 0; i < kWaterfalls; ++i) {
     waterfalls_[static_cast<size_t>(i)] =
-        std::make_unique<TWfallBox>(receiver_.waterfall(i), dialogs_, boxes_);
+        std::make_unique<TWfallBox>(receiver_.waterfall(i), dialogs_, boxes_, &receiver_.naming());
   }
   // A cascade down and to the right of the main window, in three passes as the form did.
   for (int i = 0; i < kWaterfalls; ++i) Waterfalls(i)->move(x() + 22 + 22 * i, Waterfalls(i)->y());
@@ -195,6 +201,52 @@ void TForm1::KeepNight() {
        stateFolder_.Keep(receiver_, QDateTime::currentMSecsSinceEpoch())) {
     ReportProblem(problem);
   }
+}
+
+// The box lists the first few faults; standard error has them all.
+static std::string CatalogueProblemsText(const std::vector<std::string>& problems) {
+  constexpr size_t kListed = 8;
+  std::string text = "Some of the sounder catalogue is not used:";
+  for (size_t i = 0; i < problems.size() && i < kListed; ++i) text += "\n" + problems[i];
+  if (problems.size() > kListed) {
+    text += "\n... and " + std::to_string(problems.size() - kListed) + " more";
+  }
+  return text;
+}
+
+void TForm1::LoadCatalogue() {
+  const std::string userFile =
+      (std::filesystem::path(settingsFile_).parent_path() / kCatalogueFileName).string();
+  Catalogue& catalogue = receiver_.naming().catalogue();
+  catalogue.Load(receiver_.state().ProgramDir + kCatalogueFileName, userFile);
+  SayCatalogueProblems();
+  catalogueWatch_ = std::make_unique<CatalogueWatch>(catalogue, [this] {
+    SayCatalogueProblems();
+    NamesChanged();
+  });
+}
+
+void TForm1::SayCatalogueProblems() {
+  const std::vector<std::string>& now = receiver_.naming().catalogue().Problems();
+  std::vector<std::string> fresh;
+  for (const std::string& problem : now) {
+    if (std::find(saidCatalogueProblems_.begin(), saidCatalogueProblems_.end(), problem) ==
+        saidCatalogueProblems_.end()) {
+      fresh.push_back(problem);
+    }
+  }
+  saidCatalogueProblems_ = now;
+  if (fresh.empty()) return;
+  for (const std::string& problem : fresh) ReportProblem(problem);
+  boxes_.ErrorBox(CatalogueProblemsText(fresh));
+}
+
+void TForm1::NamesChanged() {
+  for (auto& box : waterfalls_) {
+    if (box) box->NamesChanged();
+  }
+  if (statWin_ != nullptr) statWin_->ShowCells();
+  if (soundersWin_ != nullptr) soundersWin_->ShowRows();
 }
 
 // The latest thing the board had to say stays at the foot of the window.
@@ -304,6 +356,10 @@ void TForm1::ShowDetectedTime(long double fraction) {
   if (calDlg_ != nullptr) calDlg_->ShowDetectedTime(fraction);
 }
 
+void TForm1::ShowDetectionTime(long double detectTime) {
+  if (calDlg_ != nullptr) calDlg_->ShowDetectionTime(receiver_.stats(), detectTime);
+}
+
 void TForm1::Setup1Click() {
   if (setupDlg_ == nullptr || downloading_) return;
   ReceiverState& s = receiver_.state();
@@ -314,6 +370,7 @@ void TForm1::Setup1Click() {
       receiver_, setupDlg_->Values(),
       ChangedDevices(setupDlg_->FilledDevices(), setupDlg_->Devices()), settingsFile_, this);
   setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
+  NamesChanged();  // the station's position may have moved
   if (outcome.writeError) {
     ReportProblem(*outcome.writeError);
     boxes_.ErrorBox(*outcome.writeError);
@@ -360,7 +417,11 @@ void TForm1::ShowWindowsWherePlaced() {
     }
     // Without a place of its own, the log window shows from the start, the others do not.
     if (placed ? placed->shown : place == kLogPlace) {
+      // Without taking the keyboard from the main window's frequency box; shown later from
+      // the menu, a window is activated as any window is.
+      window->setAttribute(Qt::WA_ShowWithoutActivating);
       window->show();
+      window->setAttribute(Qt::WA_ShowWithoutActivating, false);
       window->raise();
     }
   }
@@ -429,6 +490,7 @@ void TForm1::SetStatCaption(const std::string& caption) {
 
 void TForm1::StatCellsChanged() {
   if (statWin_ != nullptr) statWin_->ShowCells();
+  if (soundersWin_ != nullptr && soundersWin_->isVisible()) soundersWin_->ShowRows();
 }
 
 void TForm1::WMCommNotify(uint16_t notification) {
@@ -459,10 +521,31 @@ void TForm1::StatmenuClick() {
   Present(statWin_);
 }
 
+void TForm1::Sounders1Click() {
+  if (soundersWin_ != nullptr) soundersWin_->ShowRows();
+  Present(soundersWin_);
+}
+
+void TForm1::AttachSoundersWindow(TSoundersWin* soundersWin) {
+  soundersWin_ = soundersWin;
+}
+
 void TForm1::Waterfall1Click() {
   if (wfSelect_ == nullptr || wfSelect_->exec() != 1) return;
   const int16_t selected = receiver_.state().SelectedWaterfall;
   if (selected >= 0 && selected < kWaterfalls) Present(Waterfalls(selected));
+}
+
+void TForm1::OpenWaterfallFor(uint16_t period, long double phase) {
+  const SounderWaterfall chosen =
+      SetWaterfallToSounder([this](int i) -> Waterfall& { return receiver_.waterfall(i); },
+                            receiver_.state().Periods, period, phase);
+  if (chosen.index < 0) {
+    boxes_.ErrorBox("No waterfall for this sounder: " + chosen.refusal);
+    return;
+  }
+  Waterfalls(chosen.index)->ShowChirpSettings();
+  Present(Waterfalls(chosen.index));
 }
 
 void TForm1::Help1Click() {

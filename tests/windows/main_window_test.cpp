@@ -219,7 +219,7 @@ class MainWindowTest : public QObject {
     Window w;
     testing::ScriptedDialogs dialogs;
     Receiver& r = w.form->receiver();
-    TStatWin statWin(r.stats(), dialogs, w.boxes, {});
+    TStatWin statWin(r.stats(), dialogs, w.boxes, {}, r.naming());
     TLogBox logBox(r.log(), dialogs, w.boxes);
     w.form->AttachWindows(&statWin, &logBox, nullptr);
     w.form->ChirpLog1Click();
@@ -317,6 +317,20 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.form->receiver().state().SelectedWaterfall, int16_t{5});
     QVERIFY(w.form->Waterfalls(5)->isVisible());
     w.form->AttachWindows(nullptr, nullptr, nullptr);
+  }
+
+  void aSounderOpensInAWaterfallInOneStep() {
+    Window w("[zelvoran]\ncomport=COM0\n");
+    w.boxes.shown.clear();
+    w.form->OpenWaterfallFor(300, 12.3573L);
+    TWfallBox* box = w.form->Waterfalls(0);
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->windowTitle(), QStringLiteral("Waterfall Display 300:12.357"));
+    QCOMPARE(box->WFCenEdit->text(), QStringLiteral("12.357"));
+    w.form->OpenWaterfallFor(301, 12.0L);
+    QCOMPARE(w.boxes.shown.size(), size_t{1});
+    QVERIFY(w.boxes.shown[0].rfind("error: No waterfall for this sounder: The period 301 s", 0) ==
+            0);
   }
 
   void bootsTheStandInAtStartAndOnReboot() {
