@@ -130,8 +130,8 @@ void DspDevice::Run() {
     const bool more = board_.Step(bytes);
     if (talking_ && !PushOut(bytes)) return;
     if (!more) {
-      const std::string problem = InputProblem(input_);
-      const std::string why = problem.empty() ? std::string("recording ended") : problem;
+      // Live input ends only when the device is closed: only a recording runs out.
+      const std::string why = "recording ended";
       if (!stop_) {
         notices_->Post({why, true});
         if (report_) report_(why);
