@@ -105,6 +105,7 @@ bool SdrBoard::Engine::Step(std::vector<uint8_t>& out) {
     return false;
   }
   clock.Take(block);
+  if (setup.block) setup.block(block, clock);
   if (!started) Start();
   if (setup.record != nullptr) {
     setup.record->Write(block, clock.UtcOf(static_cast<double>(block.firstSample)));

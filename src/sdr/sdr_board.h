@@ -15,6 +15,7 @@
 #include "dsp/utc_source.h"
 #include "sdr/band_sweep_finder.h"
 #include "sdr/iq_source.h"
+#include "sdr/sample_clock.h"
 #include "sdr/sigmf_writer.h"
 
 namespace zelvoran::sdr {
@@ -28,6 +29,8 @@ struct SdrBoardSetup {
   std::function<void(const BandSweep&)> sweep;
   // Each dechirped window (for ionograms).
   BandSweepFinder::WindowSink window;
+  // Each block, once the clock has taken it (for ionograms of known sounders).
+  std::function<void(const IqBlock&, const SampleClock&)> block;
 };
 
 class SdrBoard {

@@ -1,10 +1,12 @@
 // zelvoran-sdr: an SDR (or a SigMF recording of one) as the receiver's board. The stream goes
 // to --capture FILE (as fast as the input allows) or to a pseudo-terminal (--link PATH, in real
-// time); without either, each sweep found is written as a line on standard output.
+// time); without either, each sweep found is written as a line on standard output. With --out,
+// each sweep of a --sounder that crosses the band gives its ionogram there.
 #include <poll.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -12,6 +14,8 @@
 
 #include "board/pseudo_terminal.h"
 #include "platform/system_error.h"
+#include "sdr/ionogram_output.h"
+#include "sdr/ionogram_schedule.h"
 #include "sdr/sdr_board.h"
 #include "sdr/sdr_input.h"
 #include "sdr/soapy_source.h"
@@ -96,23 +100,38 @@ void PrintSweep(const SdrBoard& board, const BandSweep& s) {
   std::fflush(stdout);
 }
 
+// Where each ionogram went, or why it did not; the run goes on either way.
+void WriteIonogram(const std::string& dir, const Ionogram& ionogram, const IonogramHeader& header) {
+  std::string error;
+  if (!WriteIonogramOutput(dir, ionogram, header, error)) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A serial GPS is read on a thread with an event loop of its own, which needs the
-  // application object.
-  QCoreApplication app(argc, argv);
   auto parsed = ParseSdrArgs(zelvoran::options::Arguments(argc, argv));
   if (const auto* ending = std::get_if<zelvoran::options::Ending>(&parsed)) {
     return zelvoran::options::Finish(*ending, kProgram);
   }
   const SdrOptions& options = std::get<SdrOptions>(parsed);
+  std::string error;
+  if (!options.out.empty() && !CheckIonogramDirectory(options.out, error)) return Fail(error);
+  // A serial GPS is read on a thread with an event loop of its own, which needs the
+  // application object; the ionograms' pictures need its fonts too, and no screen.
+  std::unique_ptr<QCoreApplication> app;
+  if (options.out.empty()) {
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  } else {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = std::make_unique<QGuiApplication>(argc, argv);
+  }
   if (options.device == "list") {
     ListSoapyDevices(std::cout);
     return 0;
   }
   SdrInput input;
-  std::string error;
   if (!OpenSdrInput(options, input, error)) return Fail(error);
   std::unique_ptr<SigmfWriter> record;
   if (!options.record.empty()) {
@@ -130,6 +149,15 @@ int main(int argc, char** argv) {
   SdrBoard* boardForPrint = nullptr;
   if (printing)
     setup.sweep = [&boardForPrint](const BandSweep& s) { PrintSweep(*boardForPrint, s); };
+  std::unique_ptr<IonogramSchedule> ionograms;
+  if (!options.out.empty()) {
+    ionograms = std::make_unique<IonogramSchedule>(
+        input.source->SampleRate(), options.sounders, options.maxDelayS,
+        [&options](const Ionogram& g, const IonogramHeader& h) {
+          WriteIonogram(options.out, g, h);
+        });
+    setup.block = [&ionograms](const IqBlock& b, const SampleClock& c) { ionograms->Take(b, c); };
+  }
   SdrBoard board(*input.source, setup);
   boardForPrint = &board;
   std::signal(SIGINT, OnSignal);
@@ -143,6 +171,7 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> ignored;
     while (g_stop == 0 && board.Step(ignored)) ignored.clear();
   }
+  if (ionograms) ionograms->Finish();
   if (record && !record->Close()) return Fail(record->Problem());
   const std::string problem = input.source->Problem();
   if (result == 0 && !problem.empty()) {

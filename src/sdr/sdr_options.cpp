@@ -30,6 +30,37 @@ std::optional<std::string> ReadRetune(const std::string& text, std::vector<Retun
   return std::nullopt;
 }
 
+const options::Range kPeriods{0, 86400, true};
+const options::Range kRatesKhzPerS{1, 10000};
+const options::Range kMaxDelaysMs{1, 100};
+
+// "PERIOD:CHIRP[:RATE]": seconds, seconds within the period, kHz/s (100 when not given).
+std::optional<std::string> ReadSounder(const std::string& text, std::vector<KnownSounder>& into) {
+  const std::string wants =
+      "wants PERIOD:CHIRP[:RATE] (seconds, seconds, kHz/s), not \"" + text + "\"";
+  const size_t first = text.find(':');
+  if (first == std::string::npos) return wants;
+  const size_t second = text.find(':', first + 1);
+  KnownSounder s;
+  if (auto problem = options::ReadDecimal(text.substr(0, first), kPeriods, s.periodS)) {
+    return "wants PERIOD:CHIRP[:RATE]: the period " + *problem;
+  }
+  const options::Range chirps{0, s.periodS, false, true};
+  const std::string chirp = text.substr(first + 1, second - first - 1);
+  if (auto problem = options::ReadDecimal(chirp, chirps, s.chirpS)) {
+    return "wants PERIOD:CHIRP[:RATE]: the chirp time " + *problem;
+  }
+  if (second != std::string::npos) {
+    double khz = 0;
+    if (auto problem = options::ReadDecimal(text.substr(second + 1), kRatesKhzPerS, khz)) {
+      return "wants PERIOD:CHIRP[:RATE]: the rate " + *problem;
+    }
+    s.rateHzPerS = khz * 1e3;
+  }
+  into.push_back(s);
+  return std::nullopt;
+}
+
 // "DEV" or "DEV,BAUD".
 std::optional<std::string> ReadNmea(const std::string& text, SdrOptions& o) {
   const size_t comma = text.find(',');
@@ -56,6 +87,7 @@ std::optional<std::string> Check(const SdrOptions& o, bool sawRate) {
   if (!live && (!o.nmea.empty() || !o.gpsd.empty() || !o.record.empty())) {
     return "--nmea, --gpsd and --record are for --device";
   }
+  if (!o.out.empty() && o.sounders.empty()) return "--out needs a --sounder to make ionograms of";
   if ((!o.capture.empty() || !o.link.empty()) && !o.dialHz) {
     return "--capture and --link need --dial KHZ";
   }
@@ -92,10 +124,20 @@ options::Parsed<SdrOptions> ParseSdrArgs(const std::vector<std::string>& args) {
       line.Text("--link", o.link, "the board's stream on a pseudo-terminal")->type_name("PATH");
   capture->excludes(link);
   line.Decimal("--seconds", o.seconds, options::kRunSeconds, "stop after this much input");
+  line.Custom(
+      "--sounder", "PERIOD:CHIRP[:RATE]",
+      [&o](const std::string& text) { return ReadSounder(text, o.sounders); },
+      "a sounder whose ionograms to make: period and chirp time in seconds, rate in kHz/s "
+      "(100); repeatable",
+      true);
+  line.Text("--out", o.out, "write each sweep's ionogram here (HDF5 and PNG)")->type_name("DIR");
+  std::optional<double> maxDelayMs;
+  line.Decimal("--max-delay", maxDelayMs, kMaxDelaysMs, "the ionograms' longest delay, ms (20)");
   if (auto ending = line.Parse(args)) return *ending;
   if (rate) o.rate = *rate;
   if (centreMhz) o.centreHz = *centreMhz * 1e6;
   if (dialKhz) o.dialHz = *dialKhz * 1e3;
+  if (maxDelayMs) o.maxDelayS = *maxDelayMs * 1e-3;
   if (auto problem = Check(o, rate.has_value())) return options::Ending{2, *problem};
   return o;
 }

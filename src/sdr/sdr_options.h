@@ -3,6 +3,7 @@
 //     [--gain DB] [--centre MHZ] [--retune SECONDS:MHZ]... [--pps-injected]
 //     [--nmea DEV[,BAUD] | --gpsd HOST:PORT] [--record FILE]
 //     [--dial KHZ (--capture FILE | --link PATH)] [--seconds N]
+//     [--sounder PERIOD:CHIRP[:RATE]]... [--out DIR] [--max-delay MS]
 #pragma once
 
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "options/command_line.h"
 #include "sdr/band_scenario.h"
+#include "sdr/known_sounder.h"
 
 namespace zelvoran::sdr {
 
@@ -31,6 +33,9 @@ struct SdrOptions {
   std::string capture;
   std::string link;
   std::optional<double> seconds;
+  std::vector<KnownSounder> sounders;  // whose ionograms are made
+  std::string out;                     // where they are written
+  double maxDelayS = 20e-3;
 };
 
 // The options, or how the program ends at once (the help, the version, or what is wrong).

@@ -1,0 +1,47 @@
+// Which sweep of each known sounder is crossing the band, and its ionogram built while it does:
+// a builder is started as a sweep nears the band and finished once it and its longest echoes
+// have left it. The sweep's 0 Hz moment is its sounder's chirp time in the period, on the
+// sample clock's UTC.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sdr/ionogram.h"
+#include "sdr/ionogram_builder.h"
+#include "sdr/ionogram_file.h"
+#include "sdr/known_sounder.h"
+#include "sdr/sample_clock.h"
+
+namespace zelvoran::sdr {
+
+class IonogramSchedule {
+ public:
+  using Sink = std::function<void(const Ionogram&, const IonogramHeader&)>;
+
+  IonogramSchedule(double sampleRate, std::vector<KnownSounder> sounders, double maxDelayS,
+                   Sink sink);
+  ~IonogramSchedule();
+  IonogramSchedule(const IonogramSchedule&) = delete;
+  IonogramSchedule& operator=(const IonogramSchedule&) = delete;
+
+  // Every block, after `clock` has taken it. `clock` must outlive the schedule.
+  void Take(const IqBlock& block, const SampleClock& clock);
+  // The input ended: the sweeps under way give what they crossed.
+  void Finish();
+
+ private:
+  struct Follow;
+
+  void Emit(Follow& follow);
+
+  double sampleRate_;
+  double maxDelayS_;
+  Sink sink_;
+  std::vector<std::unique_ptr<Follow>> follows_;  // one per sounder
+};
+
+}  // namespace zelvoran::sdr
