@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -31,6 +32,11 @@ FileRead ReadWhole(const std::string& path) {
   if (!in) {
     if (errno == ENOENT) return {};
     return {std::nullopt, LastSystemError(path).Text()};
+  }
+  // A folder opens as a stream that reads nothing.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) {
+    return {std::nullopt, path + ": " + SystemReason(EISDIR)};
   }
   std::ostringstream text;
   text << in.rdbuf();
@@ -72,12 +78,11 @@ void Catalogue::Load(const std::string& shippedPath, const std::string& userPath
   shippedPath_ = shippedPath;
   userPath_ = userPath;
   problems_.clear();
-  auto readFile = [this](const std::string& path, CatalogueOrigin origin, bool mustExist) {
+  auto readFile = [this](const std::string& path, CatalogueOrigin origin) {
     if (path.empty()) return CatalogueFile{};
     const FileRead read = ReadWhole(path);
-    if (read.problem || (!read.text && mustExist)) {
-      problems_.push_back("cannot read the sounder catalogue " +
-                          read.problem.value_or(path + ": " + SystemReason(ENOENT)));
+    if (read.problem) {
+      problems_.push_back("cannot read the sounder catalogue " + *read.problem);
       CatalogueFile unreadable;
       unreadable.unreadableRecords = true;  // never written over
       return unreadable;
@@ -88,8 +93,8 @@ void Catalogue::Load(const std::string& shippedPath, const std::string& userPath
     }
     return file;
   };
-  shipped_ = readFile(shippedPath, CatalogueOrigin::kShipped, true);
-  user_ = readFile(userPath, CatalogueOrigin::kUser, false);
+  shipped_ = readFile(shippedPath, CatalogueOrigin::kShipped);
+  user_ = readFile(userPath, CatalogueOrigin::kUser);
   Merge();
 }
 
@@ -152,6 +157,9 @@ std::optional<std::string> Catalogue::WriteUser(CatalogueFile edited) {
     edited.header.comments.push_back(kUserFileComment);
   }
   const std::string text = CatalogueText(edited);
+  // Installed, the user's folder is made with the first file written into it.
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(userPath_).parent_path(), ignored);
   if (auto problem = ReplaceFile(userPath_, text)) return *problem;
   user_ = ParseCatalogue(text, CatalogueOrigin::kUser);
   Merge();

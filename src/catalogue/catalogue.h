@@ -31,8 +31,9 @@ struct SounderEntry {
 
 class Catalogue {
  public:
-  // Reads both files; an empty path names no file, and a user's file that does not exist yet
-  // is no fault. For one file alone (a replay's), give it as the shipped one.
+  // Reads both files; an empty path names no file, and a file that is not there (the user's
+  // before the first row is written) is no fault. For one file alone, give it as the shipped
+  // one.
   void Load(const std::string& shippedPath, const std::string& userPath);
 
   // The shipped rows the user's do not replace, then the user's, each in file order.

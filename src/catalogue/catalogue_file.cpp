@@ -89,6 +89,7 @@ std::variant<Sounder, std::string> ReadSchedule(const RowFields& field, Sounder 
   }
   s.period = *p;
   s.chirp = *c;
+  s.chirpText = chirp;
   s.precisionNs = ChirpPrecisionNs(DecimalPlaces(chirp));
   return s;
 }
@@ -106,8 +107,10 @@ std::optional<std::string> ReadPlace(const RowFields& field, Sounder& s) {
   if (lat.empty() != lon.empty()) return lat.empty() ? "lon without lat" : "lat without lon";
   if (lat.empty()) {
     s.position = fromLocator;
+    s.positionText = locator;
     return std::nullopt;
   }
+  s.positionText = std::string(lat) + "," + std::string(lon);
   const auto la = DecimalNumber(lat);
   const auto lo = DecimalNumber(lon);
   s.position = la && lo ? DegreesPoint(*la, *lo) : std::nullopt;

@@ -20,10 +20,12 @@ struct Sounder {
   std::string name;
   uint16_t period = 0;    // seconds
   long double chirp = 0;  // seconds into the period at which the sweep passes 0 Hz
+  std::string chirpText;  // as written, so that an edit keeps its decimals
   // Half a unit of the chirp time's last written decimal, at least 2 ms.
   int64_t precisionNs = kLeastChirpPrecisionNs;
   double rate = kDefaultSweepRate;
   std::optional<GeoPoint> position;
+  std::string positionText;  // as written: the locator, or "lat,lon"
   std::optional<double> startMhz;
   std::optional<double> stopMhz;
   std::string operatorName;
@@ -37,7 +39,7 @@ struct Sounder {
 // The precision of a chirp time written with `decimals` digits after the point.
 int64_t ChirpPrecisionNs(int decimals);
 
-// "300:78.5"
+// "300:78.5", the chirp time as written.
 std::string ScheduleText(const Sounder& s);
 
 }  // namespace zelvoran

@@ -1,6 +1,8 @@
 // The controls' rules, kept apart from the widgets so that they are tested on their own.
 #include "display/waterfall_controls.h"
 
+#include <cctype>
+
 #include <cstdint>
 
 #include "texts/number_text.h"
@@ -76,9 +78,17 @@ std::string ReadoutText(const Waterfall& w, int x, int y) {
          GeneralText((255 - g) / 4.0L) + " dB";
 }
 
-std::string PictureFileName(const Waterfall& w, const std::string& isoDate) {
+std::string PictureFileName(const Waterfall& w, const std::string& isoDate,
+                            const std::string& sounder) {
   const std::string chirp = w.ChirpMs < 0 ? "idle" : FixedText(w.ChirpMs / 1000.0L, 9, 3);
-  return "waterfall-" + std::to_string(w.Period()) + "-" + chirp + "-" + isoDate + ".bmp";
+  // A name becomes one word of a file name: no folder, no blank.
+  std::string named;
+  for (const char c : sounder) {
+    const bool kept = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
+    named += kept ? c : '_';
+  }
+  if (!named.empty()) named = "-" + named;
+  return "waterfall-" + std::to_string(w.Period()) + "-" + chirp + named + "-" + isoDate + ".bmp";
 }
 
 std::string WaterfallListText(const Waterfall& w) {

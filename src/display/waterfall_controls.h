@@ -35,8 +35,10 @@ bool ChirpBeyondPeriod(const Waterfall& w);
 std::string ReadoutText(const Waterfall& w, int x, int y);
 
 // The name Save offers for the picture: "waterfall-300-12.357-2026-12-24.bmp" (the period,
-// the chirp time or "idle", and the UTC date `isoDate`).
-std::string PictureFileName(const Waterfall& w, const std::string& isoDate);
+// the chirp time or "idle", and the UTC date `isoDate`), with the sounder's name after the
+// chirp time when it is known: "waterfall-300-78.012-Akrotiri_240-2026-12-24.bmp".
+std::string PictureFileName(const Waterfall& w, const std::string& isoDate,
+                            const std::string& sounder = "");
 
 // The selection list's row of a waterfall: its number 1..8, then "idle" or its period and
 // chirp time in seconds, "3  300:12.357".

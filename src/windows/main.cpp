@@ -26,6 +26,8 @@
 #include "windows/main_window.h"
 #include "windows/port_devices.h"
 #include "windows/setup_dialog.h"
+#include "windows/sounder_dialog.h"
+#include "windows/sounders_window.h"
 #include "windows/stat_window.h"
 #include "windows/waterfall_select.h"
 
@@ -130,7 +132,8 @@ int main(int argc, char** argv) {
       receiver.stats(), dialogs, boxes,
       zelvoran::StatReportSource{[&] { return form1->windowTitle().toStdString(); },
                                  [&] { return receiver.state().PpsTime; },
-                                 [&] { return receiver.state().UsbFrequency; }});
+                                 [&] { return receiver.state().UsbFrequency; }},
+      receiver.naming());
   auto logBox = std::make_unique<zelvoran::TLogBox>(receiver.log(), dialogs, boxes);
   auto wfSelect = std::make_unique<zelvoran::TWFselectDlg>(
       [&](int i) -> const zelvoran::Waterfall& { return receiver.waterfall(i); },
@@ -138,6 +141,14 @@ int main(int argc, char** argv) {
   auto calDlg = std::make_unique<zelvoran::TCalDlg>(receiver.state(), form1.get());
   form1->AttachWindows(statWin.get(), logBox.get(), wfSelect.get());
   form1->AttachDialogs(setupDlg.get(), calDlg.get());
+  QWidget* sounderBoxOwner = nullptr;  // the Sounders window, once made
+  auto soundersWin = std::make_unique<zelvoran::TSoundersWin>(
+      receiver.naming(), receiver.stats(), boxes,
+      [&sounderBoxOwner](const std::string& caption, const zelvoran::SounderEntry& start) {
+        return zelvoran::AskSounder(caption, start, sounderBoxOwner);
+      });
+  sounderBoxOwner = soundersWin.get();
+  form1->AttachSoundersWindow(soundersWin.get());
 
   // Start-up may have been asked to end: then the shutdown follows at once.
   if (!pump.Terminated()) {
@@ -155,6 +166,8 @@ int main(int argc, char** argv) {
   form1->NoteWindowPlaces();
   form1->AttachWindows(nullptr, nullptr, nullptr);
   form1->AttachDialogs(nullptr, nullptr);
+  form1->AttachSoundersWindow(nullptr);
+  soundersWin.reset();
   calDlg.reset();
   setupDlg.reset();
   wfSelect.reset();

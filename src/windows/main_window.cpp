@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <filesystem>
 
 #include "app/frequency_entry.h"
 #include "app/problem_report.h"
@@ -29,6 +30,7 @@
 #include "windows/log_window.h"
 #include "windows/port_devices.h"
 #include "windows/setup_dialog.h"
+#include "windows/sounders_window.h"
 #include "windows/stat_window.h"
 #include "windows/waterfall_select.h"
 #include "windows/waterfall_window.h"
@@ -138,6 +140,8 @@ void TForm1::BuildMenu() {
   connect(Waterfall1, &QAction::triggered, this, &TForm1::Waterfall1Click);
   Statmenu = Window1->addAction(QStringLiteral("&Statistics"));
   connect(Statmenu, &QAction::triggered, this, &TForm1::StatmenuClick);
+  Sounders1 = Window1->addAction(QStringLiteral("S&ounders"));
+  connect(Sounders1, &QAction::triggered, this, &TForm1::Sounders1Click);
   Window1->addSeparator();
   StayOnTop1 = Window1->addAction(QStringLiteral("Stay on &Top"));
   StayOnTop1->setCheckable(true);
@@ -153,6 +157,7 @@ void TForm1::FormCreate() {
   ReceiverState& s = receiver_.state();
   RemoveStaleSettingsWrite(settingsFile_);
   StartReceiver(receiver_, settingsFile_, ComputerClockText());
+  LoadCatalogue();
   for (const std::string& problem :
        stateFolder_.Restore(receiver_, QDateTime::currentMSecsSinceEpoch())) {
     ReportProblem(problem);
@@ -162,7 +167,7 @@ void TForm1::FormCreate() {
   setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
   for (int i = 0; i < kWaterfalls; ++i) {
     waterfalls_[static_cast<size_t>(i)] =
-        std::make_unique<TWfallBox>(receiver_.waterfall(i), dialogs_, boxes_);
+        std::make_unique<TWfallBox>(receiver_.waterfall(i), dialogs_, boxes_, &receiver_.naming());
   }
   // A cascade down and to the right of the main window, in three passes as the form did.
   for (int i = 0; i < kWaterfalls; ++i) Waterfalls(i)->move(x() + 22 + 22 * i, Waterfalls(i)->y());
@@ -195,6 +200,52 @@ void TForm1::KeepNight() {
        stateFolder_.Keep(receiver_, QDateTime::currentMSecsSinceEpoch())) {
     ReportProblem(problem);
   }
+}
+
+// The box lists the first few faults; standard error has them all.
+static std::string CatalogueProblemsText(const std::vector<std::string>& problems) {
+  constexpr size_t kListed = 8;
+  std::string text = "Some of the sounder catalogue is not used:";
+  for (size_t i = 0; i < problems.size() && i < kListed; ++i) text += "\n" + problems[i];
+  if (problems.size() > kListed) {
+    text += "\n... and " + std::to_string(problems.size() - kListed) + " more";
+  }
+  return text;
+}
+
+void TForm1::LoadCatalogue() {
+  const std::string userFile =
+      (std::filesystem::path(settingsFile_).parent_path() / kCatalogueFileName).string();
+  Catalogue& catalogue = receiver_.naming().catalogue();
+  catalogue.Load(receiver_.state().ProgramDir + kCatalogueFileName, userFile);
+  SayCatalogueProblems();
+  catalogueWatch_ = std::make_unique<CatalogueWatch>(catalogue, [this] {
+    SayCatalogueProblems();
+    NamesChanged();
+  });
+}
+
+void TForm1::SayCatalogueProblems() {
+  const std::vector<std::string>& now = receiver_.naming().catalogue().Problems();
+  std::vector<std::string> fresh;
+  for (const std::string& problem : now) {
+    if (std::find(saidCatalogueProblems_.begin(), saidCatalogueProblems_.end(), problem) ==
+        saidCatalogueProblems_.end()) {
+      fresh.push_back(problem);
+    }
+  }
+  saidCatalogueProblems_ = now;
+  if (fresh.empty()) return;
+  for (const std::string& problem : fresh) ReportProblem(problem);
+  boxes_.ErrorBox(CatalogueProblemsText(fresh));
+}
+
+void TForm1::NamesChanged() {
+  for (auto& box : waterfalls_) {
+    if (box) box->NamesChanged();
+  }
+  if (statWin_ != nullptr) statWin_->ShowCells();
+  if (soundersWin_ != nullptr) soundersWin_->ShowRows();
 }
 
 // The latest thing the board had to say stays at the foot of the window.
@@ -314,6 +365,7 @@ void TForm1::Setup1Click() {
       receiver_, setupDlg_->Values(),
       ChangedDevices(setupDlg_->FilledDevices(), setupDlg_->Devices()), settingsFile_, this);
   setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
+  NamesChanged();  // the station's position may have moved
   if (outcome.writeError) {
     ReportProblem(*outcome.writeError);
     boxes_.ErrorBox(*outcome.writeError);
@@ -429,6 +481,7 @@ void TForm1::SetStatCaption(const std::string& caption) {
 
 void TForm1::StatCellsChanged() {
   if (statWin_ != nullptr) statWin_->ShowCells();
+  if (soundersWin_ != nullptr && soundersWin_->isVisible()) soundersWin_->ShowRows();
 }
 
 void TForm1::WMCommNotify(uint16_t notification) {
@@ -457,6 +510,15 @@ void TForm1::ChirpLog1Click() {
 
 void TForm1::StatmenuClick() {
   Present(statWin_);
+}
+
+void TForm1::Sounders1Click() {
+  if (soundersWin_ != nullptr) soundersWin_->ShowRows();
+  Present(soundersWin_);
+}
+
+void TForm1::AttachSoundersWindow(TSoundersWin* soundersWin) {
+  soundersWin_ = soundersWin;
 }
 
 void TForm1::Waterfall1Click() {

@@ -10,6 +10,7 @@
 #include "app/link_watch.h"
 #include "app/receiver.h"
 #include "app/state_folder.h"
+#include "catalogue/catalogue_watch.h"
 #include "link/compensation.h"
 #include "link/evm_loader.h"
 #include "platform/app_paths.h"
@@ -32,6 +33,7 @@ class TCalDlg;
 class TLogBox;
 class TSetupDlg;
 class TStatWin;
+class TSoundersWin;
 class TWFselectDlg;
 class TWfallBox;
 
@@ -49,6 +51,10 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   // The windows created after the main window, which it shows and feeds.
   void AttachWindows(TStatWin* statWin, TLogBox* logBox, TWFselectDlg* wfSelect);
   void AttachDialogs(TSetupDlg* setupDlg, TCalDlg* calDlg);
+  void AttachSoundersWindow(TSoundersWin* soundersWin);
+  // The catalogue or the station's position changed: every window that names sounders
+  // names them anew.
+  void NamesChanged();
   TWfallBox* Waterfalls(int i) { return waterfalls_[static_cast<size_t>(i)].get(); }
 
   // The windows where the settings file says they stood, on the screen, shown as they were;
@@ -85,6 +91,7 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void Quit1Click();
   void ChirpLog1Click();
   void StatmenuClick();
+  void Sounders1Click();
   void Waterfall1Click();
   void Setup1Click();
   void Calibrate1Click();
@@ -109,6 +116,7 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   QAction* Calibrate1 = nullptr;
   QAction* Waterfall1 = nullptr;
   QAction* Statmenu = nullptr;
+  QAction* Sounders1 = nullptr;
   QAction* StayOnTop1 = nullptr;
   QAction* Help1 = nullptr;
   QAction* About1 = nullptr;
@@ -121,6 +129,11 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void BuildControls();
   void BuildMenu();
   void FormCreate();
+  // The shipped catalogue and the user's beside the settings file, read and watched.
+  void LoadCatalogue();
+  // What is wrong with the catalogue's files, on standard error and in one box; each fault
+  // once, until the files change.
+  void SayCatalogueProblems();
   void FormDestroy();
   void FreqEditKeyPress(QKeyEvent* key, bool& handled);
   // Gain, threshold, PPS polarity and the compensation coefficients to the board.
@@ -156,6 +169,9 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   HelpViewer help_;
   TStatWin* statWin_ = nullptr;
   TLogBox* logBox_ = nullptr;
+  TSoundersWin* soundersWin_ = nullptr;
+  std::unique_ptr<CatalogueWatch> catalogueWatch_;
+  std::vector<std::string> saidCatalogueProblems_;
   bool destroyed_ = false;
   bool downloading_ = false;  // the loader pumps messages: no second download, no port change
   // Downloads zelvoran.cld, showing how far it has come and how it ended; the result code.

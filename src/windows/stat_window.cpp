@@ -9,16 +9,26 @@
 #include <QMenuBar>
 #include <QStyle>
 #include <QTableWidget>
+#include <array>
 #include <fstream>
+#include <tuple>
 
+#include "app/heard_sounders.h"
 #include "platform/clock_text.h"
+#include "texts/number_text.h"
 #include "widgets/fitted_font.h"
 
 namespace zelvoran {
 namespace {
 
 constexpr int kColumnWidths[kStatColumns] = {45, 90, 48, 48, 48};
+// The catalogue's columns after the table's five.
+enum NameColumn { kColSounder = kStatColumns, kColDelay, kColKm, kGridColumns };
+constexpr int kNameWidths[] = {90, 52, 45};
+constexpr int kFiveColumnsWindow = 307;
+constexpr int kFiveColumnsGrid = 302;
 constexpr int kRowHeight = 16;
+constexpr int kLongestSounderName = 60;
 // The widest text of each column: a period, a chirp time within the longest period, an
 // hour and minute, a count.
 const char* const kWidestCells[kStatColumns] = {"86400", "86399.999999", "00:00", "00:00", "65535"};
@@ -35,13 +45,15 @@ QFont GridFont(const QTableWidget& grid) {
 
 }  // namespace
 
-TStatWin::TStatWin(StatTable& table, Dialogs& dialogs, MessageBoxes& boxes, StatReportSource source)
+TStatWin::TStatWin(StatTable& table, Dialogs& dialogs, MessageBoxes& boxes, StatReportSource source,
+                   SounderNaming& naming)
     : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint |
                            Qt::WindowTitleHint),
       table_(table),
       dialogs_(dialogs),
       boxes_(boxes),
-      source_(std::move(source)) {
+      source_(std::move(source)),
+      naming_(naming) {
   setWindowTitle(QStringLiteral("Chirp Statistics"));
   MainMenu1 = new QMenuBar(this);
   connect(MainMenu1->addAction(QStringLiteral("Close")), &QAction::triggered, this,
@@ -50,15 +62,24 @@ TStatWin::TStatWin(StatTable& table, Dialogs& dialogs, MessageBoxes& boxes, Stat
           &TStatWin::Save1Click);
   connect(MainMenu1->addAction(QStringLiteral("Clear")), &QAction::triggered, this,
           &TStatWin::Clear1Click);
+  connect(MainMenu1->addAction(QStringLiteral("Name this sounder\u2026")), &QAction::triggered,
+          this, &TStatWin::NameSounder1Click);
   const int top = MainMenu1->sizeHint().height();
-  MainMenu1->setGeometry(0, 0, 307, top);
-  setFixedSize(307, 352 + top);
+  menuHeight_ = top;
 
   Label1 = new QLabel(QStringLiteral("Period  Chirp               First     Last    Count"), this);
   Label1->setGeometry(0, top, 307, 16);
   Label1->setFont(FittedFont(Label1->font(), 13, 7, {{Label1->text(), 307}}, 16));
-  StatGrid = new QTableWidget(kStatRows, kStatColumns, this);
-  StatGrid->setGeometry(0, top + 18, 302, 330);
+  int x = kFiveColumnsWindow - 5;
+  for (auto [label, text, width] : {std::tuple{&SounderLbl, "Sounder", kNameWidths[0]},
+                                    {&DelayLbl, "Delay", kNameWidths[1]},
+                                    {&KmLbl, "km", kNameWidths[2]}}) {
+    *label = new QLabel(QString::fromLatin1(text), this);
+    (*label)->setGeometry(x + 2, top, width - 2, 16);
+    (*label)->setFont(Label1->font());
+    x += width;
+  }
+  StatGrid = new QTableWidget(kStatRows, kGridColumns, this);
   StatGrid->setFont(GridFont(*StatGrid));
   StatGrid->horizontalHeader()->hide();
   StatGrid->verticalHeader()->hide();
@@ -73,7 +94,7 @@ TStatWin::TStatWin(StatTable& table, Dialogs& dialogs, MessageBoxes& boxes, Stat
   StatGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   StatGrid->installEventFilter(this);
   for (int r = 0; r < kStatRows; ++r) {
-    for (int c = 0; c < kStatColumns; ++c) StatGrid->setItem(r, c, new QTableWidgetItem);
+    for (int c = 0; c < kGridColumns; ++c) StatGrid->setItem(r, c, new QTableWidgetItem);
   }
   FormCreate();
 }
@@ -83,7 +104,38 @@ TStatWin::TStatWin(StatTable& table, Dialogs& dialogs, MessageBoxes& boxes, Stat
 void TStatWin::FormCreate() {
   SetCaption(table_.Caption());  // the main window only starts forwarding captions later
   for (int c = 0; c < kStatColumns; ++c) StatGrid->setColumnWidth(c, kColumnWidths[c]);
+  for (int c = kStatColumns; c < kGridColumns; ++c) {
+    StatGrid->setColumnWidth(c, kNameWidths[c - kStatColumns]);
+  }
   ShowCells();
+}
+
+void TStatWin::FitColumns(bool withKm) {
+  const int extra = kNameWidths[0] + kNameWidths[1] + (withKm ? kNameWidths[2] : 0);
+  StatGrid->setColumnHidden(kColKm, !withKm);
+  KmLbl->setVisible(withKm);
+  MainMenu1->setGeometry(0, 0, kFiveColumnsWindow + extra, menuHeight_);
+  StatGrid->setGeometry(0, menuHeight_ + 18, kFiveColumnsGrid + extra, 330);
+  setFixedSize(kFiveColumnsWindow + extra, 352 + menuHeight_);
+}
+
+void TStatWin::ShowNames() {
+  const bool withKm = naming_.Station().has_value();
+  if (StatGrid->isColumnHidden(kColKm) == withKm || width() == 0) FitColumns(withKm);
+  for (uint16_t r = 0; r < kStatRows; ++r) {
+    std::array<QString, 3> texts;
+    if (r < table_.StatCount()) {
+      if (const auto match = naming_.Match(table_.Row(r).Period, table_.Row(r).Phase)) {
+        texts = {QString::fromStdString(naming_.SounderOf(*match).name),
+                 QString::fromStdString(PathDelayText(match->delayNs)),
+                 match->km ? QString::fromStdString(KmText(*match->km)) : QString()};
+      }
+    }
+    for (int c = kStatColumns; c < kGridColumns; ++c) {
+      QTableWidgetItem* item = StatGrid->item(r, c);
+      if (item->text() != texts[c - kStatColumns]) item->setText(texts[c - kStatColumns]);
+    }
+  }
 }
 
 void TStatWin::ShowCells() {
@@ -93,6 +145,7 @@ void TStatWin::ShowCells() {
       if (StatGrid->item(r, c)->text() != text) StatGrid->item(r, c)->setText(text);
     }
   }
+  ShowNames();
 }
 
 void TStatWin::SetCaption(const std::string& caption) {
@@ -120,16 +173,49 @@ void TStatWin::Save1Click() {
       dialogs_.ChooseFile({"Save Statistics", "chstats.txt", "Text files (*.txt)", ""});
   if (!path) return;
   std::ofstream out(*path, std::ios::binary | std::ios::trunc);
+  const auto named = [this](const StatRow& row) { return naming_.ReportText(row); };
   for (const std::string& line : table_.Report(source_.mainCaption(), ComputerClockText(),
-                                               source_.ppsTime(), source_.usbFrequency())) {
+                                               source_.ppsTime(), source_.usbFrequency(), named)) {
     out << line << "\r\n";
   }
   out.close();
   if (!out) boxes_.ErrorBox("Cannot write the statistics report " + *path);
 }
 
+void TStatWin::NameSounder1Click() {
+  const int row = StatGrid->currentRow();
+  if (row < 0 || row >= table_.StatCount()) {
+    boxes_.InformationBox("Select the row of the sounder to name first.");
+    return;
+  }
+  const StatRow& r = table_.Row(static_cast<uint16_t>(row));
+  const std::string heard =
+      std::to_string(r.Period) + ":" + table_.Cell(static_cast<uint16_t>(row), kColChirp);
+  const auto name = dialogs_.InputText("Name this sounder", "Name of the sounder heard at " + heard,
+                                       "", kLongestSounderName);
+  if (!name || name->empty()) return;
+  const auto delay = dialogs_.InputText(
+      "Name this sounder", "Path delay to take off its chirp time, ms", "0", kLongestSounderName);
+  if (!delay) return;
+  const auto ms = RegionalTextToReal(*delay);
+  if (!ms) {
+    boxes_.ErrorBox("The path delay \"" + *delay + "\" is not a number of milliseconds.");
+    return;
+  }
+  const auto refused =
+      naming_.catalogue().PutUserRow(std::nullopt, EntryForRow(r, *name, *ms / 1000));
+  if (refused) {
+    boxes_.ErrorBox("Cannot name this sounder: " + *refused);
+    return;
+  }
+  ShowNames();
+}
+
 void TStatWin::StatGridKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   const int row = StatGrid->currentRow();
+  if (key == Qt::Key_N && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
+    NameSounder1Click();
+  }
   if (key == Qt::Key_Delete && row >= 0) table_.DeleteStatRow(static_cast<uint16_t>(row));
   if (key == Qt::Key_C && (modifiers & Qt::ControlModifier) && row >= 0 && row < kStatRows) {
     QApplication::clipboard()->setText(

@@ -1,10 +1,12 @@
-// The statistics window: shows the sounder table, deletes and copies rows, saves and clears.
+// The statistics window: shows the sounder table with the catalogue's name, delay and distance
+// of each row, deletes and copies rows, names a row's sounder, saves and clears.
 #pragma once
 
 #include <QWidget>
 #include <functional>
 #include <string>
 
+#include "app/sounder_naming.h"
 #include "platform/dialogs.h"
 #include "platform/message_boxes.h"
 #include "stats/stat_table.h"
@@ -26,7 +28,8 @@ class TStatWin : public QWidget {
   Q_OBJECT
 
  public:
-  TStatWin(StatTable& table, Dialogs& dialogs, MessageBoxes& boxes, StatReportSource source);
+  TStatWin(StatTable& table, Dialogs& dialogs, MessageBoxes& boxes, StatReportSource source,
+           SounderNaming& naming);
 
   void ShowCells();
   void SetCaption(const std::string& caption);
@@ -34,8 +37,13 @@ class TStatWin : public QWidget {
   void Close1Click();
   void Save1Click();
   void Clear1Click();
+  // "Name this sounder…": a user's catalogue row for the selected table row.
+  void NameSounder1Click();
 
   QLabel* Label1 = nullptr;
+  QLabel* SounderLbl = nullptr;
+  QLabel* DelayLbl = nullptr;
+  QLabel* KmLbl = nullptr;
   QTableWidget* StatGrid = nullptr;
   QMenuBar* MainMenu1 = nullptr;
 
@@ -45,11 +53,16 @@ class TStatWin : public QWidget {
  private:
   void FormCreate();
   void StatGridKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  void ShowNames();
+  // Wide enough for the columns shown: "km" only with the station's position known.
+  void FitColumns(bool withKm);
 
   StatTable& table_;
   Dialogs& dialogs_;
   MessageBoxes& boxes_;
   StatReportSource source_;
+  SounderNaming& naming_;
+  int menuHeight_ = 0;
 };
 
 }  // namespace zelvoran

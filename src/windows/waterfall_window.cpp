@@ -69,12 +69,14 @@ QLabel* MakeLabel(QWidget* parent, const char* text, int left, int top, int widt
 
 }  // namespace
 
-TWfallBox::TWfallBox(Waterfall& waterfall, Dialogs& dialogs, MessageBoxes& boxes)
+TWfallBox::TWfallBox(Waterfall& waterfall, Dialogs& dialogs, MessageBoxes& boxes,
+                     const SounderNaming* naming)
     : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint |
                            Qt::WindowTitleHint),
       waterfall_(waterfall),
       dialogs_(dialogs),
-      boxes_(boxes) {
+      boxes_(boxes),
+      naming_(naming) {
   setWindowTitle(QStringLiteral("Waterfall Display"));
   // As large as 13 pixels while the captions and the longest readout and next-capture texts
   // fit their labels.
@@ -161,16 +163,15 @@ void TWfallBox::ApplyChirpTime() {
   // The box shows the chirp time in force, so it is no longer text waiting to be taken.
   SetTextColour(WFCenEdit, Qt::black);
   WFCenEdit->setText(QString::fromStdString(entry.text));
-  setWindowTitle(QString::fromStdString(WaterfallCaption(
-      waterfall_, PeriodEdit->text().toStdString(), entry.text, /*idleOnlyAtMinusOne=*/false)));
+  SetCaption(WaterfallCaption(waterfall_, PeriodEdit->text().toStdString(), entry.text,
+                              /*idleOnlyAtMinusOne=*/false));
   if (!entry.accepted) boxes_.ErrorBox("Chirp time refused: " + entry.refusal);
 }
 
 void TWfallBox::PeriodChange() {
   PeriodEdit->setText(QString::number(waterfall_.Period()));
-  setWindowTitle(QString::fromStdString(
-      WaterfallCaption(waterfall_, PeriodEdit->text().toStdString(),
-                       WFCenEdit->text().toStdString(), /*idleOnlyAtMinusOne=*/true)));
+  SetCaption(WaterfallCaption(waterfall_, PeriodEdit->text().toStdString(),
+                              WFCenEdit->text().toStdString(), /*idleOnlyAtMinusOne=*/true));
   if (ChirpBeyondPeriod(waterfall_)) SetTextColour(WFCenEdit, Qt::red);
   waterfall_.SetNextLabel("");
 }
@@ -199,8 +200,9 @@ void TWfallBox::Copy1Click() {
 void TWfallBox::Save1Click() {
   const std::string today =
       QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate).toStdString();
-  const auto path = dialogs_.ChooseFile(
-      {"Save Waterfall", PictureFileName(waterfall_, today), "BMP files (*.bmp)", "bmp"});
+  const auto path =
+      dialogs_.ChooseFile({"Save Waterfall", PictureFileName(waterfall_, today, SounderName()),
+                           "BMP files (*.bmp)", "bmp"});
   if (!path) return;
   if (!waterfall_.picture().save(QString::fromStdString(*path), "BMP")) {
     boxes_.ErrorBox("Cannot write the waterfall picture " + *path);
@@ -217,6 +219,26 @@ void TWfallBox::Clear1Click() {
 
 void TWfallBox::Close1Click() {
   hide();
+}
+
+std::string TWfallBox::SounderName() const {
+  if (naming_ == nullptr || waterfall_.ChirpMs < 0 || waterfall_.Period() <= 0 ||
+      waterfall_.Period() > UINT16_MAX) {
+    return "";
+  }
+  const auto match = naming_->Match(static_cast<uint16_t>(waterfall_.Period()),
+                                    static_cast<long double>(waterfall_.ChirpMs) / 1000);
+  return match ? naming_->SounderOf(*match).name : "";
+}
+
+void TWfallBox::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  const std::string name = caption == "Waterfall Display" ? "" : SounderName();
+  setWindowTitle(QString::fromStdString(name.empty() ? caption : caption + "  " + name));
+}
+
+void TWfallBox::NamesChanged() {
+  SetCaption(caption_);
 }
 
 bool TWfallBox::eventFilter(QObject* watched, QEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include "app/sounder_naming.h"
 #include "display/waterfall.h"
 #include "platform/dialogs.h"
 #include "platform/message_boxes.h"
@@ -19,7 +20,10 @@ class TWfallBox : public QWidget {
   Q_OBJECT
 
  public:
-  TWfallBox(Waterfall& waterfall, Dialogs& dialogs, MessageBoxes& boxes);
+  // With `naming`, the caption and the picture's file name name the sounder at the window's
+  // period and chirp time.
+  TWfallBox(Waterfall& waterfall, Dialogs& dialogs, MessageBoxes& boxes,
+            const SounderNaming* naming = nullptr);
 
   Waterfall& waterfall() { return waterfall_; }
   // The model drew or changed its next-capture text.
@@ -34,6 +38,8 @@ class TWfallBox : public QWidget {
   void Save1Click();
   void Clear1Click();
   void Close1Click();
+  // The catalogue or the station's position changed: the caption names anew.
+  void NamesChanged();
 
   QWidget* Image1 = nullptr;
   QLabel* Label1 = nullptr;
@@ -53,10 +59,15 @@ class TWfallBox : public QWidget {
  private:
   void FormCreate();
   void PeriodChange();
+  // The sounder at the window's period and chirp time, or "".
+  std::string SounderName() const;
+  void SetCaption(const std::string& caption);
 
   Waterfall& waterfall_;
   Dialogs& dialogs_;
   MessageBoxes& boxes_;
+  const SounderNaming* naming_;
+  std::string caption_ = "Waterfall Display";  // without the sounder's name
 };
 
 }  // namespace zelvoran

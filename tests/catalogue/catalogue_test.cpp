@@ -57,16 +57,16 @@ TEST(ShippedCatalogue, EveryRowIsReadAndSaysWhereItCameFrom) {
 TEST_F(CatalogueTest, ProblemsAreLinesToTellAndTheGoodRowsAreUsed) {
   WriteFile(user, "name,period,chirp\nGood,300,1\nBad,300,x\n");
   Catalogue c;
-  c.Load(dir.File("absent.csv"), user);
+  c.Load(dir.Dir(), user);  // a folder where the shipped file should be
   ASSERT_EQ(c.Problems().size(), 2u);
-  EXPECT_EQ(c.Problems()[0], "cannot read the sounder catalogue " + dir.File("absent.csv") +
-                                 ": No such file or directory");
+  EXPECT_EQ(c.Problems()[0].rfind("cannot read the sounder catalogue " + dir.Dir(), 0), 0u)
+      << c.Problems()[0];
   EXPECT_EQ(c.Problems()[1], user + " line 3: chirp \"x\" is not a decimal number of seconds");
   EXPECT_EQ(Names(c), std::vector<std::string>{"Good 300 user"});
 
-  Catalogue noUserFile;
-  noUserFile.Load("", dir.File("not-yet.csv"));
-  EXPECT_TRUE(noUserFile.Problems().empty()) << "a user's file not made yet is no fault";
+  Catalogue noFiles;
+  noFiles.Load(dir.File("not-installed.csv"), dir.File("not-yet.csv"));
+  EXPECT_TRUE(noFiles.Problems().empty()) << "a file that is not there is no fault";
 }
 
 TEST_F(CatalogueTest, EditsAreWrittenThroughAndKeepWhatTheListenerWrote) {

@@ -129,6 +129,8 @@ TEST_F(WaterfallControlsTest, SaveOffersANameOfPeriodChirpTimeAndDate) {
   EXPECT_EQ(PictureFileName(w, "2026-12-24"), "waterfall-300-idle-2026-12-24.bmp");
   w.ChirpMs = 12357;
   EXPECT_EQ(PictureFileName(w, "2026-12-24"), "waterfall-300-12.357-2026-12-24.bmp");
+  EXPECT_EQ(PictureFileName(w, "2026-12-24", "Akrotiri 240/b"),
+            "waterfall-300-12.357-Akrotiri_240_b-2026-12-24.bmp");
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ class DspWindowTest : public QObject {
     auto form = std::make_unique<TForm1>(ports, pump, boxes, dialogs, PortablePaths(dir.Dir()));
     QCOMPARE(boxes.shown, std::vector<std::string>{});
     Receiver& r = form->receiver();
-    TStatWin statWin(r.stats(), dialogs, boxes, {});
+    TStatWin statWin(r.stats(), dialogs, boxes, {}, r.naming());
     TLogBox logBox(r.log(), dialogs, boxes);
     form->AttachWindows(&statWin, &logBox, nullptr);
 

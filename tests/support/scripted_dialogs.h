@@ -15,6 +15,7 @@ class ScriptedDialogs : public Dialogs {
  public:
   std::optional<std::string> ChooseFile(const FileQuestion& question) override {
     asked.push_back(question.title);
+    lastFileName = question.fileName;
     return Next(files);
   }
   std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
@@ -28,6 +29,7 @@ class ScriptedDialogs : public Dialogs {
   std::deque<std::optional<std::string>> texts;
   std::vector<std::string> asked;
   int lastMaxLength = 0;
+  std::string lastFileName;  // the name the last file dialog suggested
 
  private:
   static std::optional<std::string> Next(std::deque<std::optional<std::string>>& answers) {

@@ -91,7 +91,8 @@ struct Program {
     setup = std::make_unique<TSetupDlg>([](const std::string& com) { return com; }, form.get());
     stats = std::make_unique<TStatWin>(
         receiver.stats(), dialogs, boxes,
-        StatReportSource{[] { return std::string(); }, [] { return -1.0L; }, [] { return 0; }});
+        StatReportSource{[] { return std::string(); }, [] { return -1.0L; }, [] { return 0; }},
+        receiver.naming());
     log = std::make_unique<TLogBox>(receiver.log(), dialogs, boxes);
     select = std::make_unique<TWFselectDlg>(
         [&receiver](int i) -> const Waterfall& { return receiver.waterfall(i); },

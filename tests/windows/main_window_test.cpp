@@ -219,7 +219,7 @@ class MainWindowTest : public QObject {
     Window w;
     testing::ScriptedDialogs dialogs;
     Receiver& r = w.form->receiver();
-    TStatWin statWin(r.stats(), dialogs, w.boxes, {});
+    TStatWin statWin(r.stats(), dialogs, w.boxes, {}, r.naming());
     TLogBox logBox(r.log(), dialogs, w.boxes);
     w.form->AttachWindows(&statWin, &logBox, nullptr);
     w.form->ChirpLog1Click();

@@ -31,9 +31,12 @@ struct Fixture {
   StatTable table{forward};
   testing::ScriptedDialogs dialogs;
   testing::RecordingBoxes boxes;
+  ReceiverSettings settings;
+  SounderNaming naming{settings};
   TStatWin window{table, dialogs, boxes,
                   StatReportSource{[] { return std::string("Chirp Beacons G4XYZ"); },
-                                   [] { return 43199.0L; }, [] { return 71500; }}};
+                                   [] { return 43199.0L; }, [] { return 71500; }},
+                  naming};
 };
 
 }  // namespace
@@ -122,6 +125,64 @@ class StatWindowTest : public QObject {
     f.dialogs.files.push_back(std::string("/nonexistent/dir/chstats.txt"));
     f.window.Save1Click();
     QCOMPARE(f.boxes.shown.size(), size_t{1});
+  }
+
+  // The catalogue's columns follow the five; "km" and a wider window come with the position.
+  void namesRowsDelaysAndDistances() {
+    testing::TempDir dir;
+    testing::WriteFile(dir.File("shipped.csv"),
+                       "name,period,chirp,lat,lon\nAkrotiri,300,12.345,35.19,33.38\n");
+    Fixture f;
+    f.naming.catalogue().Load(dir.File("shipped.csv"), "");
+    const int narrow = f.window.width();
+    f.table.AddStat("10:01", "10:06", 300, 12.3573L);
+    f.table.AddStat("10:01", "10:06", 300, 100.5L);
+    QCOMPARE(f.window.StatGrid->item(0, 5)->text(), QStringLiteral("Akrotiri"));
+    QCOMPARE(f.window.StatGrid->item(0, 6)->text(), QStringLiteral("+12.30"));
+    QCOMPARE(f.window.StatGrid->item(1, 5)->text(), QString());
+    QVERIFY(f.window.StatGrid->isColumnHidden(7));
+    QCOMPARE(f.window.StatGrid->columnWidth(1), 90);  // the first five stay as they are
+
+    f.settings.StationPosition = "51.5,-0.1";
+    f.window.ShowCells();
+    QVERIFY(!f.window.StatGrid->isColumnHidden(7));
+    QCOMPARE(f.window.StatGrid->item(0, 7)->text(), QStringLiteral("3215"));
+    QVERIFY(f.window.width() > narrow);
+
+    f.dialogs.files.push_back(dir.File("chstats.txt"));
+    f.window.Save1Click();
+    const std::string report = testing::ReadFile(dir.File("chstats.txt"));
+    QVERIFY(report.find("\r\n300  12.357300  10:01  10:06  2  Akrotiri  +12.30  3215\r\n"
+                        "300  100.500000  10:01  10:06  2\r\n") != std::string::npos);
+  }
+
+  // From a row, the menu item or key N writes a user's row: the period and the chirp time
+  // less the delay typed.
+  void namesTheSounderOfARow() {
+    testing::TempDir dir;
+    Fixture f;
+    f.naming.catalogue().Load("", dir.File("sounders.csv"));
+    f.table.AddStat("10:01", "10:06", 300, 12.3573L);
+    f.window.show();
+    f.window.StatGrid->setFocus();
+    f.window.StatGrid->setCurrentCell(0, 0);
+    f.dialogs.texts = {std::string("Inskip"), std::string("12.3")};
+    QTest::keyClick(f.window.StatGrid, Qt::Key_N);
+    QCOMPARE(f.dialogs.asked.front(),
+             std::string("Name this sounder|Name of the sounder heard at 300:12.357300|"));
+    QVERIFY(testing::ReadFile(dir.File("sounders.csv")).find("\r\nInskip,300,12.345,") !=
+            std::string::npos);
+    QCOMPARE(f.window.StatGrid->item(0, 5)->text(), QStringLiteral("Inskip"));
+    QCOMPARE(f.window.StatGrid->item(0, 6)->text(), QStringLiteral("+12.30"));
+
+    f.dialogs.texts = {std::string("Other"), std::string("soon")};
+    f.window.NameSounder1Click();
+    QCOMPARE(f.boxes.shown.back(),
+             std::string("error: The path delay \"soon\" is not a number of milliseconds."));
+    f.window.StatGrid->setCurrentCell(3, 0);
+    f.window.NameSounder1Click();
+    QCOMPARE(f.boxes.shown.back(),
+             std::string("info: Select the row of the sounder to name first."));
   }
 };
 

@@ -85,6 +85,33 @@ class WaterfallWindowTest : public QObject {
     QVERIFY(f.boxes.shown.empty());
   }
 
+  // The caption and the picture's name name the sounder at the window's period and chirp time.
+  void namesItsSounder() {
+    testing::TempDir dir;
+    testing::WriteFile(dir.File("sounders.csv"), "name,schedule\nInskip,300:78.000\n");
+    Periods p;
+    Forward forward;
+    Waterfall waterfall{p.s, forward, 0};
+    testing::ScriptedDialogs dialogs;
+    testing::RecordingBoxes boxes;
+    SounderNaming naming{p.s};
+    TWfallBox box{waterfall, dialogs, boxes, &naming};
+    QTest::keyClicks(box.WFCenEdit, "78.012");
+    QTest::keyClick(box.WFCenEdit, Qt::Key_Return);
+    QCOMPARE(box.windowTitle(), QStringLiteral("Waterfall Display 300:78.012"));
+    naming.catalogue().Load(dir.File("sounders.csv"), "");
+    box.NamesChanged();
+    QCOMPARE(box.windowTitle(), QStringLiteral("Waterfall Display 300:78.012  Inskip"));
+    dialogs.files.push_back(std::nullopt);
+    box.Save1Click();
+    QVERIFY(dialogs.lastFileName.rfind("waterfall-300-78.012-Inskip-", 0) == 0);
+    box.PeriodSpinUpClick();  // a multiple of its period
+    QCOMPARE(box.windowTitle(), QStringLiteral("Waterfall Display 900:78.012  Inskip"));
+    box.WFCenEdit->setText(QStringLiteral("150"));  // not at its chirp time
+    QTest::keyClick(box.WFCenEdit, Qt::Key_Return);
+    QCOMPARE(box.windowTitle(), QStringLiteral("Waterfall Display 900:150.000"));
+  }
+
   // A refused chirp time says why; the box shows the chirp time in force in the normal colour.
   void aRefusedChirpTimeSaysWhy() {
     Fixture f;
