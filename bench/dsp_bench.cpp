@@ -4,8 +4,10 @@
 // the detections where no sweep was sent, the period column and statistics table, the same
 // recording timed without its PPS channel, the speed on one core and the allocations made per
 // audio block. Exits 1 when a goal is missed.
-//   dsp_bench [--minutes N] [--keep DIR]
+// Then every PPS condition at 44.1, 48, 96 and 192 kHz (--pps-minutes each; 0 leaves them out).
+//   dsp_bench [--minutes N] [--pps-minutes N] [--pps-only NAME_PART] [--keep DIR]
 #include <QGuiApplication>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -20,8 +22,11 @@
 #include <vector>
 
 #include "app/replay.h"
+#include "dsp/on_time_edges.h"
+#include "dsp/pps_edge_finder.h"
 #include "dsp/recording_source.h"
 #include "dsp/software_board.h"
+#include "dsp/synthetic_pps.h"
 #include "dsp/synthetic_recording.h"
 
 namespace {
@@ -230,15 +235,179 @@ bool Check(bool ok, const char* goal) {
   return ok;
 }
 
+// PPS pulses as sound cards deliver them, one condition at a time from the base pulse (sharp,
+// 0.8 of full scale, 100 ms, over a card's own -66 dBFS of noise), at four rates: the edges
+// found against the true seconds, and the sweeps timed through the stream and the receiver.
+struct PpsCondition {
+  std::string name;
+  PpsPlan pps;
+};
+
+PpsPlan BasePps() {
+  PpsPlan pps;
+  pps.noiseRms = 0.0005;
+  return pps;
+}
+
+std::vector<PpsCondition> PpsConditions(int rate) {
+  std::vector<PpsCondition> list;
+  const auto add = [&list](std::string name, void (*change)(PpsPlan&)) {
+    PpsPlan pps = BasePps();
+    change(pps);
+    list.push_back({std::move(name), pps});
+  };
+  const auto shaped = [&list](std::string name, PpsEdgeShape shape, double seconds) {
+    PpsPlan pps = BasePps();
+    pps.shape = shape;
+    pps.edgeSeconds = seconds;
+    list.push_back({std::move(name), pps});
+  };
+  add("base", [](PpsPlan&) {});
+  shaped("linear rise 40 us", PpsEdgeShape::Linear, 40e-6);
+  shaped("linear rise 100 us", PpsEdgeShape::Linear, 100e-6);
+  shaped("linear rise 1 ms", PpsEdgeShape::Linear, 1e-3);
+  shaped("RC 100 us", PpsEdgeShape::Rc, 100e-6);
+  shaped("RC 1 ms", PpsEdgeShape::Rc, 1e-3);
+  shaped("divider with capacitor, 300 us", PpsEdgeShape::Divider, 300e-6);
+  add("0.02 of full scale", [](PpsPlan& p) {
+    p.height = 0.02;
+    p.noiseRms = 0.0001;
+  });
+  add("0.05 of full scale", [](PpsPlan& p) { p.height = 0.05; });
+  add("noise 0.02 RMS", [](PpsPlan& p) { p.noiseRms = 0.02; });
+  add("noise 0.05 RMS", [](PpsPlan& p) { p.noiseRms = 0.05; });
+  add("50 Hz hum of 0.1", [](PpsPlan& p) { p.humAmplitude = 0.1; });
+  add("AC coupled at 10 Hz", [](PpsPlan& p) { p.acCouplingHz = 10; });
+  add("20 ms pulse, AC coupled", [](PpsPlan& p) {
+    p.widthSeconds = 0.02;
+    p.acCouplingHz = 10;
+  });
+  add("inverted", [](PpsPlan& p) { p.inverted = true; });
+  // About 0.15 of the rate, as cards were measured: 44.1 kHz/7 kHz, 96/15, 192/30; 8 at 48.
+  const double band = rate == 44100 ? 7000 : rate == 48000 ? 8000 : rate / 6400 * 1000;
+  PpsPlan limited = BasePps();
+  limited.bandLimitHz = band;
+  list.push_back({"band limit " + std::to_string(static_cast<int>(band / 1000)) + " kHz", limited});
+  if (rate == 192000) {
+    limited.bandLimitHz = 20000;
+    list.push_back({"a 20 kHz front end", limited});
+  }
+  return list;
+}
+
+struct EdgeScore {
+  int sent = 0, found = 0, extra = 0;
+  double sumSquares = 0, worst = 0;
+};
+
+// The PPS channel alone through the edge finder and the on-time choice.
+EdgeScore ScoreEdges(const RecordingPlan& plan) {
+  SyntheticPps pps(plan.pps, plan.rate, plan.seed);
+  PpsEdgeFinder finder(plan.rate);
+  OnTimeEdges onTime(plan.rate, PpsPolarity::Auto);
+  const double cardRate = plan.rate * (1 + plan.ppm * 1e-6);
+  const auto total = static_cast<int64_t>(plan.seconds * cardRate);
+  std::vector<float> block(4096);
+  std::vector<double> edges;
+  for (int64_t done = 0; done < total;) {
+    const auto n = static_cast<size_t>(std::min<int64_t>(4096, total - done));
+    for (size_t i = 0; i < n; ++i) {
+      block[i] = static_cast<float>(pps.Next(
+          plan.startSecondOfDay + static_cast<double>(done + static_cast<int64_t>(i)) / cardRate));
+    }
+    done += static_cast<int64_t>(n);
+    std::array<PpsStep, 8> steps{};
+    const size_t found = finder.Scan(block.data(), 1, n, steps.data(), steps.size());
+    for (size_t i = 0; i < found; ++i) {
+      std::array<PpsStep, OnTimeEdges::kMostAtOnce> out{};
+      const size_t count = onTime.Take(steps[i], out.data());
+      for (size_t k = 0; k < count; ++k) edges.push_back(out[k].frame / cardRate);
+    }
+  }
+  EdgeScore score;
+  size_t next = 0;
+  for (double second = 1; second < plan.seconds - 0.05; second += 1) {
+    ++score.sent;
+    while (next < edges.size() && edges[next] < second - 0.3) {
+      ++score.extra;
+      ++next;
+    }
+    if (next < edges.size() && std::abs(edges[next] - second) < 0.3) {
+      const double error = edges[next++] - second;
+      ++score.found;
+      score.sumSquares += error * error;
+      score.worst = std::max(score.worst, std::abs(error));
+    }
+  }
+  score.extra += static_cast<int>(edges.size() - next);
+  return score;
+}
+
+// The recording straight into the board (no file between), its stream through the receiver.
+Score ScoreSweeps(const RecordingPlan& plan, const std::string& dir) {
+  SyntheticSource source(plan);
+  SoftwareBoardSetup setup;
+  setup.pps = PpsChannel::Right;
+  setup.startSecondOfDay = plan.startSecondOfDay;
+  SoftwareBoard board(source, setup);
+  std::vector<uint8_t> stream;
+  while (board.Step(stream)) {
+  }
+  std::vector<std::string> rows;
+  return Compare(SweepsOf(plan), Replay(stream, dir, rows), plan.scenario, 0);
+}
+
+bool RunPpsConditions(double minutes, const std::string& only, const std::string& dir) {
+  std::printf("PPS conditions, %.0f min each, card %+.0f ppm, the base case's sounders:\n", minutes,
+              kPpm);
+  std::printf("  %-32s %6s  %9s %8s %8s  %9s %8s %8s  %s\n", "condition", "rate", "edges", "RMS us",
+              "worst us", "logged %", "RMS us", "worst us", "goals");
+  bool ok = true;
+  for (const int rate : {44100, 48000, 96000, 192000}) {
+    for (const PpsCondition& c : PpsConditions(rate)) {
+      if (c.name.find(only) == std::string::npos) continue;
+      RecordingPlan plan;
+      plan.rate = rate;
+      plan.startSecondOfDay = kStart;
+      plan.seconds = minutes * 60;
+      plan.ppm = kPpm;
+      plan.snrSpread = 15;
+      plan.seed = 7;
+      plan.scenario = ThirtySounders();
+      plan.pps = c.pps;
+      const EdgeScore edges = ScoreEdges(plan);
+      const Score sweeps = ScoreSweeps(plan, dir);
+      const double edgeRms = std::sqrt(edges.sumSquares / std::max(1, edges.found));
+      const double sweepRms = std::sqrt(sweeps.sumSquares / std::max(1, sweeps.timed));
+      const bool met = edges.found == edges.sent && edges.extra == 0 &&
+                       sweeps.logged >= 0.99 * sweeps.wanted && sweepRms <= 5e-6 &&
+                       sweeps.worst <= 15e-6;
+      ok &= met;
+      char found[32];
+      std::snprintf(found, sizeof found, "%d/%d%s", edges.found, edges.sent,
+                    edges.extra > 0 ? "+" : "");
+      std::printf("  %-32s %6d  %9s %8.2f %8.2f  %9.2f %8.2f %8.2f  %s\n", c.name.c_str(), rate,
+                  found, edgeRms * 1e6, edges.worst * 1e6,
+                  100.0 * sweeps.logged / std::max(1, sweeps.wanted), sweepRms * 1e6,
+                  sweeps.worst * 1e6, met ? "met" : "MISSED");
+      std::fflush(stdout);
+    }
+  }
+  return ok;
+}
 }  // namespace
 }  // namespace zelvoran::dsp
 
 int main(int argc, char** argv) {
   using namespace zelvoran::dsp;
   double minutes = 60;
+  double ppsMinutes = 5;
+  std::string ppsOnly;  // the PPS conditions whose names hold this
   std::string keep;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--minutes") == 0) minutes = std::atof(argv[i + 1]);
+    if (std::strcmp(argv[i], "--pps-minutes") == 0) ppsMinutes = std::atof(argv[i + 1]);
+    if (std::strcmp(argv[i], "--pps-only") == 0) ppsOnly = argv[i + 1];
     if (std::strcmp(argv[i], "--keep") == 0) keep = argv[i + 1];
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -324,8 +493,12 @@ int main(int argc, char** argv) {
   ok &= Check(missingRows == 0 && soundersNamed == soundersTwice,
               "period column and table name each sounder");
   ok &= Check(drift.worstDrift <= 0, "without PPS: times within the stated drift");
-  ok &= Check(speed >= 500, ">= 500x real time on one core");
+  ok &= Check(speed >= 1000, ">= 1000x real time on one core");
   ok &= Check(timed.steadyAllocations == 0, "no allocation per audio block in steady state");
+  if (ppsMinutes > 0) {
+    ok &= Check(RunPpsConditions(ppsMinutes, ppsOnly, dir),
+                "every PPS condition: all edges, sweeps within 5 us RMS and 15 us worst");
+  }
   if (keep.empty()) std::filesystem::remove_all(dir);
   return ok ? 0 : 1;
 }

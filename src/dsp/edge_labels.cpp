@@ -68,15 +68,27 @@ int32_t EdgeLabels::SecondOfEdge(double edge) {
     }
     return -1;
   }
+  double lag = -1;
+  const int32_t second = NameByLatency(edge, &lag);
+  // Follows a slowly changing latency.
+  if (lag >= 0 && std::fabs(lag - latency_) < kLatencyStep) latency_ = lag;
+  return second;
+}
 
-  // The latest label whose edge came at or before this one.
+int32_t EdgeLabels::SecondNear(double moment) const {
+  if (latency_ < 0) return -1;
+  return NameByLatency(moment, nullptr);
+}
+
+// The latest label whose edge came at or before `edge`; `lag`, when its own sentence was
+// found, is how long after `edge` it arrived.
+int32_t EdgeLabels::NameByLatency(double edge, double* lag) const {
+  const size_t n = labelCount_ < kKept ? labelCount_ : kKept;
   const double due = edge + latency_;
   for (size_t i = 0; i < n; ++i) {
     const Label& label = labels_[(labelCount_ - 1 - i) % kKept];
     if (std::fabs(label.arrival - due) < kMatchWindow) {
-      // Follows a slowly changing latency; a time asked between edges does not move it.
-      const double lag = label.arrival - edge;
-      if (std::fabs(lag - latency_) < kLatencyStep) latency_ = lag;
+      if (lag != nullptr) *lag = label.arrival - edge;
       return label.second;
     }
     if (label.arrival < due) {

@@ -1,7 +1,9 @@
 // Pairs PPS edges with the UTC seconds a GPS receiver names after them. A receiver sends
 // its sentence (or gpsd its report) some fixed fraction of a second after the edge it
-// names; that latency is learnt from the first edge and sentence seen within a second of
-// each other, and from then on every edge is named at once, before its sentence arrives.
+// names; that latency is learnt from the first edge and sentence less than a second apart,
+// and from then on every edge is named at once, before its sentence arrives. An edge is
+// paired by the time its converter sampled it, not by when the engine saw it: a sound path
+// that holds the audio longer than the GPS's latency has each sentence in before its edge.
 // All times are the computer's clock (CLOCK_REALTIME) in seconds.
 #pragma once
 
@@ -17,8 +19,11 @@ class EdgeLabels {
   void Heard(double arrival, int32_t second);
   // The fix is gone (or the GPS with it): no edge is named until a new valid sentence.
   void Lost();
-  // The second of the edge seen at `edge`, or -1 while it cannot be named.
+  // The second of the edge the converter sampled at `edge`, or -1 while it cannot be named.
   int32_t SecondOfEdge(double edge);
+  // The second of the edge nearest `moment`, a time between edges (where the engine
+  // expects one before it has seen any); it teaches nothing. -1 while it cannot be named.
+  int32_t SecondNear(double moment) const;
 
   bool LatencyKnown() const { return latency_ >= 0; }
   double Latency() const { return latency_; }
@@ -32,6 +37,7 @@ class EdgeLabels {
 
   const Label* Latest() const;
   void LearnFromEdges(const Label& label);
+  int32_t NameByLatency(double edge, double* lag) const;
 
   std::array<Label, kKept> labels_{};
   size_t labelCount_ = 0;  // labels ever heard since the last loss; the newest at (count-1)%kKept

@@ -75,6 +75,11 @@ struct GpsdUtc::Watch {
     return labels_.SecondOfEdge(hostSeconds);
   }
 
+  int32_t SecondNear(double hostSeconds) {
+    const std::scoped_lock lock(mutex_);
+    return labels_.SecondNear(hostSeconds);
+  }
+
  private:
   void Run() {
     while (!stop_) {
@@ -149,6 +154,10 @@ GpsdUtc::~GpsdUtc() = default;
 
 int32_t GpsdUtc::SecondOfEdge(double hostSeconds) {
   return watch_->SecondOfEdge(hostSeconds);
+}
+
+int32_t GpsdUtc::SecondNear(double hostSeconds) {
+  return watch_->SecondNear(hostSeconds);
 }
 
 }  // namespace zelvoran::dsp

@@ -17,6 +17,7 @@ class GpsdUtc final : public UtcSource {
   ~GpsdUtc() override;
 
   int32_t SecondOfEdge(double hostSeconds) override;
+  int32_t SecondNear(double hostSeconds) override;
 
  private:
   struct Watch;

@@ -44,6 +44,11 @@ struct NmeaUtc::Reader final : QThread, DeviceEvents {
     return labels_.SecondOfEdge(hostSeconds);
   }
 
+  int32_t SecondNear(double hostSeconds) {
+    const std::scoped_lock lock(mutex_);
+    return labels_.SecondNear(hostSeconds);
+  }
+
  private:
   void run() override {
     if (!Reopen()) {
@@ -161,6 +166,10 @@ NmeaUtc::~NmeaUtc() {
 
 int32_t NmeaUtc::SecondOfEdge(double hostSeconds) {
   return reader_->SecondOfEdge(hostSeconds);
+}
+
+int32_t NmeaUtc::SecondNear(double hostSeconds) {
+  return reader_->SecondNear(hostSeconds);
 }
 
 }  // namespace zelvoran::dsp

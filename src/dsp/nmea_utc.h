@@ -19,6 +19,7 @@ class NmeaUtc final : public UtcSource {
   ~NmeaUtc() override;
 
   int32_t SecondOfEdge(double hostSeconds) override;
+  int32_t SecondNear(double hostSeconds) override;
 
  private:
   struct Reader;

@@ -45,45 +45,37 @@ size_t RingSize(int64_t frames) {
 
 PpsEdgeFinder::PpsEdgeFinder(int rate)
     : rate_(rate),
-      box_(Frames(kBoxSeconds, rate)),
+      part_(Frames(kBoxSeconds / kPartsPerBox, rate)),
+      box_(kPartsPerBox * part_),
       reach_(Frames(kReachSeconds, rate)),
       minGuard_(Frames(kMinGuardSeconds, rate)),
       minSpan_(Frames(kMinSpanSeconds, rate)),
-      blockLength_(Frames(kNoiseBlockSeconds, rate)) {
+      partLeft_(part_),
+      blockLength_(std::max<int64_t>(
+          1, std::llround(kNoiseBlockSeconds * rate / static_cast<double>(part_)))) {
   const int64_t longest = Frames(kLongestRiseSeconds, rate);
   // From a step's coarse place to the far end of either level: the crossing within reach,
   // the rise within reach of it, then the guard and the span.
   lookaround_ = 2 * reach_ + kGuardRises * longest + minGuard_ + kSpanRises * longest + minSpan_;
   ring_.assign(RingSize(2 * lookaround_ + 2 * box_ + 2), 0.f);
   mask_ = ring_.size() - 1;
+  quietUntil_ = lookaround_;  // a level before the first step must be in the ring
+  UpdateLimit();
 }
 
-void PpsEdgeFinder::Push(float x) {
-  const int64_t n = frame_;
-  ring_[static_cast<size_t>(n) & mask_] = x;
-  // The later box holds frames n-box+1 .. n, the earlier one the box before.
-  const double leaving = At(n - box_);
-  sumLater_ += x - leaving;
-  sumEarlier_ += leaving - At(n - 2 * box_);
-  ++frame_;
-}
-
-double PpsEdgeFinder::BoxDifference() const {
-  return (sumLater_ - sumEarlier_) / static_cast<double>(box_);
-}
-
-void PpsEdgeFinder::TrackNoise(double difference) {
-  blockSum_ += difference * difference;
-  if (++blockFrames_ < blockLength_) return;
-  blockPower_[blocksDone_ % kNoiseBlocks] = blockSum_ / static_cast<double>(blockLength_);
+// Every few milliseconds, not every frame: the noise from the median of the last blocks, and
+// with it (and the train) the limit a step's box difference must pass.
+void PpsEdgeFinder::EndNoiseBlock(double power) {
+  blockPower_[blocksDone_ % kNoiseBlocks] = power;
   ++blocksDone_;
   blockSum_ = 0;
-  blockFrames_ = 0;
+  blockParts_ = 0;
   const size_t n = std::min(blocksDone_, kNoiseBlocks);
   std::array<double, kNoiseBlocks> sorted = blockPower_;
   std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n / 2),
                    sorted.begin() + static_cast<std::ptrdiff_t>(n));
-  noise_ = std::sqrt(sorted[n / 2]);
+  noise_ = std::sqrt(sorted[n / 2] / static_cast<double>(blockLength_)) / static_cast<double>(box_);
+  UpdateLimit();
 }
 
 double PpsEdgeFinder::Threshold() const {
@@ -94,37 +86,82 @@ double PpsEdgeFinder::Threshold() const {
   return threshold;
 }
 
+void PpsEdgeFinder::UpdateLimit() {
+  limit_ = Threshold() * static_cast<double>(box_);
+}
+
 size_t PpsEdgeFinder::Scan(const float* samples, size_t stride, size_t count, PpsStep* steps,
                            size_t room) {
   size_t found = 0;
-  for (size_t i = 0; i < count; ++i) {
-    Push(samples[i * stride]);
-    const double d = BoxDifference();
-    TrackNoise(d);
-    const int64_t boundary = frame_ - box_;  // between the two boxes
-    if (measureAt_ >= 0) {
-      if (frame_ <= measureAt_) continue;
-      PpsStep step{};
-      if (Measure(step) && found < room) steps[found++] = step;
-      sign_ = 0;
-      measureAt_ = -1;
-      continue;
+  float* const ring = ring_.data();
+  // A part at a time, its frames copied and summed in a loop of their own.
+  for (size_t i = 0; i < count;) {
+    const size_t take = std::min(static_cast<size_t>(partLeft_), count - i);
+    double sum = partSum_;
+    const auto first = static_cast<size_t>(frame_);
+    for (size_t k = 0; k < take; ++k) {
+      const float x = samples[(i + k) * stride];
+      ring[(first + k) & mask_] = x;
+      sum += x;
     }
-    if (sign_ != 0) {
-      if (sign_ * d > peak_) {
-        peak_ = sign_ * d;
-        peakAt_ = boundary;
-      } else if (sign_ * d < peak_ / 2 || boundary - peakAt_ > box_) {
-        measureAt_ = peakAt_ + lookaround_;
-      }
-      continue;
-    }
-    if (boundary < std::max(quietUntil_, lookaround_) || std::abs(d) <= Threshold()) continue;
-    sign_ = d > 0 ? 1 : -1;
-    peak_ = std::abs(d);
-    peakAt_ = boundary;
+    i += take;
+    frame_ += static_cast<int64_t>(take);
+    partLeft_ -= static_cast<int64_t>(take);
+    partSum_ = sum;
+    if (partLeft_ > 0) continue;
+    PpsStep step{};
+    if (EndPart(partSum_, step) && found < room) steps[found++] = step;
+    partSum_ = 0;
+    partLeft_ = part_;
   }
   return found;
+}
+
+// The boxes move on by a part: the later box holds the last kPartsPerBox parts, the earlier
+// one those before.
+bool PpsEdgeFinder::EndPart(double sum, PpsStep& step) {
+  const auto at = [this](int64_t k) { return parts_[static_cast<size_t>(k) % kParts]; };
+  const int64_t k = partsDone_;
+  const double leaving = at(k - kPartsPerBox + kParts);
+  const double left = at(k);  // kParts ago
+  parts_[static_cast<size_t>(k) % kParts] = sum;
+  ++partsDone_;
+  sumLater_ += sum - leaving;
+  sumEarlier_ += leaving - left;
+  const double difference = sumLater_ - sumEarlier_;  // box_ times the step seen
+  blockSum_ += difference * difference;
+  if (++blockParts_ == blockLength_) EndNoiseBlock(blockSum_);
+  if (sign_ == 0 && (std::abs(difference) <= limit_ || frame_ - box_ < quietUntil_)) {
+    return false;
+  }
+  return Follow(difference, step);
+}
+
+// A step over the limit is followed to its peak, then measured once the frames after it are
+// in; true when it was measured as a step.
+bool PpsEdgeFinder::Follow(double difference, PpsStep& step) {
+  const int64_t boundary = frame_ - box_;
+  if (sign_ == 0) {
+    sign_ = difference > 0 ? 1 : -1;
+    peak_ = std::abs(difference);
+    peakAt_ = boundary;
+    return false;
+  }
+  if (measureAt_ < 0) {
+    if (sign_ * difference > peak_) {
+      peak_ = sign_ * difference;
+      peakAt_ = boundary;
+    } else if (sign_ * difference < peak_ / 2 || boundary - peakAt_ >= box_) {
+      measureAt_ = peakAt_ + lookaround_;
+    }
+    return false;
+  }
+  if (frame_ <= measureAt_) return false;
+  const bool measured = Measure(step);
+  UpdateLimit();
+  sign_ = 0;
+  measureAt_ = -1;
+  return measured;
 }
 
 double PpsEdgeFinder::MeanOf(int64_t first, int64_t last, double sign) const {

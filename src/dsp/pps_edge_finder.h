@@ -3,7 +3,8 @@
 // level before the edge to the level after it, to a fraction of a frame. The step is seen
 // through a pair of 2 ms boxes, so an edge of any shape up to a millisecond or so counts with
 // its whole height, and what counts as a step is set by the channel itself: its noise and the
-// height of the pulse train's last steps.
+// height of the pulse train's last steps. The boxes move an eighth of a box at a time, which
+// is fine enough to find a step and leaves a frame little more than its copy into the ring.
 #pragma once
 
 #include <array>
@@ -31,17 +32,21 @@ class PpsEdgeFinder {
     double before;
     double after;
   };
-  void Push(float x);
+  static constexpr int64_t kPartsPerBox = 8;
+  static constexpr size_t kParts = 2 * kPartsPerBox;
+  bool EndPart(double sum, PpsStep& step);
+  bool Follow(double difference, PpsStep& step);
   double At(int64_t frame) const { return ring_[static_cast<size_t>(frame) & mask_]; }
-  double BoxDifference() const;
-  void TrackNoise(double difference);
+  void EndNoiseBlock(double power);
   double Threshold() const;
+  void UpdateLimit();
   bool Measure(PpsStep& step);
   double MeanOf(int64_t first, int64_t last, double sign) const;
   bool Crossing(double mid, double sign, int64_t near, int64_t reach, int64_t& at) const;
   double Middle(double mid, double sign, int64_t at, const Levels& levels) const;
 
   const int rate_;
+  const int64_t part_;       // frames in an eighth of a box
   const int64_t box_;        // frames in each box
   const int64_t reach_;      // frames of the longest edge either side of its coarse place
   const int64_t minGuard_;   // frames kept clear of an edge when its levels are measured
@@ -49,7 +54,12 @@ class PpsEdgeFinder {
   int64_t lookaround_ = 0;   // frames from a step's coarse place to the far end of a level
   std::vector<float> ring_;  // the last samples, by frame & mask_
   size_t mask_;
-  int64_t frame_ = 0;      // next frame
+  int64_t frame_ = 0;  // next frame
+  // Sums of the last parts, by part number % kParts, and of the part being filled.
+  std::array<double, kParts> parts_{};
+  int64_t partsDone_ = 0;
+  double partSum_ = 0;
+  int64_t partLeft_;
   double sumLater_ = 0;    // the box just scanned
   double sumEarlier_ = 0;  // the box before it
 
@@ -59,9 +69,10 @@ class PpsEdgeFinder {
   std::array<double, kNoiseBlocks> blockPower_{};
   size_t blocksDone_ = 0;
   double blockSum_ = 0;
-  int64_t blockFrames_ = 0;
-  const int64_t blockLength_;
+  int64_t blockParts_ = 0;
+  const int64_t blockLength_;  // parts
   double noise_ = 0;
+  double limit_ = 0;  // box_ times the threshold
 
   // The train: heights of its last steps, and when the last came.
   double trainHeight_ = 0;

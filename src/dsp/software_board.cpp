@@ -309,7 +309,7 @@ void SoftwareBoard::Engine::Emit(std::vector<uint8_t>& out, double untilUtc) {
 
 bool SoftwareBoard::Engine::Named(int64_t second, uint32_t& secondOfDay) {
   if (live && setup.utc != nullptr) {
-    const int32_t named = setup.utc->SecondOfEdge(HostAt(map.ToFrame(static_cast<double>(second))));
+    const int32_t named = setup.utc->SecondNear(HostAt(map.ToFrame(static_cast<double>(second))));
     if (named < 0) return false;
     secondOfDay = static_cast<uint32_t>(named);
     return true;

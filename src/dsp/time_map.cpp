@@ -1,8 +1,12 @@
 // An edge off its expected place by more than 2 ms is no PPS edge: a card's clock is off by
-// far less than 2000 ppm. The first edge of a train is believed only when the next agrees with
-// it, so a PPS channel carrying anything else leaves the map on its provisional line.
+// far less than 2000 ppm. Times come from the line at the card's rate through the eight edges
+// around them: a card's clock does not wander within seconds, and the line takes most of each
+// edge's own jitter (a noisy PPS channel) out of the times. The first edge of a train is believed
+// only when the next agrees with it, so a PPS channel carrying anything else leaves the map on its
+// provisional line.
 #include "dsp/time_map.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zelvoran::dsp {
@@ -101,30 +105,37 @@ void TimeMap::MeasureRate() {
   if (b.second > a.second) rate_ = (b.frame - a.frame) / static_cast<double>(b.second - a.second);
 }
 
+// The line at the card's rate through the kSmoothed kept edges around the interval from edge
+// i to the next, or the last ones: the rate from all the kept edges, the offset the mean of
+// the nearest edges' own.
+TimeMap::Line TimeMap::LineAround(size_t i) const {
+  const size_t span = std::min(kSmoothed, count_);
+  const size_t centred = i + 1 >= span / 2 ? i + 1 - span / 2 : 0;
+  const size_t first = std::min(centred, count_ - span);
+  Line line{Nth(first).frame, Nth(first).second, 0, rate_};
+  for (size_t k = first; k < first + span; ++k) {
+    const auto seconds = static_cast<double>(Nth(k).second - line.second);
+    line.offset += Nth(k).frame - line.frame - seconds * rate_;
+  }
+  line.offset /= static_cast<double>(span);
+  return line;
+}
+
 double TimeMap::ToUtc(double frame) const {
   if (count_ == 0) return anchorUtc_ + (frame - anchorFrame_) / nominalRate_;
   size_t i = count_ - 1;
   while (i > 0 && Nth(i).frame > frame) --i;
-  const Edge& e = Nth(i);
-  if (i + 1 < count_ && frame >= e.frame) {
-    const Edge& f = Nth(i + 1);
-    return static_cast<double>(e.second) +
-           (frame - e.frame) / (f.frame - e.frame) * static_cast<double>(f.second - e.second);
-  }
-  return static_cast<double>(e.second) + (frame - e.frame) / rate_;
+  const Line line = LineAround(i);
+  return static_cast<double>(line.second) +
+         (frame - line.frame - line.offset) / line.framesPerSecond;
 }
 
 double TimeMap::ToFrame(double utc) const {
   if (count_ == 0) return anchorFrame_ + (utc - anchorUtc_) * nominalRate_;
   size_t i = count_ - 1;
   while (i > 0 && static_cast<double>(Nth(i).second) > utc) --i;
-  const Edge& e = Nth(i);
-  if (i + 1 < count_ && utc >= static_cast<double>(e.second)) {
-    const Edge& f = Nth(i + 1);
-    return e.frame + (utc - static_cast<double>(e.second)) /
-                         static_cast<double>(f.second - e.second) * (f.frame - e.frame);
-  }
-  return e.frame + (utc - static_cast<double>(e.second)) * rate_;
+  const Line line = LineAround(i);
+  return line.frame + line.offset + (utc - static_cast<double>(line.second)) * line.framesPerSecond;
 }
 
 bool TimeMap::EdgeAt(int64_t second) const {

@@ -1,6 +1,7 @@
-// Input frame positions to UTC and back. Between PPS edges the map is linear from edge to
-// edge; after the last one it runs on at the card's rate measured over the recent edges, so a
-// card off by tens of ppm, or drifting, costs nothing. Until an edge is seen (or without PPS)
+// Input frame positions to UTC and back. Around PPS edges the map is the line at the card's
+// rate, measured over the recent edges, through the nearest of them; after the last one it
+// runs on along the line of the last ones, so a card off by tens of ppm, or drifting, costs
+// nothing. Until an edge is seen (or without PPS)
 // it is the provisional line through an anchor at the nominal rate.
 #pragma once
 
@@ -40,6 +41,15 @@ class TimeMap {
     int64_t second;
   };
   static constexpr size_t kKept = 32;
+  static constexpr size_t kSmoothed = 8;
+  // frame = frame0 + offset + framesPerSecond * (utc - second0)
+  struct Line {
+    double frame;
+    int64_t second;
+    double offset;
+    double framesPerSecond;
+  };
+  Line LineAround(size_t i) const;
   const Edge& Nth(size_t i) const { return edges_[(first_ + i) % kKept]; }  // 0: oldest
   void Push(const Edge& e);
   void Relabel(int64_t shift);

@@ -60,16 +60,37 @@ TEST(EdgeLabelsTest, TimesAskedBetweenEdgesLeaveTheLatencyAlone) {
   labels.SecondOfEdge(gps.Edge(0));
   labels.Heard(gps.Arrival(0), gps.Second(0));
   labels.Heard(gps.Arrival(1), gps.Second(1));
-  EXPECT_EQ(labels.SecondOfEdge(gps.Edge(1) + 0.33), gps.Second(1));
-  EXPECT_EQ(labels.SecondOfEdge(gps.Edge(1) - 0.2), gps.Second(1));
+  EXPECT_EQ(labels.SecondNear(gps.Edge(1) + 0.33), gps.Second(1));
+  EXPECT_EQ(labels.SecondNear(gps.Edge(1) - 0.2), gps.Second(1));
   EXPECT_NEAR(labels.Latency(), 0.15, 1e-6);
-  labels.SecondOfEdge(gps.Edge(1) + 0.7);
+  labels.SecondNear(gps.Edge(1) + 0.7);
   labels.Heard(gps.Arrival(2), gps.Second(2));  // 0.45 s after that last time asked
   EXPECT_NEAR(labels.Latency(), 0.15, 1e-6);
   EXPECT_EQ(labels.SecondOfEdge(gps.Edge(3)), gps.Second(3));
   labels.Heard(gps.Arrival(3) + 0.004, gps.Second(3));  // a few ms of jitter are followed
   EXPECT_EQ(labels.SecondOfEdge(gps.Edge(3)), gps.Second(3));
   EXPECT_NEAR(labels.Latency(), 0.154, 1e-6);
+}
+
+// Before it has seen an edge the engine asks where it expects one, and its audio comes half a
+// second after it was sampled, so each sentence arrives before its edge is seen: the sentence
+// must still name its own edge, whatever the time asked before it.
+TEST(EdgeLabelsTest, ATimeAskedBeforeAnyEdgeTeachesNothing) {
+  const Gps gps{0.1, 7000};
+  for (double before : {0.3, 0.45, 0.6, 0.75}) {
+    SCOPED_TRACE(before);
+    EdgeLabels labels;
+    labels.Heard(gps.Arrival(0), gps.Second(0));
+    EXPECT_EQ(labels.SecondNear(gps.Edge(1) - before), -1);
+    labels.Heard(gps.Arrival(1), gps.Second(1));
+    EXPECT_EQ(labels.SecondOfEdge(gps.Edge(1)), gps.Second(1));
+    EXPECT_NEAR(labels.Latency(), 0.1, 1e-6);
+    for (int k = 2; k < 5; ++k) {
+      labels.Heard(gps.Arrival(k), gps.Second(k));
+      EXPECT_EQ(labels.SecondNear(gps.Edge(k) + 0.4), gps.Second(k));
+      EXPECT_EQ(labels.SecondOfEdge(gps.Edge(k)), gps.Second(k)) << k;
+    }
+  }
 }
 
 TEST(EdgeLabelsTest, NoNameWithoutAFixOrAfterTheSentencesStop) {

@@ -31,6 +31,7 @@ class SimulatedGps : public UtcSource {
     }
   }
   int32_t SecondOfEdge(double hostSeconds) override { return labels_.SecondOfEdge(hostSeconds); }
+  int32_t SecondNear(double hostSeconds) override { return labels_.SecondNear(hostSeconds); }
 
  private:
   const double latency_;

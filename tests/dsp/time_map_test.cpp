@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 namespace zelvoran::dsp {
 namespace {
 
@@ -97,6 +100,27 @@ TEST(TimeMapTest, ALaterNameRelabelsTheEdgesBeforeIt) {
     EXPECT_DOUBLE_EQ(fresh.rate(), kRate) << shift;
     EXPECT_DOUBLE_EQ(fresh.ToUtc(0), 1000.0 + shift) << shift;
   }
+}
+
+// Edges found on a noisy PPS channel each carry their own error: the times between them come
+// from the line through their neighbours, well within that error.
+TEST(TimeMapTest, TheJitterOfSingleEdgesIsSmoothedOut) {
+  const double card = kRate * (1 - 120e-6);
+  const double jitter = 20e-6 * card;  // frames
+  std::mt19937 random(5);
+  std::normal_distribution<double> gauss(0, jitter);
+  TimeMap map(kRate);
+  map.SetAnchor(0, 200.0);
+  for (int s = 1; s <= 60; ++s) map.AddEdge(s * card + gauss(random), -1);
+  double sum = 0;
+  int n = 0;
+  for (double t = 231.5; t < 262; t += 1) {  // the edges kept, and past the last
+    const double error = map.ToUtc((t - 200) * card) - t;
+    sum += error * error;
+    ++n;
+    EXPECT_NEAR(map.ToFrame(map.ToUtc((t - 200) * card)), (t - 200) * card, 1e-6);
+  }
+  EXPECT_LT(std::sqrt(sum / n), 0.5 * 20e-6);  // edge to edge it would be 0.7 of an edge's
 }
 
 }  // namespace
