@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QGuiApplication>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "display/waterfall_ageing.h"
@@ -57,15 +58,14 @@ void Picture(const QByteArray& bytes, uint8_t gapHours) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // A waterfall draws its scale with fonts, which need a GUI application, not a screen.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static QGuiApplication app(*argc, *argv);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static int argc = 1;
-  static char name[] = "state_fuzz";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QGuiApplication(argc, argv);
-  }();
-  (void)app;
   if (size == 0) return 0;
   const char* bytes = reinterpret_cast<const char*>(data) + 1;
   if (data[0] % 2 == 0) {
