@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  clang-format-14
+  clang-format-14 clang libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev file
   libfftw3-dev libsndfile1-dev
   libcsv-dev libhamlib-dev libgeographiclib-dev

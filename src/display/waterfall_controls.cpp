@@ -37,9 +37,13 @@ ChirpEntry ApplyChirpTime(Waterfall& w, const std::string& typed) {
     }
   }
   std::string text = accepted ? typed : "";
-  if (w.ChirpMs >= 0) text = FixedText(w.ChirpMs / 1000.0L, 9, 3);
+  if (w.ChirpMs >= 0) text = ChirpTimeText(w);
   if (w.ChirpMs < 0) w.SetNextLabel("");
   return {accepted, text, accepted ? "" : ChirpRefusal(w, typed, seconds.has_value())};
+}
+
+std::string ChirpTimeText(const Waterfall& w) {
+  return w.ChirpMs < 0 ? "" : FixedText(w.ChirpMs / 1000.0L, 9, 3);
 }
 
 std::string WaterfallCaption(const Waterfall& w, const std::string& periodText,
@@ -98,6 +102,37 @@ std::string WaterfallListText(const Waterfall& w) {
   // The period goes first: two windows on one chirp time at two periods are told apart.
   return number + std::to_string(w.Period()) + ":" +
          FixedText(w.ChirpMs / 1000.0L, 9, 3).substr(0, 9);
+}
+
+SounderWaterfall SetWaterfallToSounder(const std::function<Waterfall&(int)>& waterfall,
+                                       const std::array<int32_t, kPeriodSlots>& periods,
+                                       uint16_t period, long double phase) {
+  int slot = -1;
+  for (int i = 0; i < kPeriodSlots && slot < 0; ++i) {
+    if (periods[static_cast<size_t>(i)] == period) slot = i;
+  }
+  if (slot < 0) {
+    return {-1, "The period " + std::to_string(period) +
+                    " s is not in the list of periods the waterfalls fold at."};
+  }
+  const int64_t ms = Round(phase * 1000);
+  if (ms < 0 || ms >= static_cast<int64_t>(period) * 1000) {
+    return {-1, "The chirp time is not within the period."};
+  }
+  int chosen = -1;
+  for (int i = 0; i < kWaterfalls && chosen < 0; ++i) {
+    const Waterfall& w = waterfall(i);
+    if (w.PeriodIndex == slot && w.ChirpMs == ms) chosen = i;
+  }
+  for (int i = 0; i < kWaterfalls && chosen < 0; ++i) {
+    if (waterfall(i).ChirpMs < 0) chosen = i;
+  }
+  if (chosen < 0) return {-1, "All eight waterfalls are in use: make one idle first."};
+  Waterfall& w = waterfall(chosen);
+  w.PeriodIndex = static_cast<uint8_t>(slot);
+  w.ChirpMs = static_cast<int32_t>(ms);
+  w.SetNextLabel("");
+  return {chosen, ""};
 }
 
 std::optional<int> WaterfallOfKey(char key) {

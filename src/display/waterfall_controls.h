@@ -2,6 +2,8 @@
 // slot steps, the caption, the cursor readout and the selection list's text.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,6 +21,9 @@ struct ChirpEntry {
 // period becomes the chirp time (ms, halves to even); anything else changes nothing, and the
 // box shows the chirp time in force (empty while idle).
 ChirpEntry ApplyChirpTime(Waterfall& w, const std::string& typed);
+
+// The chirp time in force as the box shows it, "123.450"; empty while idle.
+std::string ChirpTimeText(const Waterfall& w);
 
 // "Waterfall Display", or with the period and chirp texts while not idle. `idleOnlyAtMinusOne`
 // is the spin buttons' test, which takes only -1 for idle.
@@ -39,6 +44,17 @@ std::string ReadoutText(const Waterfall& w, int x, int y);
 // chirp time when it is known: "waterfall-300-78.012-Akrotiri_240-2026-12-24.bmp".
 std::string PictureFileName(const Waterfall& w, const std::string& isoDate,
                             const std::string& sounder = "");
+
+// The waterfall that shows a sounder of the statistics table: one already at its period and
+// chirp time, else the first idle one, set to them. Its index, or -1 with the reason when no
+// waterfall can show it.
+struct SounderWaterfall {
+  int index;
+  std::string refusal;
+};
+SounderWaterfall SetWaterfallToSounder(const std::function<Waterfall&(int)>& waterfall,
+                                       const std::array<int32_t, kPeriodSlots>& periods,
+                                       uint16_t period, long double phase);
 
 // The selection list's row of a waterfall: its number 1..8, then "idle" or its period and
 // chirp time in seconds, "3  300:12.357".

@@ -109,16 +109,11 @@ struct GpsdUtc::Watch {
   }
 
   void Take(double arrival) {
-    if ((data_.set & MODE_SET) != 0 && data_.fix.mode < MODE_2D) {
-      Lose();
-      return;
-    }
-    if ((data_.set & TIME_SET) == 0 || data_.fix.mode < MODE_2D || data_.fix.time.tv_sec <= 0) {
-      return;
-    }
-    const auto second = static_cast<int32_t>(data_.fix.time.tv_sec % kSecondsPerDay);
+    const GpsdReport report = ReadGpsdReport(data_);
+    if (report.kind == GpsdReport::Kind::kLost) Lose();
+    if (report.kind != GpsdReport::Kind::kSecond) return;
     const std::scoped_lock lock(mutex_);
-    labels_.Heard(arrival, second);
+    labels_.Heard(arrival, report.second);
   }
 
   void Lose() {
@@ -135,6 +130,14 @@ struct GpsdUtc::Watch {
   std::mutex mutex_;
   EdgeLabels labels_;
 };
+
+GpsdReport ReadGpsdReport(const gps_data_t& data) {
+  if ((data.set & MODE_SET) != 0 && data.fix.mode < MODE_2D) return {GpsdReport::Kind::kLost};
+  if ((data.set & TIME_SET) == 0 || data.fix.mode < MODE_2D || data.fix.time.tv_sec <= 0) {
+    return {};
+  }
+  return {GpsdReport::Kind::kSecond, static_cast<int32_t>(data.fix.time.tv_sec % kSecondsPerDay)};
+}
 
 std::unique_ptr<GpsdUtc> GpsdUtc::Open(const std::string& hostPort, std::string& error) {
   std::string host, port;

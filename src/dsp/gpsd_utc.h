@@ -2,10 +2,13 @@
 // names the PPS edge before it. A thread of its own watches the daemon.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "dsp/utc_source.h"
+
+struct gps_data_t;
 
 namespace zelvoran::dsp {
 
@@ -24,6 +27,14 @@ class GpsdUtc final : public UtcSource {
   explicit GpsdUtc(std::unique_ptr<Watch> watch);
   std::unique_ptr<Watch> watch_;
 };
+
+// What one report of gpsd's says of the edges.
+struct GpsdReport {
+  enum class Kind { kNothing, kLost, kSecond };
+  Kind kind = Kind::kNothing;
+  int32_t second = -1;  // kSecond: the UTC second of day it names, 0..86399
+};
+GpsdReport ReadGpsdReport(const gps_data_t& data);
 
 // Splits "HOST:PORT"; false when it is not of that form.
 bool SplitHostPort(const std::string& hostPort, std::string& host, std::string& port);

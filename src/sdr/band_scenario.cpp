@@ -273,6 +273,29 @@ double SweepOffsetDb(const BandScenario& scenario, size_t sounder, int64_t sweep
   return scenario.sounders[sounder].snrSpreadDb * (2 * draws.Uniform() - 1);
 }
 
+namespace {
+
+RandomStream ModeDraws(const BandScenario& scenario, size_t sounder, size_t mode, int64_t sweep) {
+  return RandomStream(scenario.seed, 0x6d00000000ull + (static_cast<uint64_t>(sounder) << 20) +
+                                         (static_cast<uint64_t>(mode) << 16) +
+                                         static_cast<uint64_t>(sweep & 0xffff));
+}
+
+}  // namespace
+
+double ModePhase(const BandScenario& scenario, size_t sounder, size_t mode, int64_t sweep) {
+  return 2 * std::numbers::pi * ModeDraws(scenario, sounder, mode, sweep).Uniform();
+}
+
+double ModeFade(const BandScenario& scenario, size_t sounder, size_t mode, int64_t sweep,
+                double atSeconds) {
+  RandomStream draws = ModeDraws(scenario, sounder, mode, sweep);
+  draws.Next();
+  const double phase = 2 * std::numbers::pi * draws.Uniform();
+  const PropagationMode& m = scenario.sounders[sounder].modes[mode];
+  return 1 + m.fadeDepth * std::sin(2 * std::numbers::pi * m.fadeHz * atSeconds + phase);
+}
+
 double StartOfDay(const BandScenario& scenario) {
   return static_cast<double>(scenario.start.seconds - scenario.start.Midnight()) +
          scenario.start.fraction;

@@ -66,12 +66,12 @@ struct BandScenario {
   double hostErrorS = 0;  // the recorder's clock against UTC, in each capture's core:datetime
   SampleFormat format = SampleFormat::Ci16Le;
   uint64_t seed = 1;
-  double noiseDbfs = -36;  // total noise power over the whole band
+  double noiseDbfs = -45;  // total noise power over the whole band
   bool pps = true;
-  double ppsDb = 30;  // click peak over the noise's rms
+  double ppsDb = 43;  // click peak over the noise's rms: near full scale
   double impulsesPerS = 0;
   double impulseMinDb = 10;  // peak over the noise's rms
-  double impulseMaxDb = 40;
+  double impulseMaxDb = 35;
   std::vector<Carrier> carriers;
   std::vector<Sounder> sounders;
   std::vector<Retune> retunes;  // after the start, in order
@@ -105,6 +105,12 @@ namespace zelvoran::sdr {
 // sounder's modes it comes in. The same for the synthesis and its truth.
 bool SweepSent(const BandScenario& scenario, size_t sounder, int64_t sweep);
 double SweepOffsetDb(const BandScenario& scenario, size_t sounder, int64_t sweep);
+
+// Mode `mode` of that sweep: its carrier phase, and its fading's amplitude factor at
+// `atSeconds` (from the start day's midnight).
+double ModePhase(const BandScenario& scenario, size_t sounder, size_t mode, int64_t sweep);
+double ModeFade(const BandScenario& scenario, size_t sounder, size_t mode, int64_t sweep,
+                double atSeconds);
 
 // Seconds from the start day's midnight to the first sample.
 double StartOfDay(const BandScenario& scenario);

@@ -67,9 +67,13 @@ BandSynth::BandSynth(const BandScenario& scenario)
       noiseRms_(DbAmplitude(scenario.noiseDbfs)),
       noise_(scenario.seed, 1),
       events_(scenario.seed, 2),
-      carrierPhase_(scenario.carriers.size(), 0),
       startOfDay_(StartOfDay(scenario)) {
   nextImpulse_.at = -1;
+  RandomStream draws(scenario.seed, 3);
+  for (size_t c = 0; c < scenario.carriers.size(); ++c) {
+    carrierPhase_.push_back(kTwoPi * draws.Uniform());
+    carrierOffsetHz_.push_back(6 * draws.Uniform() - 3);
+  }
 }
 
 UtcStamp BandSynth::TrueTimeOf(double n) const {
@@ -125,7 +129,7 @@ void BandSynth::AddCarriers(Iq* out, uint64_t first, size_t count, double centre
   const double dt = 1 / trueRate_;
   for (size_t c = 0; c < scenario_.carriers.size(); ++c) {
     const Carrier& carrier = scenario_.carriers[c];
-    const double offset = carrier.hz - centre;
+    const double offset = carrier.hz + carrierOffsetHz_[c] - centre;
     const double gain = EdgeGain(offset, rate);
     if (gain == 0) continue;
     const double amplitude =
@@ -177,11 +181,8 @@ void BandSynth::UpdateActive(double fromS, double toS) {
           wanted.push_back(*it);
           continue;
         }
-        RandomStream draws(scenario_.seed, 0x6d00000000ull + (s << 20) + (m << 16) +
-                                               static_cast<uint64_t>(k & 0xffff));
         ModeState state{s, m, k};
-        state.phase = kTwoPi * draws.Uniform();
-        state.fadePhase = kTwoPi * draws.Uniform();
+        state.phase = ModePhase(scenario_, s, m, k);
         state.gain = DbAmplitude(SweepOffsetDb(scenario_, s, k));
         wanted.push_back(state);
       }
@@ -205,7 +206,7 @@ void BandSynth::AddMode(ModeState& state, Iq* out, uint64_t first, size_t count,
   const double base = noiseRms_ * DbAmplitude(m.snrDb) * std::sqrt(kNoiseBandwidthHz / rate);
   const auto amplitudeAt = [&](double t, double f) {
     if (f < s.startHz || f > s.stopHz || !m.Carries(f)) return 0.0;
-    const double fade = 1 + m.fadeDepth * std::sin(kTwoPi * m.fadeHz * t + state.fadePhase);
+    const double fade = ModeFade(scenario_, state.sounder, state.mode, state.sweep, t);
     return base * state.gain * m.Taper(f) * EdgeGain(f - centre, rate) * fade;
   };
   const double ta = startOfDay_ + SecondsOf(static_cast<double>(first));

@@ -35,7 +35,6 @@ class BandSynth final : public IqSource {
     int64_t sweep;  // which of the sounder's sweeps
     double phase = 0;
     double gain = 1;  // the sweep's own strength
-    double fadePhase = 0;
   };
   struct Impulse {
     double at = 0;  // sample
@@ -62,6 +61,7 @@ class BandSynth final : public IqSource {
   RandomStream events_;
   std::vector<ModeState> active_;
   std::vector<double> carrierPhase_;
+  std::vector<double> carrierOffsetHz_;  // a transmitter is a few hertz off its frequency
   Impulse nextImpulse_;
   std::vector<Impulse> ringing_;
   double startOfDay_;  // seconds from the start day's midnight to the first sample

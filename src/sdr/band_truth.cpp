@@ -37,7 +37,7 @@ std::vector<Span> CaptureSpans(const BandScenario& b) {
   return spans;
 }
 
-TruthSweep Describe(const BandScenario& b, size_t s, int64_t k, const Span& span) {
+TruthSweep Describe(const BandScenario& b, size_t s, int64_t k, const Span& span, double dialHz) {
   const Sounder& sounder = b.sounders[s];
   const double startOfDay = StartOfDay(b);
   TruthSweep t;
@@ -52,8 +52,11 @@ TruthSweep Describe(const BandScenario& b, size_t s, int64_t k, const Span& span
   const double offset = SweepOffsetDb(b, s, k);
   for (size_t m = 0; m < sounder.modes.size(); ++m) {
     const PropagationMode& mode = sounder.modes[m];
-    TruthModeAtCentre at{mode.name, mode.Carries(span.centreHz), mode.snrDb + offset,
-                         mode.DelayAt(span.centreHz)};
+    const double delay = mode.DelayAt(dialHz);
+    const double passes = t.zeroS + dialHz / sounder.rateHzPerS + delay;
+    const double fade = std::max(1e-6, ModeFade(b, s, m, k, passes) * mode.Taper(dialHz));
+    TruthModeAtDial at{mode.name, mode.Carries(dialHz), mode.snrDb + offset + 20 * std::log10(fade),
+                       delay};
     if (at.carries && at.snrDb > t.snrDb) {
       t.strongest = static_cast<int>(m);
       t.snrDb = at.snrDb;
@@ -93,25 +96,32 @@ json SounderJson(const BandScenario& b, const Sounder& s) {
           {"modes", modes}};
 }
 
-json SweepJson(const BandScenario& b, const TruthSweep& t) {
+json SweepJson(const BandScenario& b, const TruthSweep& t, double dialHz) {
   json modes = json::array();
-  for (const auto& m : t.modes) {
+  for (const TruthModeAtDial& m : t.modes) {
     modes.push_back(
         {{"name", m.name}, {"carries", m.carries}, {"snr_db", m.snrDb}, {"delay_s", m.delayS}});
   }
   const UtcStamp midnight{b.start.Midnight(), 0};
-  return {{"sounder", t.sounder}, {"index", t.index},
-          {"zero_s", t.zeroS},    {"zero_utc", IsoTimeText(midnight.Plus(t.zeroS), 9)},
-          {"chirp_s", t.chirpS},  {"centre_hz", t.centreHz},
-          {"crosses", t.crosses}, {"enter_s", t.enterS},
-          {"leave_s", t.leaveS},  {"strongest", t.strongest},
-          {"snr_db", t.snrDb},    {"delay_s", t.delayS},
+  return {{"sounder", t.sounder},
+          {"index", t.index},
+          {"zero_s", t.zeroS},
+          {"zero_utc", IsoTimeText(midnight.Plus(t.zeroS), 9)},
+          {"chirp_s", t.chirpS},
+          {"centre_hz", t.centreHz},
+          {"dial_hz", dialHz > 0 ? dialHz : t.centreHz},
+          {"crosses", t.crosses},
+          {"enter_s", t.enterS},
+          {"leave_s", t.leaveS},
+          {"strongest", t.strongest},
+          {"snr_db", t.snrDb},
+          {"delay_s", t.delayS},
           {"modes", modes}};
 }
 
 }  // namespace
 
-std::vector<TruthSweep> SweepsOf(const BandScenario& b) {
+std::vector<TruthSweep> SweepsOf(const BandScenario& b, double dialHz) {
   std::vector<TruthSweep> sweeps;
   const double startOfDay = StartOfDay(b);
   for (const Span& span : CaptureSpans(b)) {
@@ -127,7 +137,7 @@ std::vector<TruthSweep> SweepsOf(const BandScenario& b) {
           std::ceil((startOfDay + span.to - sounder.chirpS - low) / sounder.periodS));
       for (int64_t k = first; k <= last; ++k) {
         if (!SweepSent(b, s, k)) continue;
-        TruthSweep t = Describe(b, s, k, span);
+        TruthSweep t = Describe(b, s, k, span, dialHz > 0 ? dialHz : span.centreHz);
         if (t.leaveS + 0.1 < span.from || t.enterS > span.to) continue;
         if (span.centreHz + half < sounder.startHz || span.centreHz - half > sounder.stopHz)
           continue;
@@ -140,7 +150,7 @@ std::vector<TruthSweep> SweepsOf(const BandScenario& b) {
   return sweeps;
 }
 
-std::string BandTruthText(const BandScenario& b) {
+std::string BandTruthText(const BandScenario& b, double dialHz) {
   json retunes = json::array();
   for (const Retune& r : b.retunes) {
     retunes.push_back(
@@ -159,7 +169,7 @@ std::string BandTruthText(const BandScenario& b) {
   json sounders = json::array();
   for (const Sounder& s : b.sounders) sounders.push_back(SounderJson(b, s));
   json sweeps = json::array();
-  for (const TruthSweep& t : SweepsOf(b)) sweeps.push_back(SweepJson(b, t));
+  for (const TruthSweep& t : SweepsOf(b, dialHz)) sweeps.push_back(SweepJson(b, t, dialHz));
   const json doc = {{"recording", recording}, {"sounders", sounders}, {"sweeps", sweeps}};
   return doc.dump() + "\n";
 }

@@ -1,7 +1,7 @@
 // zelvoran-sdr-synth: a synthetic band as a SigMF recording, with its ground truth as JSON.
 //   zelvoran-sdr-synth --output FILE [--truth FILE.json] [--scenario FILE.json] [--seconds N]
 //     [--rate SPS] [--centre MHZ] [--ppm P] [--format cf32_le|ci16_le|cu8] [--start ISO]
-//     [--retune SECONDS:MHZ]... [--random-sounders N] [--no-pps] [--seed N]
+//     [--retune SECONDS:MHZ]... [--random-sounders N] [--no-pps] [--seed N] [--dial MHZ]
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   zelvoran::options::CommandLine line(
       kProgram, "A synthetic band as a SigMF recording, with its ground truth");
   std::string output, truth, scenarioFile, format, start;
-  std::optional<double> seconds, rate, centre, ppm;
+  std::optional<double> seconds, rate, centre, ppm, dial;
   int64_t seed = -1;
   std::vector<Retune> retunes;
   int64_t randomSounders = 0;
@@ -110,6 +110,8 @@ int main(int argc, char** argv) {
   line.Decimal("--rate", rate, kRates, "samples per second");
   line.Decimal("--centre", centre, kCentresMhz, "centre frequency, MHz");
   line.Decimal("--ppm", ppm, kPpm, "the sample clock's error");
+  line.Decimal("--dial", dial, kCentresMhz,
+               "where the truth takes each sweep's modes, MHz (each capture's centre)");
   line.Custom(
       "--format", "cf32_le|ci16_le|cu8",
       [&format](const std::string& text) -> std::optional<std::string> {
@@ -154,7 +156,9 @@ int main(int argc, char** argv) {
   AddRandomSounders(scenario, static_cast<int>(randomSounders));
 
   if (!truth.empty()) {
-    if (auto problem = zelvoran::ReplaceFile(truth, BandTruthText(scenario))) return Fail(*problem);
+    if (auto problem =
+            zelvoran::ReplaceFile(truth, BandTruthText(scenario, dial ? *dial * 1e6 : 0)))
+      return Fail(*problem);
   }
   return Write(scenario, output);
 }

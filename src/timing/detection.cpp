@@ -50,6 +50,7 @@ void DetectionRecords::DetectMessageByte(uint8_t b) {
       }
       if (calibration_.CalibrationShowing()) {
         calibration_.ShowDetectedTime(Frac(detectTime_));
+        calibration_.ShowDetectionTime(detectTime_);
       } else {
         LogDetection(detectTime_, detectLevel_);
       }

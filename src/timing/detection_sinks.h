@@ -48,6 +48,8 @@ class CalibrationDisplay {
   virtual bool CalibrationShowing() const = 0;
   // The fractional second of a detection, 0 <= value < 1.
   virtual void ShowDetectedTime(long double fraction) = 0;
+  // The same detection's whole time of day, to tell which sounder it came from.
+  virtual void ShowDetectionTime(long double detectTime) { static_cast<void>(detectTime); }
 
  protected:
   ~CalibrationDisplay() = default;

@@ -2,11 +2,29 @@
 #include "widgets/help_viewer.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QTextBrowser>
+#include <QUrl>
 #include <QWidget>
 
 namespace zelvoran {
+namespace {
+
+// Back as a browser goes back: Alt+Left, and Backspace since nothing is typed here.
+class HelpBrowser : public QTextBrowser {
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool altLeft = event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier;
+    if (altLeft || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Back) {
+      backward();
+      return;
+    }
+    QTextBrowser::keyPressEvent(event);
+  }
+};
+
+}  // namespace
 
 HelpViewer::HelpViewer(std::string helpFile, QWidget* owner)
     : helpFile_(std::move(helpFile)), owner_(owner) {}
@@ -20,13 +38,18 @@ bool HelpViewer::ShowContents() {
     return false;
   }
   if (!browser_) {
-    browser_ = std::make_unique<QTextBrowser>();
+    browser_ = std::make_unique<HelpBrowser>();
     // A window of its own over the owner, kept above the windows that stay on top.
     browser_->setParent(owner_, Qt::Window | Qt::WindowStaysOnTopHint);
     browser_->setWindowTitle(QStringLiteral("Chirp Beacons Help"));
     browser_->resize(560, 480);
   }
-  browser_->setHtml(QString::fromUtf8(file.readAll()));
+  // Shown as its source, so that the links followed are a history Back can return along.
+  file.close();
+  browser_->setSource(QUrl());
+  browser_->clearHistory();
+  browser_->setSource(QUrl::fromLocalFile(QString::fromStdString(helpFile_)),
+                      QTextDocument::HtmlResource);
   loaded_ = true;
   browser_->show();
   browser_->raise();

@@ -11,8 +11,9 @@
 namespace zelvoran {
 
 TLogBox::TLogBox(ChirpLog& log, Dialogs& dialogs, MessageBoxes& boxes)
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint |
-                           Qt::WindowTitleHint),
+    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint),
       log_(log),
       dialogs_(dialogs),
       boxes_(boxes) {

@@ -139,6 +139,8 @@ int main(int argc, char** argv) {
       [&](int i) -> const zelvoran::Waterfall& { return receiver.waterfall(i); },
       receiver.state().SelectedWaterfall, form1.get());
   auto calDlg = std::make_unique<zelvoran::TCalDlg>(receiver.state(), form1.get());
+  statWin->SetOpenWaterfall(
+      [&](uint16_t period, long double phase) { form1->OpenWaterfallFor(period, phase); });
   form1->AttachWindows(statWin.get(), logBox.get(), wfSelect.get());
   form1->AttachDialogs(setupDlg.get(), calDlg.get());
   QWidget* sounderBoxOwner = nullptr;  // the Sounders window, once made
@@ -158,6 +160,8 @@ int main(int argc, char** argv) {
     PlaceWhereTheyFit(*form1, {logBox.get(), statWin.get()});
     // Raised: they stay on top of the main window, also where no window manager says so.
     form1->ShowWindowsWherePlaced();
+    // The keyboard goes to the frequency box, which is what is typed into first.
+    form1->activateWindow();
   }
   // Asked again while the main window was being framed: no loop to end is running yet.
   if (!pump.Terminated()) QApplication::exec();

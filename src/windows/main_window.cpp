@@ -20,6 +20,7 @@
 #include "app/setup_apply.h"
 #include "app/start_up.h"
 #include "app/window_placement.h"
+#include "display/waterfall_controls.h"
 #include "link/compensation.h"
 #include "platform/clock_text.h"
 #include "platform/contrast.h"
@@ -355,6 +356,10 @@ void TForm1::ShowDetectedTime(long double fraction) {
   if (calDlg_ != nullptr) calDlg_->ShowDetectedTime(fraction);
 }
 
+void TForm1::ShowDetectionTime(long double detectTime) {
+  if (calDlg_ != nullptr) calDlg_->ShowDetectionTime(receiver_.stats(), detectTime);
+}
+
 void TForm1::Setup1Click() {
   if (setupDlg_ == nullptr || downloading_) return;
   ReceiverState& s = receiver_.state();
@@ -412,7 +417,11 @@ void TForm1::ShowWindowsWherePlaced() {
     }
     // Without a place of its own, the log window shows from the start, the others do not.
     if (placed ? placed->shown : place == kLogPlace) {
+      // Without taking the keyboard from the main window's frequency box; shown later from
+      // the menu, a window is activated as any window is.
+      window->setAttribute(Qt::WA_ShowWithoutActivating);
       window->show();
+      window->setAttribute(Qt::WA_ShowWithoutActivating, false);
       window->raise();
     }
   }
@@ -525,6 +534,18 @@ void TForm1::Waterfall1Click() {
   if (wfSelect_ == nullptr || wfSelect_->exec() != 1) return;
   const int16_t selected = receiver_.state().SelectedWaterfall;
   if (selected >= 0 && selected < kWaterfalls) Present(Waterfalls(selected));
+}
+
+void TForm1::OpenWaterfallFor(uint16_t period, long double phase) {
+  const SounderWaterfall chosen =
+      SetWaterfallToSounder([this](int i) -> Waterfall& { return receiver_.waterfall(i); },
+                            receiver_.state().Periods, period, phase);
+  if (chosen.index < 0) {
+    boxes_.ErrorBox("No waterfall for this sounder: " + chosen.refusal);
+    return;
+  }
+  Waterfalls(chosen.index)->ShowChirpSettings();
+  Present(Waterfalls(chosen.index));
 }
 
 void TForm1::Help1Click() {

@@ -79,6 +79,7 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void StatCellsChanged() override;
   bool CalibrationShowing() const override;
   void ShowDetectedTime(long double fraction) override;
+  void ShowDetectionTime(long double detectTime) override;
   void WaterfallPictureChanged(int index) override;
   void WaterfallNextLabel(int index, const std::string& text) override;
 
@@ -98,6 +99,9 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void StayOnTop1Click();
   void Help1Click();
   void About1Click();
+  // Shows a waterfall at a sounder's period and chirp time (a statistics row), or says why
+  // none can.
+  void OpenWaterfallFor(uint16_t period, long double phase);
 
   QLineEdit* TimeEdit = nullptr;
   QLineEdit* FreqEdit = nullptr;

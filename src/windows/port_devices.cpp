@@ -110,6 +110,16 @@ std::vector<DeviceChoice> ListDevices(const std::string& devDir,
   return choices;
 }
 
+std::string DeviceKind(const std::string& device) {
+  if (board::IsSimDevice(device)) return "sim";
+  if (dsp::IsDspDevice(device)) return "dsp";
+  return device;
+}
+
+std::string PickDevice(const std::string& current, const std::string& picked) {
+  return DeviceKind(current) == DeviceKind(picked) ? current : picked;
+}
+
 bool SerialPortAnswers(const std::string& path) {
   // The kernel's UART type, read without opening the port: an open raises DTR and RTS, which
   // reset a board wired to them.

@@ -25,6 +25,14 @@ struct DeviceChoice {
 std::vector<DeviceChoice> ListDevices(const std::string& devDir,
                                       const std::function<bool(const std::string&)>& answers);
 
+// The list entry a device belongs to: "sim" for the board stand-in and "dsp" for the software
+// board whatever options follow their names ("dsp,input=night.wav,speed=20"); any other
+// device is its own.
+std::string DeviceKind(const std::string& device);
+// What the device box holds after `picked` is chosen from the list while it held `current`:
+// choosing the kind it already is keeps its options.
+std::string PickDevice(const std::string& current, const std::string& picked);
+
 // True for a ttyS* with a UART behind it.
 bool SerialPortAnswers(const std::string& path);
 

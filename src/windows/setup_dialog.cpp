@@ -20,7 +20,8 @@ namespace {
 
 // The device choice stands in a column of its own right of the original controls.
 constexpr int kDeviceColumnLeft = 222;
-constexpr int kDeviceColumnWidth = 186;
+// Wide enough for an entry with options ("dsp,input=night.wav,speed=20").
+constexpr int kDeviceColumnWidth = 266;
 
 QLineEdit* MakeEdit(QWidget* parent, int left, int top, int width) {
   auto* edit = new QLineEdit(parent);
@@ -122,7 +123,9 @@ TSetupDlg::TSetupDlg(std::function<std::string(const std::string&)> deviceOf, QW
   DeviceCombo = new QComboBox(this);
   DeviceCombo->setGeometry(kDeviceColumnLeft, 28, kDeviceColumnWidth - 10, 22);
   DeviceEdit = MakeEdit(this, kDeviceColumnLeft, 56, kDeviceColumnWidth - 10);
-  DeviceEdit->setToolTip(QStringLiteral("A serial device, sim, or a path"));
+  QFont plainEntry = DeviceEdit->font();
+  plainEntry.setBold(false);  // more of a long entry shows
+  DeviceEdit->setFont(plainEntry);
   connect(ports_, &QButtonGroup::idClicked, this, [this](int) { ShowDevice(); });
   connect(DeviceCombo, &QComboBox::activated, this, &TSetupDlg::DevicePicked);
   connect(DeviceEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -161,17 +164,26 @@ void TSetupDlg::ShowDevice() {
   DeviceCombo->setEnabled(selected);
   DeviceEdit->setEnabled(selected);
   const std::string device = selected ? devices_[static_cast<size_t>(port)] : std::string();
-  DeviceEdit->setText(QString::fromStdString(device));
-  const int item = DeviceCombo->findData(QString::fromStdString(device));
+  ShowDeviceText(device);
+  // An entry with options stands under its kind in the list.
+  const int item = DeviceCombo->findData(QString::fromStdString(DeviceKind(device)));
   DeviceCombo->setCurrentIndex(item);
+}
+
+void TSetupDlg::ShowDeviceText(const std::string& device) {
+  DeviceEdit->setText(QString::fromStdString(device));
+  DeviceEdit->setCursorPosition(0);  // the name first; the options follow it
+  DeviceEdit->setToolTip(device.empty() ? QStringLiteral("A serial device, sim, dsp, or a path")
+                                        : QString::fromStdString(device));
 }
 
 void TSetupDlg::DevicePicked(int item) {
   const int port = ports_->checkedId();
   if (port < 0 || port >= 4 || item < 0) return;
-  const std::string device = DeviceCombo->itemData(item).toString().toStdString();
-  devices_[static_cast<size_t>(port)] = device;
-  DeviceEdit->setText(QString::fromStdString(device));
+  const std::string picked = DeviceCombo->itemData(item).toString().toStdString();
+  std::string& device = devices_[static_cast<size_t>(port)];
+  device = PickDevice(device, picked);
+  ShowDeviceText(device);
 }
 
 std::vector<std::string> TSetupDlg::FilledDevices() const {

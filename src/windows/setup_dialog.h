@@ -74,6 +74,7 @@ class TSetupDlg : public QDialog {
   void SelectPort(int index);
   void ShowDevice();
   void DevicePicked(int item);
+  void ShowDeviceText(const std::string& device);
 
   std::function<std::string(const std::string&)> deviceOf_;
   std::function<std::vector<DeviceChoice>()> listDevices_;

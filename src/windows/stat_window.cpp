@@ -47,8 +47,9 @@ QFont GridFont(const QTableWidget& grid) {
 
 TStatWin::TStatWin(StatTable& table, Dialogs& dialogs, MessageBoxes& boxes, StatReportSource source,
                    SounderNaming& naming)
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint |
-                           Qt::WindowTitleHint),
+    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint),
       table_(table),
       dialogs_(dialogs),
       boxes_(boxes),
@@ -93,6 +94,9 @@ TStatWin::TStatWin(StatTable& table, Dialogs& dialogs, MessageBoxes& boxes, Stat
   StatGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   StatGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   StatGrid->installEventFilter(this);
+  StatGrid->setToolTip(QStringLiteral("Enter or a double click shows the row in a waterfall"));
+  connect(StatGrid, &QTableWidget::cellDoubleClicked, this,
+          [this](int row, int) { OpenRowInWaterfall(row); });
   for (int r = 0; r < kStatRows; ++r) {
     for (int c = 0; c < kGridColumns; ++c) StatGrid->setItem(r, c, new QTableWidgetItem);
   }
@@ -182,6 +186,12 @@ void TStatWin::Save1Click() {
   if (!out) boxes_.ErrorBox("Cannot write the statistics report " + *path);
 }
 
+void TStatWin::OpenRowInWaterfall(int row) {
+  if (!openWaterfall_ || row < 0 || row >= table_.StatCount()) return;
+  const StatRow& sounder = table_.Row(static_cast<uint16_t>(row));
+  openWaterfall_(sounder.Period, sounder.Phase);
+}
+
 void TStatWin::NameSounder1Click() {
   const int row = StatGrid->currentRow();
   if (row < 0 || row >= table_.StatCount()) {
@@ -213,6 +223,7 @@ void TStatWin::NameSounder1Click() {
 
 void TStatWin::StatGridKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   const int row = StatGrid->currentRow();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) OpenRowInWaterfall(row);
   if (key == Qt::Key_N && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
     NameSounder1Click();
   }

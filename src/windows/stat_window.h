@@ -32,6 +32,10 @@ class TStatWin : public QWidget {
            SounderNaming& naming);
 
   void ShowCells();
+  // Where Enter or a double click on a row sends its period and chirp time: a waterfall.
+  void SetOpenWaterfall(std::function<void(uint16_t period, long double phase)> open) {
+    openWaterfall_ = std::move(open);
+  }
   void SetCaption(const std::string& caption);
 
   void Close1Click();
@@ -53,6 +57,7 @@ class TStatWin : public QWidget {
  private:
   void FormCreate();
   void StatGridKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  void OpenRowInWaterfall(int row);
   void ShowNames();
   // Wide enough for the columns shown: "km" only with the station's position known.
   void FitColumns(bool withKm);
@@ -61,6 +66,7 @@ class TStatWin : public QWidget {
   Dialogs& dialogs_;
   MessageBoxes& boxes_;
   StatReportSource source_;
+  std::function<void(uint16_t, long double)> openWaterfall_;
   SounderNaming& naming_;
   int menuHeight_ = 0;
 };

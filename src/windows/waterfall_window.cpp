@@ -71,8 +71,9 @@ QLabel* MakeLabel(QWidget* parent, const char* text, int left, int top, int widt
 
 TWfallBox::TWfallBox(Waterfall& waterfall, Dialogs& dialogs, MessageBoxes& boxes,
                      const SounderNaming* naming)
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint |
-                           Qt::WindowTitleHint),
+    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint),
       waterfall_(waterfall),
       dialogs_(dialogs),
       boxes_(boxes),
@@ -156,6 +157,15 @@ void TWfallBox::PictureChanged() {
 
 void TWfallBox::NextLabelChanged(const std::string& text) {
   nextlabel->setText(QString::fromStdString(text));
+}
+
+void TWfallBox::ShowChirpSettings() {
+  PeriodEdit->setText(QString::number(waterfall_.Period()));
+  const std::string chirp = ChirpTimeText(waterfall_);
+  WFCenEdit->setText(QString::fromStdString(chirp));
+  SetTextColour(WFCenEdit, Qt::black);
+  setWindowTitle(QString::fromStdString(WaterfallCaption(
+      waterfall_, PeriodEdit->text().toStdString(), chirp, /*idleOnlyAtMinusOne=*/false)));
 }
 
 void TWfallBox::ApplyChirpTime() {

@@ -30,6 +30,8 @@ class TWfallBox : public QWidget {
   void PictureChanged();
   void NextLabelChanged(const std::string& text);
 
+  // The period slot and chirp time set on the model from elsewhere (a statistics row).
+  void ShowChirpSettings();
   void ApplyChirpTime();
   void PeriodSpinDownClick();
   void PeriodSpinUpClick();

@@ -119,6 +119,40 @@ TEST_F(WaterfallControlsTest, SelectionListTexts) {
   EXPECT_EQ(WaterfallListText(w), "1  900:1799.999");
 }
 
+// A sounder goes to the waterfall already showing it, else to the first idle one.
+TEST(SounderWaterfallTest, ChoosesAWaterfallAndSetsItToTheSounder) {
+  ReceiverState s;
+  s.Periods = {300, 900, 0, 0, 0, 0, 0, 0, 0, 0};
+  Quiet quiet;
+  std::vector<Waterfall> windows;
+  for (int i = 0; i < kWaterfalls; ++i) windows.emplace_back(s, quiet, i);
+  const auto waterfall = [&](int i) -> Waterfall& { return windows[static_cast<size_t>(i)]; };
+  windows[0].ChirpMs = 5000;
+  const struct {
+    uint16_t period;
+    long double phase;
+    int index;
+    const char* refusal;
+  } steps[] = {
+      {900, 123.4567L, 1, ""},  // the first idle one
+      {900, 123.4567L, 1, ""},  // already shown there
+      {300, 12.357L, 2, ""},
+      {450, 12.0L, -1, "The period 450 s is not in the list of periods the waterfalls fold at."},
+  };
+  for (const auto& step : steps) {
+    const SounderWaterfall chosen =
+        SetWaterfallToSounder(waterfall, s.Periods, step.period, step.phase);
+    EXPECT_EQ(chosen.index, step.index) << step.period;
+    EXPECT_EQ(chosen.refusal, step.refusal);
+  }
+  EXPECT_EQ(windows[1].Period(), 900);
+  EXPECT_EQ(windows[1].ChirpMs, 123457);
+  EXPECT_EQ(windows[2].ChirpMs, 12357);
+  for (auto& w : windows) w.ChirpMs = 1000;
+  EXPECT_EQ(SetWaterfallToSounder(waterfall, s.Periods, 300, 12.357L).refusal,
+            "All eight waterfalls are in use: make one idle first.");
+}
+
 TEST_F(WaterfallControlsTest, DigitKeysChooseTheWaterfallsNumberedSo) {
   const std::pair<char, std::optional<int>> cases[] = {
       {'1', 0}, {'8', 7}, {'0', std::nullopt}, {'9', std::nullopt}, {'a', std::nullopt}};

@@ -14,16 +14,70 @@ TEST(CalibrationTest, StepsEditsAndCancel) {
   Calibration c(s);
   c.Remember();
   std::string text;
-  for (int i = 0; i < 3; ++i) c.SetDelayFromText(text = c.Step(1));  // the edit reports its change
+  for (int i = 0; i < 3; ++i) text = c.Step(1);
   EXPECT_EQ(text, "0.000003");
   EXPECT_EQ(s.RxDelay, 0.000003L);
-  c.SetDelayFromText("-");  // half typed: the value in force stays
+  EXPECT_FALSE(c.ApplyDelayText("-").accepted);  // half typed: the value in force stays
   EXPECT_EQ(s.RxDelay, 0.000003L);
-  c.SetDelayFromText("-0.0125");
+  EXPECT_TRUE(c.ApplyDelayText("-0.0125").accepted);
   EXPECT_EQ(s.RxDelay, -0.0125L);
   c.Cancel();
   EXPECT_EQ(s.RxDelay, 0);
   EXPECT_EQ(DelayText(0), "0.000000");
+}
+
+TEST(CalibrationTest, ATypedDelayIsTakenWithinItsRange) {
+  const std::string range = " The delay is from -0.1 to 0.1 seconds (for example 0.012345).";
+  const struct {
+    std::string typed;
+    bool accepted;
+    long double delay;
+    const char* text;
+    std::string refusal;
+  } steps[] = {
+      {"0.0123", true, 0.0123L, "0.012300", ""},
+      {"0.5", false, 0.0123L, "0.012300", "\"0.5\" is out of range." + range},
+      {"-0.1000001", false, 0.0123L, "0.012300", "\"-0.1000001\" is out of range." + range},
+      {"abc", false, 0.0123L, "0.012300", "\"abc\" is not a number." + range},
+      {"-0.1", true, -0.1L, "-0.100000", ""},
+      {std::string(64, '0'), false, -0.1L, "-0.100000",
+       "\"" + std::string(64, '0') + "\" is not a number." + range},
+  };
+  ReceiverState s;
+  Calibration c(s);
+  for (const auto& step : steps) {
+    const DelayEntry e = c.ApplyDelayText(step.typed);
+    EXPECT_EQ(e.accepted, step.accepted) << step.typed;
+    EXPECT_EQ(s.RxDelay, step.delay) << step.typed;
+    EXPECT_EQ(e.text, step.text) << step.typed;
+    EXPECT_EQ(e.refusal, step.refusal) << step.typed;
+  }
+  EXPECT_EQ(c.Step(-1), "-0.100000");  // no step out of the range
+  EXPECT_EQ(c.Step(1), "-0.099999");
+}
+
+TEST(CalibrationTest, TellsWhichSounderADetectionCameFrom) {
+  struct : StatTableObserver {
+    void SetStatCaption(const std::string&) override {}
+    void StatCellsChanged() override {}
+  } quiet;
+  StatTable table(quiet);
+  table.AddStat("10:00", "10:05", 300, 12.357L);
+  table.AddStat("10:00", "10:05", 900, 601.25L);
+  ReceiverState s;
+  s.UsbFrequency = 71500;  // 71.5 s of sweep from 0 Hz to the dial
+  Calibration c(s);
+  const struct {
+    long double detectTime;
+    const char* text;
+  } cases[] = {
+      {36000 + 71.5L + 12.357L, "from 300:12.357"},
+      {36300 + 71.5L + 12.357L + 0.03L, "from 300:12.357"},  // moved by the delay
+      {43200 + 71.5L + 601.25L, "from 900:601.250"},
+      {36000 + 71.5L + 20, "from no sounder of the table"},
+      {71.5L + 12.357L - 0.01L, "from 300:12.357"},  // a little early
+  };
+  for (const auto& k : cases) EXPECT_EQ(c.SounderText(table, k.detectTime), k.text);
 }
 
 TEST(CalibrationTest, DetectionsShowTheirFractionalSecondWhileCalibrating) {

@@ -319,6 +319,20 @@ class MainWindowTest : public QObject {
     w.form->AttachWindows(nullptr, nullptr, nullptr);
   }
 
+  void aSounderOpensInAWaterfallInOneStep() {
+    Window w("[zelvoran]\ncomport=COM0\n");
+    w.boxes.shown.clear();
+    w.form->OpenWaterfallFor(300, 12.3573L);
+    TWfallBox* box = w.form->Waterfalls(0);
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->windowTitle(), QStringLiteral("Waterfall Display 300:12.357"));
+    QCOMPARE(box->WFCenEdit->text(), QStringLiteral("12.357"));
+    w.form->OpenWaterfallFor(301, 12.0L);
+    QCOMPARE(w.boxes.shown.size(), size_t{1});
+    QVERIFY(w.boxes.shown[0].rfind("error: No waterfall for this sounder: The period 301 s", 0) ==
+            0);
+  }
+
   void bootsTheStandInAtStartAndOnReboot() {
     testing::TempDir program;
     const std::vector<uint8_t> cld = WriteCld(StandInProgram());

@@ -49,6 +49,10 @@ struct Program {
   TCalDlg& cal() { return *calDlg; }
 };
 
+QColor TextColour(QLineEdit* edit) {
+  return edit->palette().color(QPalette::Text);
+}
+
 }  // namespace
 
 class DialogsTest : public QObject {
@@ -172,6 +176,41 @@ class DialogsTest : public QObject {
     QVERIFY(p.boxes.shown.empty());
   }
 
+  // An entry with options shows under its kind, and choosing that kind again keeps them.
+  void theDevicePickerKeepsAnEntrysOptions() {
+    const struct {
+      const char* current;
+      const char* picked;
+      const char* after;
+    } picks[] = {
+        {"dsp,input=night.wav,start=2026-12-24T00:00:00,speed=20", "dsp",
+         "dsp,input=night.wav,start=2026-12-24T00:00:00,speed=20"},
+        {"sim,speed=60", "sim", "sim,speed=60"},
+        {"sim,speed=60", "dsp", "dsp"},
+        {"/dev/ttyUSB0", "sim", "sim"},
+        {"/dev/ttyUSB0", "/dev/ttyUSB0", "/dev/ttyUSB0"},
+    };
+    for (const auto& p : picks) QCOMPARE(PickDevice(p.current, p.picked), std::string(p.after));
+
+    const std::string entry = "dsp,input=/nonexistent/night.wav,speed=20";
+    TSetupDlg setup{[&](const std::string& com) { return com == "COM1" ? entry : com; }, nullptr,
+                    [] {
+                      return std::vector<DeviceChoice>{{"sim", "Board stand-in (sim)"},
+                                                       {"dsp", "Software board (dsp)"}};
+                    }};
+    SetupValues values;
+    values.port = 0;
+    setup.Fill(values);
+    QCOMPARE(setup.DeviceCombo->currentText(), QStringLiteral("Software board (dsp)"));
+    QCOMPARE(setup.DeviceEdit->text().toStdString(), entry);
+    emit setup.DeviceCombo->activated(setup.DeviceCombo->findData(QStringLiteral("dsp")));
+    QCOMPARE(setup.Devices()[0], entry);
+    QVERIFY(!setup.Values().deviceChanged);
+    QTest::keyClick(setup.DeviceEdit, Qt::Key_End);
+    QTest::keyClicks(setup.DeviceEdit, QStringLiteral(",gpsd=localhost"));  // and edited
+    QCOMPARE(setup.Devices()[0], entry + ",gpsd=localhost");
+  }
+
   void devicesAreListedByIdFirstThenByKind() {
     testing::TempDir dev;
     std::filesystem::create_directories(dev.File("serial/by-id"));
@@ -261,7 +300,12 @@ class DialogsTest : public QObject {
     QVERIFY(!p.form->CalibrationShowing());
 
     QTimer::singleShot(0, [&] {
-      p.cal().OfsEdit->setText(QStringLiteral("-0.0125"));
+      p.cal().OfsEdit->clear();
+      QTest::keyClicks(p.cal().OfsEdit, QStringLiteral("-0.0125"));
+      QCOMPARE(s.RxDelay, 0.0L);  // typed, not yet taken
+      QTest::keyClick(p.cal().OfsEdit, Qt::Key_Return);
+      QVERIFY(p.cal().isVisible());  // Enter takes the delay and leaves the dialog open
+      QCOMPARE(s.RxDelay, -0.0125L);
       p.cal().close();  // the close box keeps the value, as OK does
     });
     p.form->Calibrate1Click();
@@ -274,6 +318,39 @@ class DialogsTest : public QObject {
     p.form->Calibrate1Click();
     QCOMPARE(s.RxDelay, -0.0125L);
     QCOMPARE(p.cal().DetEdit->text(), QStringLiteral("0.750000"));  // kept between openings
+  }
+
+  // From the keyboard: the delay box has the focus, the arrow keys step it, Enter takes a
+  // typed delay within the range and says why it refuses one outside it.
+  void calibrationFromTheKeyboard() {
+    Program p("[zelvoran]\nrxdelay=0.012000\n");
+    ReceiverState& s = p.form->receiver().state();
+    p.form->receiver().stats().AddStat("10:00", "10:05", 300, 12.357L);
+    QTimer::singleShot(0, [&] {
+      QCOMPARE(p.cal().focusWidget(), p.cal().OfsEdit);
+      QTest::keyClick(p.cal().OfsEdit, Qt::Key_Up);
+      QTest::keyClick(p.cal().OfsEdit, Qt::Key_Up);
+      QTest::keyClick(p.cal().OfsEdit, Qt::Key_Down);
+      QCOMPARE(p.cal().OfsEdit->text(), QStringLiteral("0.012001"));
+      QCOMPARE(s.RxDelay, 0.012001L);
+      for (const char* bad : {"0.5", "abc"}) {
+        p.cal().OfsEdit->selectAll();
+        QTest::keyClicks(p.cal().OfsEdit, QString::fromLatin1(bad));
+        QTest::keyClick(p.cal().OfsEdit, Qt::Key_Return);
+        QCOMPARE(s.RxDelay, 0.012001L);
+        QCOMPARE(p.cal().OfsEdit->text(), QStringLiteral("0.012001"));
+        QCOMPARE(TextColour(p.cal().OfsEdit), QColor(Qt::black));
+        QVERIFY(p.cal().RefusalLbl->text().startsWith(QStringLiteral("\"") + bad));
+        QVERIFY(p.cal().RefusalLbl->text().contains(QStringLiteral("from -0.1 to 0.1 seconds")));
+      }
+      p.form->ShowDetectionTime(36000 + 12.357L);  // no dial frequency: the chirp time itself
+      QCOMPARE(p.cal().SounderLbl->text(), QStringLiteral("from 300:12.357"));
+      p.cal().OfsEdit->selectAll();
+      QTest::keyClicks(p.cal().OfsEdit, QStringLiteral("0.02"));
+      QTest::mouseClick(p.cal().OKBtn, Qt::LeftButton);  // OK takes what is typed
+    });
+    p.form->Calibrate1Click();
+    QCOMPARE(s.RxDelay, 0.02L);
   }
 };
 

@@ -96,6 +96,21 @@ class StatWindowTest : public QObject {
     QCOMPARE(f.window.StatGrid->item(1, 0)->text(), QString());
   }
 
+  // Enter or a double click on a row asks for a waterfall at its period and chirp time.
+  void aRowOpensInAWaterfall() {
+    Fixture f;
+    f.table.AddStat("10:01", "11:56", 300, 12.3573L);
+    std::vector<std::pair<uint16_t, long double>> opened;
+    f.window.SetOpenWaterfall([&](uint16_t p, long double phase) { opened.push_back({p, phase}); });
+    f.window.StatGrid->setCurrentCell(0, 0);
+    QTest::keyClick(f.window.StatGrid, Qt::Key_Return);
+    emit f.window.StatGrid->cellDoubleClicked(0, 2);
+    emit f.window.StatGrid->cellDoubleClicked(1, 0);  // an empty row opens nothing
+    QCOMPARE(opened.size(), size_t{2});
+    QCOMPARE(opened[0].first, uint16_t{300});
+    QCOMPARE(opened[1].second, 12.3573L);
+  }
+
   void saveAndClear() {
     testing::TempDir dir;
     Fixture f;

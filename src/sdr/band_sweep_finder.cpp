@@ -1,0 +1,381 @@
+// The window is a power of two near a quarter second (4.6 Hz bins at 2.4 Msps: 46 us of delay),
+// rectangular: a steady tone's neighbours then give its place to a small part of a bin.
+#include "sdr/band_sweep_finder.h"
+
+#include "sdr/carrier_map.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace zelvoran::sdr {
+namespace {
+
+constexpr double kWindowSeconds = 0.25;
+constexpr float kHot = 8;                // times the mean noise of a bin: by chance 1 in 3000
+constexpr float kSumCap = 100;           // a window's share of a bin's sum at most
+constexpr uint16_t kLeastCount = 8;      // hot windows, in runs of two, in one crossing
+constexpr double kLongestDelay = 20e-3;  // seconds between the modes of one sweep
+constexpr double kDialSpanHz = 30e3;     // either side of the dial, where a sweep is timed
+constexpr uint8_t kLeastDialHits = 2;
+constexpr double kNoiseBandwidth = 3000;
+constexpr size_t kNoiseStride = 64;       // bins between those the noise is taken from
+constexpr double kUsableShare = 0.94;     // of the band inside the tuner's filter
+constexpr double kCarrierMarginHz = 3e3;  // either side of a carrier's path: its programme
+
+size_t WindowFor(double rate) {
+  size_t n = 1;
+  while (static_cast<double>(n * 2) <= kWindowSeconds * rate) n *= 2;
+  return n;
+}
+
+struct FftwFree {
+  void operator()(void* p) const { fftwf_free(p); }
+};
+
+}  // namespace
+
+struct BandSweepFinder::Engine {
+  Engine(const BandSweepSetup& setup, SweepSink sweeps, WindowSink windows);
+  ~Engine() { fftwf_destroy_plan(plan); }
+
+  void Take(const IqBlock& block, const SampleClock& clock);
+  void Restart();
+  void Analyse(const SampleClock& clock);
+  double NoisePerBin();
+  void SetCarriersAside();
+  void Accumulate(float noise);
+  void TimeAtDial(float noise);
+  int64_t BinOf(double toneHz) const;
+  double ToneOf(double bin) const;
+  void Finalise(int64_t from, int64_t to);
+  void Evaluate(int64_t from, int64_t to, const SampleClock& clock);
+  void Report(size_t bin, const SampleClock& clock);
+  size_t Wrap(int64_t bin) const { return static_cast<size_t>(((bin % n) + n) % n); }
+  bool InBand(double offsetHz) const { return std::abs(offsetHz) < kUsableShare * fs / 2; }
+
+  BandSweepSetup setup;
+  SweepSink sweeps;
+  WindowSink windows;
+  const int64_t n;
+  std::unique_ptr<Iq, FftwFree> in;
+  std::unique_ptr<Iq, FftwFree> out;
+  fftwf_plan plan;
+  std::vector<Iq> raw;  // the window being gathered
+  size_t filled = 0;
+  uint64_t windowFirst = 0;
+  double centre = std::nan("");
+
+  // The window just analysed.
+  DechirpSpan span{};
+  double fs = 0;  // true sample rate
+  double binHz = 0;
+  double middle = 0;
+  bool started = false;
+  double previousMiddle = 0;
+  int64_t previousLow = 0;  // the lower end of the bins whose crossing ended last window
+  int64_t pendingFrom = 0, pendingTo = 0;
+  int64_t reach = 0;  // bins of kLongestDelay
+
+  std::vector<float> power;
+  CarrierMap carriers;
+  std::vector<uint8_t> aside;  // on a carrier's path this window
+  std::vector<uint8_t> hot, wasHot;
+  std::vector<uint8_t> running;  // hot in this window and (itself or beside) the one before
+  std::vector<float> noiseSample;
+  // The crossing in progress, and the one before (final) for each bin.
+  std::vector<uint16_t> count, finalCount;
+  std::vector<float> sum, finalSum;
+  // The weight and the weighted sum of times at the dial: doubles, or a day's seconds lose
+  // milliseconds in the quotient.
+  std::vector<double> dialWeight, finalDialWeight;
+  std::vector<double> dialTime, finalDialTime;
+  std::vector<float> dialPower, finalDialPower;  // its power there over the noise, summed
+  std::vector<uint8_t> dialHits, finalDialHits;
+};
+
+BandSweepFinder::Engine::Engine(const BandSweepSetup& s, SweepSink sink, WindowSink windowSink)
+    : setup(s),
+      sweeps(std::move(sink)),
+      windows(std::move(windowSink)),
+      n(static_cast<int64_t>(WindowFor(s.sampleRate))),
+      in(static_cast<Iq*>(fftwf_malloc(sizeof(Iq) * static_cast<size_t>(n)))),
+      out(static_cast<Iq*>(fftwf_malloc(sizeof(Iq) * static_cast<size_t>(n)))) {
+  plan =
+      fftwf_plan_dft_1d(static_cast<int>(n), reinterpret_cast<fftwf_complex*>(in.get()),
+                        reinterpret_cast<fftwf_complex*>(out.get()), FFTW_FORWARD, FFTW_ESTIMATE);
+  const auto size = static_cast<size_t>(n);
+  raw.resize(size);
+  power.resize(size);
+  hot.resize(size);
+  wasHot.resize(size);
+  aside.resize(size);
+  running.resize(size);
+  noiseSample.reserve(size / kNoiseStride + 1);
+  for (auto* v : {&count, &finalCount}) v->resize(size);
+  for (auto* v : {&dialHits, &finalDialHits}) v->resize(size);
+  for (auto* v : {&sum, &finalSum, &dialPower, &finalDialPower}) v->resize(size);
+  for (auto* v : {&dialWeight, &finalDialWeight, &dialTime, &finalDialTime}) v->resize(size);
+}
+
+// A retune: the crossings in progress were of another band.
+void BandSweepFinder::Engine::Restart() {
+  filled = 0;
+  started = false;
+  for (auto* v : {&count, &finalCount}) std::fill(v->begin(), v->end(), 0);
+  for (auto* v : {&dialHits, &finalDialHits}) std::fill(v->begin(), v->end(), 0);
+  for (auto* v : {&sum, &finalSum, &dialPower, &finalDialPower}) {
+    std::fill(v->begin(), v->end(), 0.f);
+  }
+  for (auto* v : {&dialWeight, &finalDialWeight, &dialTime, &finalDialTime}) {
+    std::fill(v->begin(), v->end(), 0.0);
+  }
+  std::fill(wasHot.begin(), wasHot.end(), 0);
+  carriers.Restart();
+}
+
+void BandSweepFinder::Engine::Take(const IqBlock& block, const SampleClock& clock) {
+  if (block.centreHz != centre) {
+    centre = block.centreHz;
+    Restart();
+  }
+  for (size_t done = 0; done < block.samples.size();) {
+    if (filled == 0) windowFirst = block.firstSample + done;
+    const size_t take = std::min(block.samples.size() - done, raw.size() - filled);
+    std::copy_n(block.samples.begin() + static_cast<std::ptrdiff_t>(done), take,
+                raw.begin() + static_cast<std::ptrdiff_t>(filled));
+    filled += take;
+    done += take;
+    if (filled == raw.size()) {
+      Analyse(clock);
+      filled = 0;
+    }
+  }
+}
+
+int64_t BandSweepFinder::Engine::BinOf(double toneHz) const {
+  return static_cast<int64_t>(std::ceil(toneHz / binHz));
+}
+
+double BandSweepFinder::Engine::ToneOf(double bin) const {
+  const double b = bin >= static_cast<double>(n) / 2 ? bin - static_cast<double>(n) : bin;
+  return b * binHz;
+}
+
+// The median of bins off the carriers' paths, every few: a sweep's tone takes one bin.
+double BandSweepFinder::Engine::NoisePerBin() {
+  noiseSample.clear();
+  for (size_t b = 0; b < power.size(); b += kNoiseStride) {
+    if (!aside[b]) noiseSample.push_back(power[b]);
+  }
+  if (noiseSample.empty()) return 1e-30;
+  auto mid = noiseSample.begin() + static_cast<std::ptrdiff_t>(noiseSample.size() / 2);
+  std::nth_element(noiseSample.begin(), mid, noiseSample.end());
+  return std::max(1e-30, static_cast<double>(*mid) / std::numbers::ln2);
+}
+
+void BandSweepFinder::Engine::Analyse(const SampleClock& clock) {
+  const double first = clock.SecondsOf(static_cast<double>(windowFirst));
+  const double last = clock.SecondsOf(static_cast<double>(windowFirst) + static_cast<double>(n));
+  const double step = (last - first) / static_cast<double>(n);
+  fs = 1 / step;
+  binHz = fs / static_cast<double>(n);
+  middle = 0.5 * (first + last);
+  const double period = fs / setup.rateHzPerS;  // a bin's crossing
+  if (!started) {
+    span.epochSeconds = middle;
+    previousMiddle = middle;
+    previousLow = BinOf(fs / 2 + centre - setup.rateHzPerS * (middle - span.epochSeconds));
+    pendingFrom = pendingTo = previousLow;
+    started = true;
+  }
+  // A whole crossing later every bin stands where it stood: the epoch moves by crossings, so
+  // no phase grows with the hours.
+  while (middle - span.epochSeconds > period) {
+    span.epochSeconds += period;
+    previousLow += n;
+    pendingFrom += n;
+    pendingTo += n;
+  }
+  span = {first, step, centre, setup.rateHzPerS, span.epochSeconds};
+  reach = static_cast<int64_t>(std::ceil(kLongestDelay * setup.rateHzPerS / binHz));
+
+  if (raw.size() >= CarrierMap::kPiece) carriers.Take(raw.data());
+  SetCarriersAside();
+  Dechirp(span, raw.data(), raw.size(), in.get());
+  fftwf_execute(plan);
+  const Iq* x = out.get();
+  for (int64_t b = 0; b < n; ++b) power[static_cast<size_t>(b)] = std::norm(x[b]);
+  const float noise = static_cast<float>(NoisePerBin());
+
+  // The bins whose crossing ended since the last window: their tones put their sweeps past the
+  // band's upper edge now.
+  const int64_t low = BinOf(fs / 2 + centre - setup.rateHzPerS * (middle - span.epochSeconds));
+  Finalise(low, previousLow);
+  Evaluate(pendingFrom, pendingTo, clock);
+  pendingFrom = low;
+  pendingTo = previousLow;
+  previousLow = low;
+  previousMiddle = middle;
+
+  Accumulate(noise);
+  TimeAtDial(noise);
+  if (windows) {
+    windows({x, static_cast<size_t>(n), binHz, fs, span, middle, windowFirst, noise});
+  }
+}
+
+// Each carrier's path through the dechirped spectrum in this window, with its programme: a
+// carrier spreads over rate * window hertz there, and only one that stands over the noise
+// even so is set aside, since a sweep passing near its frequency is set aside with it.
+void BandSweepFinder::Engine::SetCarriersAside() {
+  std::fill(aside.begin(), aside.end(), 0);
+  const double last = span.firstSeconds + static_cast<double>(n) * span.stepSeconds;
+  const double spread = fs / static_cast<double>(CarrierMap::kPiece) * binHz / setup.rateHzPerS;
+  for (const CarrierMap::Carrier& carrier : carriers.Carriers()) {
+    if (carrier.ratio * spread < 1) continue;
+    const double tone = carrier.share * fs + centre;
+    const int64_t from =
+        BinOf(tone - setup.rateHzPerS * (last - span.epochSeconds) - kCarrierMarginHz);
+    const int64_t to =
+        BinOf(tone - setup.rateHzPerS * (span.firstSeconds - span.epochSeconds) + kCarrierMarginHz);
+    for (int64_t i = from; i < to && i < from + n; ++i) aside[Wrap(i)] = 1;
+  }
+}
+
+void BandSweepFinder::Engine::Accumulate(float noise) {
+  const float hotPower = kHot * noise;
+  for (size_t b = 0; b < power.size(); ++b) hot[b] = power[b] > hotPower && !aside[b];
+  const size_t last = power.size() - 1;
+  for (size_t b = 0; b < power.size(); ++b) {
+    running[b] = 0;
+    if (!hot[b]) continue;
+    running[b] = wasHot[b] || wasHot[b == 0 ? last : b - 1] || wasHot[b == last ? 0 : b + 1];
+    if (running[b] && count[b] < UINT16_MAX) ++count[b];
+    sum[b] += std::min(power[b] / noise, kSumCap);
+  }
+  std::swap(hot, wasHot);
+}
+
+// Sweeps near the dial now are timed by their tone to a fraction of a bin (Candan's estimator
+// for a rectangular window), weighted by their power. Only a bin hot in a run counts: a carrier
+// dechirped passes through a bin in one window.
+void BandSweepFinder::Engine::TimeAtDial(float noise) {
+  double dial = setup.dialHz - centre;
+  if (setup.dialHz <= 0 || !InBand(dial)) dial = 0;
+  const double tone = dial + centre - setup.rateHzPerS * (middle - span.epochSeconds);
+  const int64_t from = BinOf(tone - kDialSpanHz);
+  const int64_t to = BinOf(tone + kDialSpanHz);
+  const Iq* x = out.get();
+  const double shrink = std::tan(std::numbers::pi / static_cast<double>(n)) /
+                        (std::numbers::pi / static_cast<double>(n));
+  for (int64_t i = from; i < to; ++i) {
+    const size_t b = Wrap(i);
+    const float p = power[b] / noise;
+    if (!running[b] || aside[b]) continue;
+    const size_t below = Wrap(i - 1), above = Wrap(i + 1);
+    if (power[below] > power[b] || power[above] >= power[b]) continue;
+    const std::complex<double> xm(x[below]), x0(x[b]), xp(x[above]);
+    const double delta = std::clamp(shrink * ((xm - xp) / (2.0 * x0 - xm - xp)).real(), -0.5, 0.5);
+    const double toneHz = ToneOf(static_cast<double>(b)) + delta * binHz;
+    const double zero = ToneToZero(span, toneHz, fs, middle);
+    const double atDial = zero + (centre + dial) / setup.rateHzPerS;
+    const double sinc =
+        delta == 0 ? 1 : std::sin(std::numbers::pi * delta) / (std::numbers::pi * delta);
+    dialWeight[b] += p;
+    dialTime[b] += p * atDial;
+    dialPower[b] += static_cast<float>(p / (sinc * sinc));
+    if (dialHits[b] < UINT8_MAX) ++dialHits[b];
+  }
+}
+
+void BandSweepFinder::Engine::Finalise(int64_t from, int64_t to) {
+  for (int64_t i = from; i < to; ++i) {
+    const size_t b = Wrap(i);
+    finalCount[b] = count[b];
+    finalSum[b] = sum[b];
+    finalDialWeight[b] = dialWeight[b];
+    finalDialTime[b] = dialTime[b];
+    finalDialPower[b] = dialPower[b];
+    finalDialHits[b] = dialHits[b];
+    count[b] = 0;
+    sum[b] = 0;
+    dialWeight[b] = 0;
+    dialTime[b] = 0;
+    dialPower[b] = 0;
+    dialHits[b] = 0;
+  }
+}
+
+void BandSweepFinder::Engine::Evaluate(int64_t from, int64_t to, const SampleClock& clock) {
+  for (int64_t i = from; i < to; ++i) {
+    const size_t b = Wrap(i);
+    if (finalCount[b] < kLeastCount) continue;
+    bool leads = true;
+    for (int64_t j = i - reach; j <= i + reach && leads; ++j) {
+      const size_t c = Wrap(j);
+      leads = c == b || finalSum[c] < finalSum[b] || (finalSum[c] == finalSum[b] && j > i);
+    }
+    if (leads) Report(b, clock);
+  }
+}
+
+void BandSweepFinder::Engine::Report(size_t bin, const SampleClock& clock) {
+  const auto at = static_cast<int64_t>(bin);
+  // The strongest mode at the dial: the bin of the sweep's neighbourhood strongest there on
+  // the average of its windows, among those hot there twice and in a good part of the crossing
+  // (a carrier too weak to be set aside can still make a bin hot in two windows running).
+  const auto meanAtDial = [this](size_t c) {
+    if (finalDialHits[c] < kLeastDialHits || finalCount[c] < kLeastCount / 2) return 0.f;
+    return finalDialPower[c] / finalDialHits[c];
+  };
+  size_t strongest = bin;
+  for (int64_t j = at - reach; j <= at + reach; ++j) {
+    const size_t c = Wrap(j);
+    if (meanAtDial(c) > meanAtDial(strongest)) strongest = c;
+  }
+  double dial = setup.dialHz - centre;
+  if (setup.dialHz <= 0 || !InBand(dial)) dial = 0;
+  const double toDial = (centre + dial) / setup.rateHzPerS;
+  BandSweep sweep{};
+  sweep.rateHzPerS = setup.rateHzPerS;
+  if (meanAtDial(strongest) > 0) {
+    sweep.timedAtDial = true;
+    sweep.atDialSeconds = finalDialTime[strongest] / finalDialWeight[strongest];
+    sweep.snrDb =
+        10 * std::log10(std::max(1e-3, (meanAtDial(strongest) - 1.0) * binHz / kNoiseBandwidth));
+  } else {
+    // Its crossing ended a window or two ago: in the middle of it the sweep was mid-band.
+    const double zero =
+        ToneToZero(span, ToneOf(static_cast<double>(bin)), fs, middle - fs / setup.rateHzPerS / 2);
+    sweep.atDialSeconds = zero + toDial;
+    const double mean = finalSum[bin] / std::max<double>(1, finalCount[bin]);
+    sweep.snrDb = 10 * std::log10(std::max(1e-3, (mean - 1) * binHz / kNoiseBandwidth));
+  }
+  sweep.zeroSeconds = sweep.atDialSeconds - toDial;
+  sweep.sample =
+      static_cast<uint64_t>(std::max(0.0, std::round(clock.SampleAt(sweep.atDialSeconds))));
+  sweeps(sweep);
+}
+
+BandSweepFinder::BandSweepFinder(const BandSweepSetup& setup, SweepSink sweeps, WindowSink windows)
+    : engine_(std::make_unique<Engine>(setup, std::move(sweeps), std::move(windows))) {}
+
+BandSweepFinder::~BandSweepFinder() = default;
+
+void BandSweepFinder::Take(const IqBlock& block, const SampleClock& clock) {
+  engine_->Take(block, clock);
+}
+
+size_t BandSweepFinder::WindowSamples() const {
+  return static_cast<size_t>(engine_->n);
+}
+
+double BandSweepFinder::Latency() const {
+  const double window = static_cast<double>(engine_->n) / engine_->setup.sampleRate;
+  return engine_->setup.sampleRate / engine_->setup.rateHzPerS + 3 * window;
+}
+
+}  // namespace zelvoran::sdr

@@ -1,0 +1,62 @@
+#include "sdr/click_finder.h"
+
+#include <algorithm>
+
+namespace zelvoran::sdr {
+
+void ClickFinder::Scan(const IqBlock& block, std::vector<Click>& clicks) {
+  for (size_t i = 0; i < block.samples.size(); ++i) {
+    Take(block.firstSample + i, std::norm(block.samples[i]), clicks);
+  }
+}
+
+void ClickFinder::Take(uint64_t n, float power, std::vector<Click>& clicks) {
+  Kept(n) = power;
+  next_ = n + 1;
+  const bool learnt = floor_ > 0;
+  const bool loud = learnt && power > kRatio * floor_;
+  // The floor learns from the quiet samples only, a span at a time.
+  if (!loud) {
+    spanSum_ += power;
+    ++spanCount_;
+  }
+  if (++spanSeen_ == kFloorSpan) {
+    if (spanCount_ > kFloorSpan / 2) {
+      const double mean = spanSum_ / static_cast<double>(spanCount_);
+      floor_ = learnt ? 0.9 * floor_ + 0.1 * mean : mean;
+    }
+    spanSum_ = 0;
+    spanCount_ = 0;
+    spanSeen_ = 0;
+  }
+  if (loud) {
+    if (!inBurst_) {
+      inBurst_ = true;
+      loudCount_ = 0;
+      peak_ = 0;
+    }
+    ++loudCount_;
+    lastLoud_ = n;
+    if (power > peak_) {
+      peak_ = power;
+      peakAt_ = n;
+    }
+  }
+  if (inBurst_ && n >= lastLoud_ + kQuiet) Finish(clicks);
+}
+
+void ClickFinder::Finish(std::vector<Click>& clicks) {
+  inBurst_ = false;
+  if (loudCount_ > kWidest || peakAt_ < kReach || peakAt_ + kReach >= next_) return;
+  if (next_ - (peakAt_ - kReach) > kKept) return;  // its samples are no longer kept
+  double weight = 0, moment = 0;
+  for (uint64_t n = peakAt_ - kReach; n <= peakAt_ + kReach; ++n) {
+    const double p = std::max(0.0, static_cast<double>(Kept(n)) - floor_);
+    weight += p;
+    moment += p * (static_cast<double>(n) - static_cast<double>(peakAt_));
+  }
+  if (weight <= 0) return;
+  clicks.push_back({static_cast<double>(peakAt_) + moment / weight, peak_ / floor_});
+}
+
+}  // namespace zelvoran::sdr

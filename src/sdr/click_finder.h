@@ -1,0 +1,53 @@
+// Finds the PPS click in IQ: the pulse coupled into the antenna input shows as a burst a few
+// samples wide, far above everything else in the band. Each burst is timed to a fraction of a
+// sample by the centroid of its power, which for a click symmetric in time is its middle. A
+// burst wider than a click (lightning, a switching spike ringing on) is not one.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "sdr/iq_block.h"
+
+namespace zelvoran::sdr {
+
+struct Click {
+  double sample;  // where its middle is, in the source's samples
+  double ratio;   // its peak power over the band's mean power
+};
+
+class ClickFinder {
+ public:
+  // Scans a block that follows on from the last one scanned; clicks go to `clicks`.
+  void Scan(const IqBlock& block, std::vector<Click>& clicks);
+
+  static constexpr double kRatio = 30;  // 15 dB over the band's mean power
+  static constexpr int kWidest = 24;    // samples over the threshold in one click at most
+
+ private:
+  static constexpr int kReach = 6;  // samples either side of the peak in the centroid
+  static constexpr size_t kKept = 64;
+  static constexpr int kQuiet = 16;  // samples under the threshold that end a burst
+  static constexpr size_t kFloorSpan = 1024;
+
+  void Take(uint64_t n, float power, std::vector<Click>& clicks);
+  void Finish(std::vector<Click>& clicks);
+  float& Kept(uint64_t n) { return kept_[n % kKept]; }
+
+  std::array<float, kKept> kept_{};
+  double floor_ = 0;  // mean power of the band without its bursts
+  double spanSum_ = 0;
+  size_t spanCount_ = 0;
+  size_t spanSeen_ = 0;
+  // The burst being gathered.
+  bool inBurst_ = false;
+  uint64_t peakAt_ = 0;
+  float peak_ = 0;
+  uint64_t lastLoud_ = 0;
+  int loudCount_ = 0;
+  uint64_t next_ = 0;
+};
+
+}  // namespace zelvoran::sdr

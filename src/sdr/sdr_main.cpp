@@ -1,0 +1,153 @@
+// zelvoran-sdr: an SDR (or a SigMF recording of one) as the receiver's board. The stream goes
+// to --capture FILE (as fast as the input allows) or to a pseudo-terminal (--link PATH, in real
+// time); without either, each sweep found is written as a line on standard output.
+#include <poll.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+
+#include "board/pseudo_terminal.h"
+#include "platform/system_error.h"
+#include "sdr/sdr_board.h"
+#include "sdr/sdr_input.h"
+#include "sdr/soapy_source.h"
+
+namespace {
+
+using namespace zelvoran::sdr;
+
+constexpr const char* kProgram = "zelvoran-sdr";
+volatile std::sig_atomic_t g_stop = 0;
+
+void OnSignal(int) {
+  g_stop = 1;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+  return 2;
+}
+
+int Capture(SdrBoard& board, const std::string& path) {
+  const bool toStdout = path == "-";
+  std::FILE* out = toStdout ? stdout : std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return Fail(zelvoran::LastSystemError("cannot write " + path).Text());
+  std::vector<uint8_t> bytes;
+  bool more = true;
+  while (more && g_stop == 0) {
+    bytes.clear();
+    more = board.Step(bytes);
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
+      if (!toStdout) std::fclose(out);
+      return Fail(zelvoran::LastSystemError("cannot write " + path).Text());
+    }
+  }
+  if ((toStdout ? std::fflush(out) : std::fclose(out)) != 0) return Fail("cannot write " + path);
+  return 0;
+}
+
+// A recording is paced to real time so that the receiver hears it as from a board.
+int Serve(SdrBoard& board, const std::string& link, bool recording) {
+  auto pty = zelvoran::board::OpenPseudoTerminal();
+  if (!pty) return Fail("no pseudo-terminal could be opened");
+  ::unlink(link.c_str());
+  if (::symlink(pty->path.c_str(), link.c_str()) != 0) {
+    return Fail(zelvoran::LastSystemError("cannot make the link " + link).Text());
+  }
+  std::printf("%s\n", pty->path.c_str());
+  std::fflush(stdout);
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<uint8_t> pending;
+  bool more = true;
+  while (g_stop == 0 && (more || !pending.empty())) {
+    const double due =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (more && pending.size() < 4096 && (!recording || board.InputSeconds() < due)) {
+      more = board.Step(pending);
+    }
+    if (!pending.empty()) {
+      const ssize_t n = ::write(pty->master, pending.data(), pending.size());
+      if (n > 0) pending.erase(pending.begin(), pending.begin() + n);
+    }
+    pollfd fd{pty->master, POLLIN, 0};
+    if (::poll(&fd, 1, recording ? 2 : 0) > 0 && (fd.revents & POLLIN) != 0) {
+      uint8_t commands[256];
+      const ssize_t n = ::read(pty->master, commands, sizeof commands);
+      if (n > 0) board.Receive(commands, static_cast<size_t>(n));
+    }
+  }
+  ::unlink(link.c_str());
+  ::close(pty->slave);
+  ::close(pty->master);
+  return 0;
+}
+
+// One line per sweep: the UTC it passed the dial (the centre without --dial), its chirp time
+// (when it passed 0 Hz, less its delay) and its strength.
+void PrintSweep(const SdrBoard& board, const BandSweep& s) {
+  const UtcStamp midnight{board.clock().DayOrigin(), 0};
+  std::printf("%s  chirp %s  %+.1f dB%s\n", IsoTimeText(midnight.Plus(s.atDialSeconds)).c_str(),
+              IsoTimeText(midnight.Plus(s.zeroSeconds)).c_str(), s.snrDb,
+              s.timedAtDial ? "" : "  (not heard at the dial)");
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A serial GPS is read on a thread with an event loop of its own, which needs the
+  // application object.
+  QCoreApplication app(argc, argv);
+  auto parsed = ParseSdrArgs(zelvoran::options::Arguments(argc, argv));
+  if (const auto* ending = std::get_if<zelvoran::options::Ending>(&parsed)) {
+    return zelvoran::options::Finish(*ending, kProgram);
+  }
+  const SdrOptions& options = std::get<SdrOptions>(parsed);
+  if (options.device == "list") {
+    ListSoapyDevices(std::cout);
+    return 0;
+  }
+  SdrInput input;
+  std::string error;
+  if (!OpenSdrInput(options, input, error)) return Fail(error);
+  std::unique_ptr<SigmfWriter> record;
+  if (!options.record.empty()) {
+    record = SigmfWriter::Open(
+        options.record,
+        {SampleFormat::Ci16Le, input.source->SampleRate(), "zelvoran-sdr", input.hardware}, error);
+    if (!record) return Fail(error);
+  }
+  SdrBoardSetup setup;
+  setup.dialHz = options.dialHz.value_or(input.source->CentreHz());
+  setup.ppsInjected = options.ppsInjected;
+  setup.utc = input.utc.get();
+  setup.record = record.get();
+  const bool printing = options.capture.empty() && options.link.empty();
+  SdrBoard* boardForPrint = nullptr;
+  if (printing)
+    setup.sweep = [&boardForPrint](const BandSweep& s) { PrintSweep(*boardForPrint, s); };
+  SdrBoard board(*input.source, setup);
+  boardForPrint = &board;
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  int result = 0;
+  if (!options.link.empty()) {
+    result = Serve(board, options.link, !input.live);
+  } else if (!options.capture.empty()) {
+    result = Capture(board, options.capture);
+  } else {
+    std::vector<uint8_t> ignored;
+    while (g_stop == 0 && board.Step(ignored)) ignored.clear();
+  }
+  if (record && !record->Close()) return Fail(record->Problem());
+  const std::string problem = input.source->Problem();
+  if (result == 0 && !problem.empty()) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());
+    return 1;
+  }
+  return result;
+}

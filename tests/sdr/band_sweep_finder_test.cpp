@@ -1,0 +1,93 @@
+// Sweeps found across a synthetic band with carriers, impulses, PPS clicks and a sample clock
+// 20 ppm fast: every sweep that crossed, timed where it passed the dial by its strongest mode;
+// nothing where none was sent.
+#include "sdr/band_sweep_finder.h"
+
+#include <gtest/gtest.h>
+
+#include "sdr/band_synth.h"
+#include "sdr/band_truth.h"
+
+namespace zelvoran::sdr {
+namespace {
+
+constexpr double kDial = 7.15e6;
+
+BandScenario Band() {
+  BandScenario b = DefaultBandScenario();
+  b.sampleRate = 240e3;
+  b.centreHz = 7.16e6;
+  b.seconds = 50;
+  // As many carriers for the width of the band as at 40 m in 2.4 MHz.
+  b.carriers = {{7.12e6, 30, 0.6}, {7.245e6, 38, 0.5}, {7.0742e6, 12, 0}};
+  b.sounders.clear();
+  // Short periods, so that a short recording holds many sweeps. The modes stand more than
+  // four of this narrow band's bins apart.
+  const double snrs[] = {10, 3, -3, -8, 0, 6};
+  for (int i = 0; i < 6; ++i) {
+    Sounder s;
+    s.name = "s" + std::to_string(i);
+    s.periodS = 25 + i;
+    s.chirpS = 3.1 * i + 0.123456;
+    s.modes = {{"E", 1.1e-3, 0.04e-3, 7.6e6, snrs[i] - 4, 0.05, 0.07, 0.3},
+               {"1F2o", 2.05e-3, 0.25e-3, 9.4e6, snrs[i], 0.2, 0.11, 0.5},
+               {"1F2x", 2.5e-3, 0.25e-3, 10.1e6, snrs[i] - 5, 0.25, 0.13, 0.5}};
+    b.sounders.push_back(s);
+  }
+  return b;
+}
+
+std::vector<BandSweep> Find(const BandScenario& b) {
+  BandSynth synth(b);
+  SampleClock clock({b.sampleRate, true, nullptr});
+  std::vector<BandSweep> found;
+  BandSweepFinder finder({b.sampleRate, 100e3, kDial},
+                         [&found](const BandSweep& s) { found.push_back(s); });
+  IqBlock block;
+  while (synth.Read(block, 1 << 15)) {
+    clock.Take(block);
+    finder.Take(block, clock);
+  }
+  return found;
+}
+
+TEST(BandSweepFinder, FindsEverySweepThatCrossedAndTimesItAtTheDial) {
+  const BandScenario b = Band();
+  const std::vector<BandSweep> found = Find(b);
+  const double startOfDay = StartOfDay(b);
+  int crossed = 0;
+  for (const TruthSweep& t : SweepsOf(b, kDial)) {
+    // The last crossings end too late to be decided within the recording.
+    if (!t.crosses || t.leaveS > b.seconds - 1) continue;
+    ++crossed;
+    const double atDial = t.zeroS + kDial / 100e3 + t.delayS;
+    const BandSweep* match = nullptr;
+    for (const BandSweep& s : found) {
+      if (std::abs(s.atDialSeconds - atDial) < 0.02) match = &s;
+    }
+    ASSERT_NE(match, nullptr) << b.sounders[t.sounder].name << " at " << atDial - startOfDay;
+    EXPECT_TRUE(match->timedAtDial);
+    // A bin here is 7.3 Hz, 73 us of delay: the tone is placed to a small part of it, that of
+    // one of the sweep's modes (the strongest, unless two are near alike).
+    double nearest = 1;
+    for (const TruthModeAtDial& m : t.modes) {
+      const double miss = match->zeroSeconds - (t.zeroS + m.delayS);
+      if (m.carries && std::abs(miss) < std::abs(nearest)) nearest = miss;
+    }
+    EXPECT_NEAR(nearest, 0, 15e-6) << b.sounders[t.sounder].name;
+    EXPECT_NEAR(match->atDialSeconds - match->zeroSeconds, kDial / 100e3, 1e-9);
+    EXPECT_NEAR(match->snrDb, t.snrDb, 6) << b.sounders[t.sounder].name;
+  }
+  EXPECT_GE(crossed, 8);
+  EXPECT_EQ(found.size(), static_cast<size_t>(crossed));
+}
+
+TEST(BandSweepFinder, FindsNothingInABandWithoutSounders) {
+  BandScenario b = Band();
+  b.sounders.clear();
+  b.impulsesPerS = 20;
+  EXPECT_TRUE(Find(b).empty());
+}
+
+}  // namespace
+}  // namespace zelvoran::sdr
