@@ -3,9 +3,13 @@
 // replay path. Reports the share of sweeps logged, the timing errors against the ground truth,
 // the detections where no sweep was sent, the period column and statistics table, the same
 // recording timed without its PPS channel, the speed on one core and the allocations made per
-// audio block. Exits 1 when a goal is missed.
+// audio block. Then the receiver's conditions, one at a time from the same base: lightning,
+// noise bursts, a receiver AGC, sweeps that are not sounders', several modes, odd rates and
+// samples that are no number, each scored the same way (--only NAME_PART runs those alone).
 // Then every PPS condition at 44.1, 48, 96 and 192 kHz (--pps-minutes each; 0 leaves them out).
-//   dsp_bench [--minutes N] [--pps-minutes N] [--pps-only NAME_PART] [--keep DIR]
+// Exits 1 when a goal is missed.
+//   dsp_bench [--minutes N] [--only NAME_PART] [--pps-minutes N] [--pps-only NAME_PART]
+//     [--keep DIR]
 #include <QGuiApplication>
 #include <array>
 #include <atomic>
@@ -15,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <map>
 #include <new>
 #include <sstream>
@@ -204,6 +210,25 @@ Score Compare(const std::vector<TrueSweep>& truth, const std::vector<LogLine>& l
   return score;
 }
 
+// Of the true sweeps flagged (and heard), how many were logged, and how many there were.
+std::pair<int, int> LoggedAmong(const std::vector<TrueSweep>& truth,
+                                const std::vector<LogLine>& lines,
+                                const std::vector<bool>& flagged) {
+  std::pair<int, int> counts{0, 0};
+  for (size_t i = 0; i < truth.size(); ++i) {
+    if (!flagged[i] || !truth[i].heard) continue;
+    ++counts.second;
+    const double t = std::fmod(truth[i].atDial, 86400);
+    for (const LogLine& line : lines) {
+      if (std::abs(line.atDial - t) < 0.051) {
+        ++counts.first;
+        break;
+      }
+    }
+  }
+  return counts;
+}
+
 // Every sounder logged twice or more has its row: its period and its chirp time within 2 ms.
 int MissingRows(const board::Scenario& scenario, const Score& score,
                 const std::vector<std::string>& rows) {
@@ -233,6 +258,209 @@ int MissingRows(const board::Scenario& scenario, const Score& score,
 bool Check(bool ok, const char* goal) {
   std::printf("  %-64s %s\n", goal, ok ? "met" : "MISSED");
   return ok;
+}
+
+// ---- The receiver's conditions, one at a time from the base recording.
+
+// The recording with one audio sample in `every` seconds that is not a number.
+class NanSamples : public AudioSource {
+ public:
+  NanSamples(const RecordingPlan& plan, double every) : inner_(plan), every_(every) {}
+  int SampleRate() const override { return inner_.SampleRate(); }
+  int Channels() const override { return inner_.Channels(); }
+  size_t Read(float* out, size_t maxFrames, double& hostSeconds) override {
+    const size_t n = inner_.Read(out, maxFrames, hostSeconds);
+    const auto step = static_cast<int64_t>(every_ * SampleRate());
+    for (int64_t next = (frame_ / step + 1) * step; next < frame_ + static_cast<int64_t>(n);
+         next += step) {
+      out[static_cast<size_t>(next - frame_) * static_cast<size_t>(Channels())] = std::nanf("");
+    }
+    frame_ += static_cast<int64_t>(n);
+    return n;
+  }
+
+ private:
+  SyntheticSource inner_;
+  double every_;
+  int64_t frame_ = 0;
+};
+
+struct Condition {
+  const char* name;
+  std::function<void(RecordingPlan&)> apply;
+  double nanEvery = 0;  // seconds between samples that are no number
+  // Which of the true sweeps the condition is about (reported apart); none when empty.
+  std::function<std::vector<bool>(const RecordingPlan&, const std::vector<TrueSweep>&)> concerned =
+      {};
+};
+
+// The sweeps that follow a burst.
+std::vector<bool> AfterBursts(const RecordingPlan& plan, const std::vector<TrueSweep>& truth) {
+  std::vector<double> times;
+  for (const TrueSweep& s : truth) times.push_back(s.atDial);
+  const std::vector<NoiseEvent> bursts = BurstsBefore(plan.bursts, times, plan.seed);
+  std::vector<bool> after(truth.size());
+  for (size_t i = 0; i < truth.size(); ++i) {
+    for (const NoiseEvent& b : bursts) {
+      const double gap = truth[i].atDial - (b.start + b.seconds);
+      if (gap > 0 && gap <= plan.bursts.farthestSeconds + 1e-6) after[i] = true;
+    }
+  }
+  return after;
+}
+
+// The weak companions of the AGC condition.
+std::vector<bool> WeakCompanions(const RecordingPlan&, const std::vector<TrueSweep>& truth) {
+  std::vector<bool> weak(truth.size());
+  for (size_t i = 0; i < truth.size(); ++i) weak[i] = truth[i].sounder >= 30;
+  return weak;
+}
+
+// A weak sounder 0.4 s after each of the first twelve, which are made strong enough for the
+// receiver's AGC to act on them.
+void AddWeakCompanions(RecordingPlan& plan) {
+  const size_t strong = 12;
+  for (size_t i = 0; i < strong; ++i) {
+    board::Sounder weak = plan.scenario.sounders[i];
+    plan.scenario.sounders[i].strength = 30;
+    weak.chirp += 0.4;
+    weak.strength = 5;
+    weak.heard = 1;
+    plan.scenario.sounders.push_back(weak);
+  }
+  plan.snrSpread = 2;
+  plan.agc.on = true;
+}
+
+// Sounders at 50 and 200 kHz/s and one heard reversed, 4.5 s after each of nine true ones
+// (the true sweeps are 9 s apart or more).
+void AddForeignSweeps(RecordingPlan& plan) {
+  const double rates[] = {50'000, 200'000, -100'000};
+  for (size_t i = 0; i < 9; ++i) {
+    const board::Sounder& s = plan.scenario.sounders[i];
+    ForeignSounder f;
+    f.hzPerSecond = rates[i % 3];
+    f.sounder.period = s.period;
+    f.sounder.strength = 10 + 2.5 * static_cast<double>(i);
+    const double atDial = s.chirp + s.delay + kDialSeconds + 4.5;
+    f.sounder.chirp = std::fmod(atDial - 7150e3 / std::abs(f.hzPerSecond) + 10 * s.period,
+                                static_cast<double>(s.period));
+    plan.foreign.push_back(f);
+  }
+}
+
+std::vector<Condition> ReceiverConditions() {
+  return {
+      {"base", [](RecordingPlan&) {}},
+      {"lightning, 3 crashes a minute", [](RecordingPlan& p) { p.crashes.perMinute = 3; }},
+      {"lightning, 10 crashes a minute", [](RecordingPlan& p) { p.crashes.perMinute = 10; }},
+      {"lightning, 10 a minute at +30..+50 dB",
+       [](RecordingPlan& p) {
+         p.crashes = {10, 30, 50};
+       }},
+      {"noise bursts 0.1-2 s at +15..+25 dB, 0.5-3 s before 40 % of sweeps",
+       [](RecordingPlan& p) { p.bursts.share = 0.4; }, 0, AfterBursts},
+      {"receiver AGC, a +5 dB sounder 0.4 s after each of 12 at +30 dB", AddWeakCompanions, 0,
+       WeakCompanions},
+      {"sweeps at 50 and 200 kHz/s and reversed (not to be logged)", AddForeignSweeps},
+      {"three modes: 0.8 ms at -1 dB, 2 ms at -2 dB",
+       [](RecordingPlan& p) {
+         p.echoes = {{0.8, -1}, {2, -2}};
+       }},
+      {"44101 Hz", [](RecordingPlan& p) { p.rate = 44101; }},
+      {"48001 Hz", [](RecordingPlan& p) { p.rate = 48001; }},
+      {"a sample that is no number every minute", [](RecordingPlan&) {}, 60},
+  };
+}
+
+struct ConditionRun {
+  RecordingPlan plan;
+  std::vector<TrueSweep> truth;
+  std::unique_ptr<AudioSource> source;
+  std::unique_ptr<SoftwareBoard> board;
+  std::vector<uint8_t> stream;
+};
+
+// Made on the main thread: FFTW plans only one at a time.
+std::unique_ptr<ConditionRun> PrepareCondition(const Condition& condition,
+                                               const RecordingPlan& base) {
+  auto run = std::make_unique<ConditionRun>();
+  run->plan = base;
+  condition.apply(run->plan);
+  run->truth = SweepsOf(run->plan);
+  if (condition.nanEvery > 0) {
+    run->source = std::make_unique<NanSamples>(run->plan, condition.nanEvery);
+  } else {
+    run->source = std::make_unique<SyntheticSource>(run->plan);
+  }
+  SoftwareBoardSetup setup;
+  setup.pps = PpsChannel::Right;
+  setup.startSecondOfDay = kStart;
+  run->board = std::make_unique<SoftwareBoard>(*run->source, setup);
+  run->stream.reserve(8'000'000);
+  return run;
+}
+
+void HearCondition(ConditionRun& run) {
+  while (run.board->Step(run.stream)) {
+  }
+}
+
+// One row of the table: found share at +3 dB or more, the condition's own sweeps found,
+// timing at +10 dB or more, detections where none was sent per hour, the period column.
+bool ScoreCondition(const Condition& condition, const ConditionRun& run, double minutes,
+                    const std::string& dir) {
+  std::vector<std::string> rows;
+  const auto lines = Replay(run.stream, dir, rows);
+  const Score score = Compare(run.truth, lines, run.plan.scenario, 0);
+  std::string own = "-";
+  if (condition.concerned) {
+    const std::vector<bool> concerned = condition.concerned(run.plan, run.truth);
+    const auto found = LoggedAmong(run.truth, lines, concerned);
+    own = std::to_string(found.first) + "/" + std::to_string(found.second);
+  }
+  int soundersNamed = 0, soundersTwice = 0;
+  for (const auto& [sounder, n] : score.named) soundersNamed += n.second > 0 ? 1 : 0;
+  for (const auto& [sounder, n] : score.loggedBySounder) soundersTwice += n >= 2 ? 1 : 0;
+  const bool named =
+      MissingRows(run.plan.scenario, score, rows) == 0 && soundersNamed == soundersTwice;
+  const double rms = std::sqrt(score.sumSquares / std::max(1, score.timed));
+  const double perHour = score.unsent * 60 / minutes;
+  std::printf("  %-66s %6.2f %7s %6.2f %6.2f %5.1f %5s\n", condition.name,
+              100.0 * score.logged / std::max(1, score.wanted), own.c_str(), rms * 1e6,
+              score.worst * 1e6, perHour, named ? "yes" : "NO");
+  return perHour <= 1 + 1e-9 && named;
+}
+
+bool RunConditions(const RecordingPlan& base, double minutes, const std::string& dir,
+                   const std::string& only) {
+  std::printf(
+      "conditions (%.0f min each, from the base; found: %% at >= +3 dB; own: the condition's "
+      "sweeps found; us: timing at >= +10 dB):\n",
+      minutes);
+  std::printf("  %-66s %6s %7s %6s %6s %5s %5s\n", "condition", "found", "own", "rms us", "worst",
+              "unsent/h", "named");
+  std::vector<Condition> conditions;
+  for (const Condition& c : ReceiverConditions()) {
+    if (only.empty() || std::string(c.name).find(only) != std::string::npos)
+      conditions.push_back(c);
+  }
+  // The recordings are made and heard four at a time; the receiver replays them one by one.
+  constexpr size_t kAtOnce = 4;
+  bool ok = true;
+  for (size_t first = 0; first < conditions.size(); first += kAtOnce) {
+    std::vector<std::unique_ptr<ConditionRun>> runs;
+    std::vector<std::future<void>> heard;
+    for (size_t i = first; i < std::min(conditions.size(), first + kAtOnce); ++i) {
+      runs.push_back(PrepareCondition(conditions[i], base));
+      heard.push_back(std::async(std::launch::async, HearCondition, std::ref(*runs.back())));
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+      heard[i].get();
+      ok &= ScoreCondition(conditions[first + i], *runs[i], minutes, dir);
+    }
+  }
+  return Check(ok, "every condition: <= 1 detection an hour unsent, each sounder named");
 }
 
 // PPS pulses as sound cards deliver them, one condition at a time from the base pulse (sharp,
@@ -403,12 +631,13 @@ int main(int argc, char** argv) {
   double minutes = 60;
   double ppsMinutes = 5;
   std::string ppsOnly;  // the PPS conditions whose names hold this
-  std::string keep;
+  std::string keep, only;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--minutes") == 0) minutes = std::atof(argv[i + 1]);
     if (std::strcmp(argv[i], "--pps-minutes") == 0) ppsMinutes = std::atof(argv[i + 1]);
     if (std::strcmp(argv[i], "--pps-only") == 0) ppsOnly = argv[i + 1];
     if (std::strcmp(argv[i], "--keep") == 0) keep = argv[i + 1];
+    if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
@@ -426,6 +655,11 @@ int main(int argc, char** argv) {
   plan.snrSpread = 15;
   plan.seed = 7;
   plan.scenario = ThirtySounders();
+  if (!only.empty()) {
+    const bool met = RunConditions(plan, minutes, dir, only);
+    if (keep.empty()) std::filesystem::remove_all(dir);
+    return met ? 0 : 1;
+  }
   const std::string wav = dir + "/recording.wav";
   std::string error;
   auto begin = std::chrono::steady_clock::now();
@@ -495,6 +729,7 @@ int main(int argc, char** argv) {
   ok &= Check(drift.worstDrift <= 0, "without PPS: times within the stated drift");
   ok &= Check(speed >= 1000, ">= 1000x real time on one core");
   ok &= Check(timed.steadyAllocations == 0, "no allocation per audio block in steady state");
+  ok &= RunConditions(plan, minutes, dir, only);
   if (ppsMinutes > 0) {
     ok &= Check(RunPpsConditions(ppsMinutes, ppsOnly, dir),
                 "every PPS condition: all edges, sweeps within 5 us RMS and 15 us worst");

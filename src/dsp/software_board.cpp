@@ -65,6 +65,7 @@ struct SoftwareBoard::Engine {
 
   bool Step(std::vector<uint8_t>& out);
   void Start(double hostSeconds);
+  void Finish();
   void FindEdges(size_t frames);
   void TakeEdge(const PpsStep& edge);
   void Tell(const std::string& line) const {
@@ -147,8 +148,8 @@ void SoftwareBoard::Engine::Obey(const board::CommandReader::Command& command) {
   const auto& body = command.body;
   switch (body[0]) {
     case kGainCommand:
+      // The detector's floor follows a change of gain or compensation as it follows an AGC.
       gain = static_cast<float>(std::pow(10.0, 1.5 * body[1] / 20));
-      detector.Restart();
       break;
     case kThresholdCommand:
       threshold = body[1];
@@ -165,7 +166,6 @@ void SoftwareBoard::Engine::Obey(const board::CommandReader::Command& command) {
         // The receiver sends the sixteen in order: the set changes only when it is complete.
         if (body[1] == compensation.size() - 1) {
           correlator.SetCompensation(compensation);
-          detector.Restart();
         }
       }
       break;
@@ -196,17 +196,8 @@ bool SoftwareBoard::Engine::Step(std::vector<uint8_t>& out) {
   const size_t n = source.Read(block.data(), kBlockFrames, host);
   if (!started) Start(host);
   if (n == 0) {
-    // Zeros carry the last of the audio through the filter; the stream ends with it.
-    std::fill(audio.begin(), audio.end(), 0.f);
-    const double end = map.ToUtc(static_cast<double>(frames));
-    for (int hops = 0; hops < 2;) {
-      correlator.Push(audio.data(), std::min(correlator.Room(), kBlockFrames));
-      if (const auto* z = correlator.Correlate()) {
-        TakePeaks(detector.Feed(z, correlator.HopOutputs(), peaks.data(), peaks.size()));
-        ++hops;
-      }
-    }
-    Emit(out, end);
+    Finish();
+    Emit(out, map.ToUtc(static_cast<double>(frames)));
     ended = true;
     return false;
   }
@@ -220,6 +211,23 @@ bool SoftwareBoard::Engine::Step(std::vector<uint8_t>& out) {
   frames += static_cast<int64_t>(n);
   Emit(out, AnalysedUtc() - kLagSeconds);
   return true;
+}
+
+// Zeros carry the last of the audio through the filter, up to the output that stands for the
+// last frame; the detector then judges what its floor held back.
+void SoftwareBoard::Engine::Finish() {
+  std::fill(audio.begin(), audio.end(), 0.f);
+  const auto last = static_cast<int64_t>(
+      std::floor(static_cast<double>(frames) * ChirpCorrelator::kOutputRate / rate));
+  while (detector.samplesSeen() < last) {
+    correlator.Push(audio.data(), std::min(correlator.Room(), kBlockFrames));
+    if (const auto* z = correlator.Correlate()) {
+      const auto wanted = static_cast<size_t>(last - detector.samplesSeen());
+      const size_t count = std::min(correlator.HopOutputs(), wanted);
+      TakePeaks(detector.Feed(z, count, peaks.data(), peaks.size()));
+    }
+  }
+  TakePeaks(detector.Finish(peaks.data(), peaks.size()));
 }
 
 void SoftwareBoard::Engine::FindEdges(size_t n) {

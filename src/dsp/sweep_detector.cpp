@@ -1,25 +1,24 @@
 // The filter output's power is exponentially distributed over noise: 15 dB over its mean is
 // crossed by noise alone about once in 10^13 samples. A sweep's main lobe is a few samples wide
 // and its sidelobes reach no further than its 27 ms, so the strongest sample within 40 ms of
-// the first crossing stands for the sweep and its echoes. A sweep is decided only 120 ms after
-// that crossing: a rise that lasts 100 ms is a louder input (unmuted, turned up), not a sweep,
-// and the floor jumps to it instead.
+// the first crossing stands for the sweep and its echoes. It is taken when the energy around it
+// is compressed as a sweep's is; whatever else crosses the threshold (lightning, the start of
+// a burst, a louder input, a sweep of another slope) is spread over tens of milliseconds.
 #include "dsp/sweep_detector.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/sweep_shape.h"
+
 namespace zelvoran::dsp {
 namespace {
 
 constexpr int64_t kWindow = 320;  // 40 ms gathered after the first crossing
-constexpr int64_t kDecide = 960;  // 120 ms after it
 constexpr int64_t kQuiet = 320;   // 40 ms after the peak not looked at: its sidelobes
-constexpr int kLoudMs = 100;
-constexpr double kFloorStep = 1.0 / 1500;  // per millisecond: about 1.5 s to follow
-constexpr double kFloorClip = 3;           // a millisecond counts at most 3x the floor
-constexpr double kCentreHz = 1650;         // middle of the passband, taken out before interpolating
-constexpr int kHalfTaps = 12;              // of the interpolating kernel
+constexpr double kLeastCompressed = 0.55;
+constexpr double kCentreHz = 1650;  // middle of the passband, taken out before interpolating
+constexpr int kHalfTaps = 12;       // of the interpolating kernel
 constexpr double kPi = 3.14159265358979323846;
 
 double Sinc(double x) {
@@ -32,75 +31,94 @@ void SweepDetector::SetThresholdDb(double db) {
   thresholdRatio_ = std::pow(10.0, db / 10);
 }
 
-void SweepDetector::Restart() {
-  floor_ = 0;
-  candidate_ = -1;
-  loudMs_ = 0;
-  warmUntil_ = next_ + kWarmUp;
-}
-
 size_t SweepDetector::Feed(const std::complex<float>* samples, size_t count, SweepPeak* peaks,
                            size_t room) {
-  size_t found = 0;
-  for (size_t i = 0; i < count; ++i, ++next_) {
-    const std::complex<float> z = samples[i];
-    history_[static_cast<size_t>(next_ % kHistory)] = z;
-    const double power = std::norm(z);
-    msPowerSum_ += power;
-    msPowerMax_ = std::max(msPowerMax_, power);
-    if (candidate_ >= 0 && next_ < candidateEnd_ && power > candidatePower_) {
-      candidate_ = next_;
-      candidatePower_ = power;
-    } else if (candidate_ < 0 && next_ >= quietUntil_ && next_ >= warmUntil_ &&
-               power > thresholdRatio_ * floor_) {
-      candidate_ = next_;
-      candidatePower_ = power;
-      candidateEnd_ = next_ + kWindow;
-      decideAt_ = next_ + kDecide;
+  Found found{peaks, room, 0};
+  for (size_t i = 0; i < count; ++i) {
+    history_[Slot(next_)] = samples[i];
+    blockSum_ += std::norm(samples[i]);
+    if (++next_ % RunningFloor::kBlock == 0) {
+      floor_.Add(blockSum_ / RunningFloor::kBlock);
+      blockSum_ = 0;
+      JudgeBlocks(false, found);
     }
-    if (candidate_ >= 0 && next_ >= decideAt_) {
-      if (found < room) peaks[found++] = Interpolate(candidate_);
-      quietUntil_ = candidate_ + kQuiet;
-      candidate_ = -1;
-    }
-    if ((next_ + 1) % kSamplesPerMs == 0) EndMillisecond();
   }
-  return found;
+  return found.count;
 }
 
-void SweepDetector::EndMillisecond() {
-  const double mean = msPowerSum_ / kSamplesPerMs;
-  const int64_t ms = next_ / kSamplesPerMs;
-  loudMs_ = floor_ > 0 && mean > kFloorClip * floor_ ? loudMs_ + 1 : 0;
-  if (floor_ <= 0 || loudMs_ >= kLoudMs) {
-    floor_ = mean;
-    candidate_ = -1;
-    loudMs_ = 0;
-  } else if (candidate_ < 0) {
-    floor_ += kFloorStep * (std::min(mean, kFloorClip * floor_) - floor_);
+size_t SweepDetector::Finish(SweepPeak* peaks, size_t room) {
+  Found found{peaks, room, 0};
+  const int64_t partial = next_ % RunningFloor::kBlock;
+  if (partial > 0) floor_.Add(blockSum_ / static_cast<double>(partial));
+  blockSum_ = 0;
+  JudgeBlocks(true, found);
+  if (candidate_ >= 0) Decide(found);
+  return found.count;
+}
+
+void SweepDetector::JudgeBlocks(bool ending, Found& found) {
+  double floor = 0;
+  while (floor_.Next(ending, floor)) {
+    const int64_t end = std::min(judged_ + RunningFloor::kBlock, next_);
+    for (; judged_ < end; ++judged_) Judge(judged_, floor, found);
   }
+}
+
+void SweepDetector::Judge(int64_t at, double floor, Found& found) {
+  const double power = PowerAt(at);
+  msPowerMax_ = std::max(msPowerMax_, power);
+  if (candidate_ >= 0) {
+    if (power > candidatePower_) {
+      candidate_ = at;
+      candidatePower_ = power;
+      candidateFloor_ = floor;
+    }
+  } else if (at >= quietUntil_ && at >= kWarmUp && floor > 0 && power > thresholdRatio_ * floor) {
+    candidate_ = at;
+    candidatePower_ = power;
+    candidateFloor_ = floor;
+    candidateEnd_ = at + kWindow;
+  }
+  if (candidate_ >= 0 && at + 1 >= candidateEnd_) Decide(found);
+  if ((at + 1) % kSamplesPerMs == 0) EndMillisecond(at / kSamplesPerMs, floor);
+}
+
+void SweepDetector::Decide(Found& found) {
+  const int64_t from = std::max<int64_t>(0, candidate_ - kShapeReach);
+  const int64_t to = std::min(candidate_ + kShapeReach, next_ - 1);
+  for (int64_t at = from; at <= to; ++at) shape_[static_cast<size_t>(at - from)] = PowerAt(at);
+  const double share = CompressedShare(shape_.data(), static_cast<size_t>(to - from + 1),
+                                       candidateFloor_, scratch_.data());
+  if (share >= kLeastCompressed && found.count < found.room) {
+    found.peaks[found.count++] = Interpolate(candidate_, candidateFloor_);
+  }
+  quietUntil_ = candidate_ + kQuiet;
+  candidate_ = -1;
+}
+
+void SweepDetector::EndMillisecond(int64_t ms, double floor) {
   double byte = kFloorByte;
-  if (floor_ > 0 && msPowerMax_ > 0) byte += 4 * 10 * std::log10(msPowerMax_ / floor_);
+  if (floor > 0 && msPowerMax_ > 0) byte += 4 * 10 * std::log10(msPowerMax_ / floor);
   const auto slot = static_cast<size_t>(ms % kEnvelopeMs);
   envelope_[slot] = static_cast<uint8_t>(std::clamp(std::lround(byte), 0L, 255L));
   envelopeMs_[slot] = ms;
-  msPowerSum_ = 0;
   msPowerMax_ = 0;
 }
 
 uint8_t SweepDetector::EnvelopeByte(int64_t ms) const {
   if (ms < 0) return kFloorByte;
   const auto slot = static_cast<size_t>(ms % kEnvelopeMs);
-  return envelopeMs_[slot] == ms && ms < next_ / kSamplesPerMs ? envelope_[slot] : kFloorByte;
+  return envelopeMs_[slot] == ms && ms < judged_ / kSamplesPerMs ? envelope_[slot] : kFloorByte;
 }
 
 // The output is band-limited to the passband: taken down to baseband it is smooth enough for
 // a windowed-sinc interpolation, and the envelope's maximum is searched between the neighbours.
-SweepPeak SweepDetector::Interpolate(int64_t at) const {
+SweepPeak SweepDetector::Interpolate(int64_t at, double floor) const {
   std::array<std::complex<double>, 2 * kHalfTaps + 1> base;
   const double step = -2 * kPi * kCentreHz / 8000;
   for (int i = -kHalfTaps; i <= kHalfTaps; ++i) {
-    const std::complex<float> z = history_[static_cast<size_t>((at + i) % kHistory)];
+    const int64_t n = at + i;
+    const std::complex<float> z = n >= 0 && n < next_ ? history_[Slot(n)] : std::complex<float>{};
     base[static_cast<size_t>(i + kHalfTaps)] = std::complex<double>(z) * std::polar(1.0, step * i);
   }
   const auto power = [&](double u) {
@@ -134,7 +152,7 @@ SweepPeak SweepDetector::Interpolate(int64_t at) const {
   }
   const double u = (a + b) / 2;
   const double peak = std::max(power(u), candidatePower_);
-  return {static_cast<double>(at) + u, 10 * std::log10(peak / floor_)};
+  return {static_cast<double>(at) + u, 10 * std::log10(peak / floor)};
 }
 
 }  // namespace zelvoran::dsp

@@ -1,12 +1,16 @@
-// Finds sweeps in the matched filter's 8 kHz output: a running noise floor of its power, a
-// peak above the threshold over that floor reported once per sweep and timed to a fraction of
-// a sample, and the raw stream's envelope byte for each millisecond of output.
+// Finds sweeps in the matched filter's 8 kHz output: a robust running floor of its power, a
+// peak above the threshold over that floor that the filter has compressed as only a sweep of
+// its slope is, reported once per sweep and timed to a fraction of a sample, and the raw
+// stream's envelope byte for each millisecond of output. The floor looks a quarter of a
+// second ahead, so the samples are judged that far behind the latest fed.
 #pragma once
 
 #include <array>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+
+#include "dsp/running_floor.h"
 
 namespace zelvoran::dsp {
 
@@ -21,14 +25,14 @@ class SweepDetector {
 
   // Threshold in dB over the floor at which a peak counts.
   void SetThresholdDb(double db);
-  // Learns the floor anew, as after a change of gain or compensation.
-  void Restart();
   // Feeds the next `count` output samples; found peaks go to `peaks` (up to `room` of them),
   // and the count found is returned.
   size_t Feed(const std::complex<float>* samples, size_t count, SweepPeak* peaks, size_t room);
+  // The output has ended: judges the samples still held back for the floor.
+  size_t Finish(SweepPeak* peaks, size_t room);
 
   // The envelope byte of output millisecond `ms` (sample / 8), while it is among the last
-  // kEnvelopeMs; the noise floor's byte otherwise.
+  // kEnvelopeMs judged; the noise floor's byte otherwise.
   uint8_t EnvelopeByte(int64_t ms) const;
   int64_t samplesSeen() const { return next_; }
 
@@ -36,27 +40,41 @@ class SweepDetector {
   static constexpr uint8_t kFloorByte = 40;  // the noise floor in the raw stream
 
  private:
-  void EndMillisecond();
-  SweepPeak Interpolate(int64_t at) const;
+  struct Found {
+    SweepPeak* peaks;
+    size_t room;
+    size_t count;
+  };
+  void JudgeBlocks(bool ending, Found& found);
+  void Judge(int64_t at, double floor, Found& found);
+  void Decide(Found& found);
+  void EndMillisecond(int64_t ms, double floor);
+  float PowerAt(int64_t at) const { return std::norm(history_[Slot(at)]); }
+  static size_t Slot(int64_t at) { return static_cast<size_t>(at % kHistory); }
+  SweepPeak Interpolate(int64_t at, double floor) const;
 
-  static constexpr int64_t kHistory = 1024;  // output samples kept for interpolation
-  static constexpr int64_t kWarmUp = 4000;   // 0.5 s for the floor to settle first
+  // Output samples kept: the floor's reach ahead, the gathering of a peak and the window
+  // around it behind.
+  static constexpr int64_t kHistory = 4096;
+  static constexpr int64_t kShapeReach = 224;  // 28 ms either side of a peak: a sweep's length
+  static constexpr int64_t kWarmUp = 4000;     // 0.5 s at the start: a card's first audio
   std::array<std::complex<float>, kHistory> history_{};
+  std::array<float, 2 * kShapeReach + 1> shape_{};
+  std::array<float, 2 * kShapeReach + 1> scratch_{};
   std::array<uint8_t, kEnvelopeMs> envelope_{};
   std::array<int64_t, kEnvelopeMs> envelopeMs_{};
-  int64_t next_ = 0;  // index of the next output sample
-  double msPowerSum_ = 0;
+  RunningFloor floor_;
+  int64_t next_ = 0;     // index of the next output sample fed
+  int64_t judged_ = 0;   // index of the next to judge
+  double blockSum_ = 0;  // power of the block being fed
   double msPowerMax_ = 0;
-  double floor_ = 0;
   double thresholdRatio_ = 31.62;
-  // The peak being gathered: its sample, power, the end of its window and when it is decided.
+  // The peak being gathered: its sample, power, floor and the end of its window.
   int64_t candidate_ = -1;
   double candidatePower_ = 0;
+  double candidateFloor_ = 0;
   int64_t candidateEnd_ = 0;
-  int64_t decideAt_ = 0;
   int64_t quietUntil_ = 0;
-  int64_t warmUntil_ = kWarmUp;
-  int loudMs_ = 0;  // milliseconds in a row over the floor's clip
 };
 
 }  // namespace zelvoran::dsp

@@ -2,6 +2,8 @@
 //   zelvoran-synth --output FILE.wav|FILE.flac [--truth FILE] [--start HH:MM:SS[.s]]
 //     [--seconds N] [--rate HZ] [--ppm P] [--scenario FILE] [--snr-shift DB]
 //     [--snr-spread DB] [--noise-dbfs DB] [--echo MS,DB]... [--mono] [--seed N]
+//     [--crashes PER_MINUTE[,LOW_DB,HIGH_DB]] [--bursts SHARE] [--agc]
+//     [--foreign PERIOD,CHIRP,STRENGTH_DB,KHZ_PER_S]...
 //     and the PPS pulse's shape (synth_pps_options.h)
 #pragma once
 

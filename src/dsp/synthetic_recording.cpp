@@ -10,24 +10,24 @@
 #include <cstdio>
 
 #include "board/dsp_program.h"
+#include "dsp/seeded_uniform.h"
 
 namespace zelvoran::dsp {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kSweepHzPerSecond = 100'000;
-constexpr double kSweepStart = 0.002;  // the sweep is in the audio from 200 Hz
-constexpr double kSweepEnd = 0.033;    // to 3300 Hz
+constexpr double kSweepEnd = 0.033;  // a sounder's sweep leaves the audio at 3300 Hz
 constexpr double kRamp = 0.0005;
 
-uint64_t Mix(uint64_t x) {
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
+constexpr double kLowestAudioHz = 200;  // a sweep is in the audio from here
+constexpr double kHighestAudioHz = 3300;
+constexpr double kFullScale = 1;  // the card clips beyond it
+constexpr uint64_t kForeignKey = 0xF0E1'0000'0000'0000ull;
+constexpr uint64_t kModeKey = 0x30DE'0000'0000'0000ull;
 
 double Uniform(uint64_t key) {
-  return static_cast<double>(Mix(key) >> 11) / 9007199254740992.0;
+  return SeededUniform(key);
 }
 
 // Audio EQ cookbook sections.
@@ -76,9 +76,31 @@ double SyntheticSource::Biquad::Run(double x) {
   return y;
 }
 
+namespace {
+
+// The noise events of the plan: the crashes over the whole recording, the bursts before the
+// sounders' sweeps.
+std::vector<NoiseEvent> NoiseEventsOf(const RecordingPlan& plan,
+                                      const std::vector<TrueSweep>& sweeps) {
+  std::vector<double> times;
+  for (const TrueSweep& s : sweeps) times.push_back(s.atDial);
+  std::vector<NoiseEvent> events =
+      CrashesOf(plan.crashes, plan.startSecondOfDay, plan.seconds, plan.seed);
+  const std::vector<NoiseEvent> bursts = BurstsBefore(plan.bursts, times, plan.seed);
+  events.insert(events.end(), bursts.begin(), bursts.end());
+  std::sort(events.begin(), events.end(),
+            [](const NoiseEvent& a, const NoiseEvent& b) { return a.start < b.start; });
+  return events;
+}
+
+}  // namespace
+
 SyntheticSource::SyntheticSource(const RecordingPlan& plan)
     : spec_(plan),
       sweeps_(SweepsOf(plan)),
+      noiseEvents_(NoiseEventsOf(plan, sweeps_)),
+      agc_(plan.agc, plan.rate, std::sqrt(std::pow(10.0, plan.noiseDbfs / 10)), plan.seed),
+      noisePower_(std::pow(10.0, plan.noiseDbfs / 10)),
       total_(static_cast<int64_t>(std::llround(plan.seconds * plan.rate * (1 + plan.ppm * 1e-6)))),
       pps_(plan.pps, plan.rate, plan.seed),
       random_(plan.seed) {
@@ -97,36 +119,84 @@ SyntheticSource::SyntheticSource(const RecordingPlan& plan)
     }
     inBand += std::norm(h) / (plan.rate / 2.0);
   }
-  const double noisePower = std::pow(10.0, plan.noiseDbfs / 10);
-  noiseScale_ = std::sqrt(noisePower / inBand);
+  noiseScale_ = std::sqrt(noisePower_ / inBand);
   for (const TrueSweep& s : sweeps_) {
-    amplitude_.push_back(s.heard ? std::sqrt(2 * noisePower * std::pow(10.0, s.snrDb / 10)) : 0);
-    phase_.push_back(2 * kPi * Uniform(static_cast<uint64_t>(s.k) * 131 + s.sounder + plan.seed));
+    if (s.heard) {
+      AddAudible(s.atDial, s.snrDb, kSweepHzPerSecond,
+                 static_cast<uint64_t>(s.k) * 131 + s.sounder);
+    }
+  }
+  AddForeign();
+  std::sort(audible_.begin(), audible_.end(),
+            [](const AudibleSweep& a, const AudibleSweep& b) { return a.begin < b.begin; });
+}
+
+// The foreign sounders pass the dial when their sweep, from 0 Hz at the chirp time, reaches it.
+void SyntheticSource::AddForeign() {
+  const double begin = spec_.startSecondOfDay;
+  const double end = begin + spec_.seconds;
+  for (size_t i = 0; i < spec_.foreign.size(); ++i) {
+    const ForeignSounder& f = spec_.foreign[i];
+    const double reach = spec_.scenario.dialKHz * 1000 / std::abs(f.hzPerSecond);
+    const double offset = f.sounder.chirp + f.sounder.delay + reach;
+    for (auto k = static_cast<int64_t>(std::floor((begin - offset) / f.sounder.period));; ++k) {
+      const double at = static_cast<double>(k) * f.sounder.period + offset;
+      if (at >= end) break;
+      const uint64_t key = kForeignKey ^ (static_cast<uint64_t>(k) * 131 + i);
+      if (at >= begin) AddAudible(at, f.sounder.strength + spec_.snrShift, f.hzPerSecond, key);
+    }
   }
 }
 
-float SyntheticSource::Noise() {
+void SyntheticSource::AddAudible(double atDial, double snrDb, double hzPerSecond, uint64_t key) {
+  double first = kLowestAudioHz / hzPerSecond;
+  double last = kHighestAudioHz / hzPerSecond;
+  if (first > last) std::swap(first, last);
+  double latest = 0;
+  for (const Echo& e : spec_.echoes) latest = std::max(latest, e.delayMs / 1000);
+  const double amplitude = std::sqrt(2 * noisePower_ * std::pow(10.0, snrDb / 10));
+  audible_.push_back(
+      {atDial, atDial + first, atDial + last + latest, amplitude, hzPerSecond, phase_.size()});
+  phase_.push_back(2 * kPi * Uniform(key + spec_.seed));
+  for (size_t e = 0; e < spec_.echoes.size(); ++e) {
+    phase_.push_back(2 * kPi * Uniform(kModeKey ^ ((key + spec_.seed) << 3) ^ e));
+  }
+}
+
+float SyntheticSource::Noise(double t) {
   double x = gauss_(random_) * noiseScale_;
+  const double extra = noiseEvents_.AmplitudeAt(t);
+  if (extra > 0) x += gauss_(random_) * noiseScale_ * extra;
   for (Biquad& q : band_) x = q.Run(x);
   return static_cast<float>(x);
 }
 
+// One path of a sweep `u` seconds after it passed 0 Hz, its edges ramped over half a
+// millisecond.
+double SyntheticSource::ModeAt(const AudibleSweep& s, double u, double phase) const {
+  const double hz = s.hzPerSecond * u;
+  if (hz < kLowestAudioHz || hz > kHighestAudioHz) return 0;
+  const double rampHz = std::abs(s.hzPerSecond) * kRamp;
+  const double ramp =
+      std::min({1.0, (hz - kLowestAudioHz) / rampHz, (kHighestAudioHz - hz) / rampHz});
+  const double shape = 0.5 - 0.5 * std::cos(kPi * ramp);
+  return shape * std::cos(phase + kPi * s.hzPerSecond * u * u);
+}
+
 double SyntheticSource::SweepsAt(double t) {
-  while (firstActive_ < sweeps_.size() && sweeps_[firstActive_].atDial + 0.05 < t) ++firstActive_;
+  while (firstActive_ < audible_.size() && audible_[firstActive_].end < t) ++firstActive_;
   double sum = 0;
-  for (size_t i = firstActive_; i < sweeps_.size() && sweeps_[i].atDial < t; ++i) {
-    if (amplitude_[i] == 0) continue;
-    const auto path = [&](double delay, double gain) {
-      const double u = t - sweeps_[i].atDial - delay;
-      if (u < kSweepStart || u > kSweepEnd) return 0.0;
-      const double ramp = std::min({1.0, (u - kSweepStart) / kRamp, (kSweepEnd - u) / kRamp});
-      const double shape = 0.5 - 0.5 * std::cos(kPi * ramp);
-      return gain * shape * std::cos(phase_[i] + kPi * kSweepHzPerSecond * u * u);
-    };
-    sum += amplitude_[i] * path(0, 1);
-    for (const Echo& e : spec_.echoes) {
-      sum += amplitude_[i] * path(e.delayMs / 1000, std::pow(10.0, e.relativeDb / 20));
+  for (size_t i = firstActive_; i < audible_.size() && audible_[i].begin <= t; ++i) {
+    const AudibleSweep& s = audible_[i];
+    if (t > s.end) continue;
+    const double u = t - s.atDial;
+    double paths = ModeAt(s, u, phase_[s.phases]);
+    for (size_t e = 0; e < spec_.echoes.size(); ++e) {
+      const Echo& echo = spec_.echoes[e];
+      paths += std::pow(10.0, echo.relativeDb / 20) *
+               ModeAt(s, u - echo.delayMs / 1000, phase_[s.phases + 1 + e]);
     }
+    sum += s.amplitude * paths;
   }
   return sum;
 }
@@ -139,7 +209,8 @@ size_t SyntheticSource::Read(float* interleaved, size_t maxFrames, double& hostS
   const size_t stride = spec_.stereo ? 2 : 1;
   for (size_t i = 0; i < n; ++i, ++frame_) {
     const double t = spec_.startSecondOfDay + static_cast<double>(frame_) / cardRate;
-    interleaved[i * stride] = static_cast<float>(Noise() + SweepsAt(t));
+    const double audio = agc_.Apply(Noise(t) + SweepsAt(t));
+    interleaved[i * stride] = static_cast<float>(std::clamp(audio, -kFullScale, kFullScale));
     if (spec_.stereo) interleaved[i * stride + 1] = static_cast<float>(pps_.Next(t));
   }
   return n;

@@ -1,8 +1,10 @@
 // A synthetic recording of a listener's receiver: band-limited noise, the sounders of a
 // scenario swept through the audio at a given in-band SNR (sweep power over the noise power in
-// 300-3000 Hz), optional echo paths, a PPS pulse on the right channel (shaped as a card may see
-// it), and a sound card whose clock is off by a given ppm. It is an audio source itself, and knows
-// its ground truth.
+// 300-3000 Hz), optional further modes of each sweep, sweeps that are not the sounders' (other
+// rates, the wrong sideband), lightning, noise bursts, the receiver's AGC, a PPS pulse on the
+// right channel (shaped as a card may see it), and a sound card whose clock is off by a given
+// ppm. It is an audio source itself, and knows its ground truth: the sounders' sweeps, which
+// are the ones to be logged.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +14,22 @@
 
 #include "board/scenario.h"
 #include "dsp/audio_source.h"
+#include "dsp/receiver_conditions.h"
 #include "dsp/synthetic_pps.h"
 
 namespace zelvoran::dsp {
 
+// A further mode (or echo path) of every sweep, with a phase of its own.
 struct Echo {
   double delayMs = 0;
   double relativeDb = 0;
+};
+
+// A sounder that is not to be logged: sweeping at another rate, or heard reversed (the
+// receiver on the wrong sideband) when the rate is negative. Always heard, at its strength.
+struct ForeignSounder {
+  board::Sounder sounder;
+  double hzPerSecond = 50'000;
 };
 
 struct RecordingPlan {
@@ -34,6 +45,10 @@ struct RecordingPlan {
   PpsPlan pps;
   uint32_t seed = 1;
   board::Scenario scenario = board::DefaultScenario();
+  std::vector<ForeignSounder> foreign;
+  CrashPlan crashes;
+  BurstPlan bursts;
+  AgcPlan agc;
 };
 
 // One sweep of the scenario within the recording.
@@ -56,8 +71,20 @@ class SyntheticSource : public AudioSource {
   const std::vector<TrueSweep>& sweeps() const { return sweeps_; }
 
  private:
-  float Noise();
+  // A sweep in the audio: a sounder's or a foreign one.
+  struct AudibleSweep {
+    double atDial;  // when it passes 0 Hz of the audio
+    double begin;   // its audio, with every mode
+    double end;
+    double amplitude;
+    double hzPerSecond;
+    size_t phases;  // index of its modes' phases
+  };
+  void AddForeign();
+  void AddAudible(double atDial, double snrDb, double hzPerSecond, uint64_t key);
+  float Noise(double t);
   double SweepsAt(double t);
+  double ModeAt(const AudibleSweep& s, double u, double phase) const;
 
   struct Biquad {
     double b0, b1, b2, a1, a2;
@@ -66,8 +93,11 @@ class SyntheticSource : public AudioSource {
   };
   RecordingPlan spec_;
   std::vector<TrueSweep> sweeps_;
-  std::vector<double> amplitude_;  // per sweep
-  std::vector<double> phase_;
+  std::vector<AudibleSweep> audible_;  // by their audio's start
+  std::vector<double> phase_;          // per sweep: the first path's, then each echo's
+  NoiseEvents noiseEvents_;
+  ReceiverAgc agc_;
+  double noisePower_;
   size_t firstActive_ = 0;
   int64_t frame_ = 0;
   int64_t total_;
