@@ -72,9 +72,9 @@ TEST(CalibrationTest, TellsWhichSounderADetectionCameFrom) {
     const char* text;
   } cases[] = {
       {36000 + 71.5L + 12.357L, "from 300:12.357"},
-      {36300 + 71.5L + 12.357L + 0.03L, "from 300:12.357"},  // moved by the delay
+      {36300 + 71.5L + 12.357L + 0.09L, "from 300:12.357"},  // moved by the delay
       {43200 + 71.5L + 601.25L, "from 900:601.250"},
-      {36000 + 71.5L + 20, "from no sounder of the table"},
+      {36000 + 71.5L + 12.357L + 0.11L, "from no sounder of the table"},
       {71.5L + 12.357L - 0.01L, "from 300:12.357"},  // a little early
   };
   for (const auto& k : cases) EXPECT_EQ(c.SounderText(table, k.detectTime), k.text);
