@@ -1,6 +1,7 @@
 // Ranges and conversions of the setup dialog.
 #include "app/setup_values.h"
 
+#include "catalogue/geo_point.h"
 #include "platform/utf8_text.h"
 #include "texts/number_text.h"
 
@@ -25,6 +26,17 @@ bool ThresholdTaken(const std::optional<long double>& t) {
 
 bool NmeaOffsetTaken(const std::optional<long double>& o) {
   return o && *o > -kMostNmeaOffset && *o < kMostNmeaOffset;
+}
+
+std::string Trimmed(const std::string& text) {
+  const size_t begin = text.find_first_not_of(" \t");
+  if (begin == std::string::npos) return "";
+  return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
+}
+
+// Empty stands for a station whose position is not known.
+bool PositionTaken(const std::string& text) {
+  return Trimmed(text).empty() || ParsePosition(text).has_value();
 }
 
 std::string WhatIsWrong(const std::string& typed, bool isNumber) {
@@ -54,6 +66,7 @@ SetupValues FillSetup(const ReceiverState& s) {
   v.name = s.StationName;
   v.compFile = s.CompFileName;
   v.nmeaOffset = std::to_string(s.NmeaOffset);
+  v.position = s.StationPosition;
   v.ppsInverted = s.PpsInverted;
   return v;
 }
@@ -74,6 +87,13 @@ std::optional<SetupRefusal> RefuseSetup(const SetupValues& filled, const SetupVa
                             "and is rounded to a whole second, a half to the even one: 2.6 "
                             "gives 3, -2.5 gives -2."};
   }
+  if (v.position != filled.position && !PositionTaken(v.position)) {
+    return SetupRefusal{SetupRefusal::kPosition,
+                        "Station position: \"" + v.position +
+                            "\" is neither a locator of 4 to 10 characters (for example "
+                            "IO83ko) nor lat,lon in degrees written with \".\" (for example "
+                            "53.6,-3.1)."};
+  }
   return std::nullopt;
 }
 
@@ -93,6 +113,7 @@ bool StoreSetup(ReceiverState& s, const SetupValues& v) {
   if (const auto o = FixedTextToReal(v.nmeaOffset); NmeaOffsetTaken(o)) {
     s.NmeaOffset = static_cast<int16_t>(Round(*o));
   }
+  if (PositionTaken(v.position)) s.StationPosition = Trimmed(v.position);
   return digit != oldDigit || v.deviceChanged;
 }
 

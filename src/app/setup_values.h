@@ -17,6 +17,7 @@ struct SetupValues {
   std::string name;
   std::string compFile;
   std::string nmeaOffset;
+  std::string position;  // the station's: a locator, "lat,lon" or empty
   bool ppsInverted = false;
   bool deviceChanged = false;  // the selected COM name stands for another device now
 };
@@ -31,7 +32,7 @@ SetupValues FillSetup(const ReceiverState& s);
 
 // A typed value OK would not take, and why, with the range it must lie in.
 struct SetupRefusal {
-  enum Box { kThreshold, kNmeaOffset } box;
+  enum Box { kThreshold, kNmeaOffset, kPosition } box;
   std::string text;
 };
 // The first refused value, threshold first; nothing when every value would be taken. A text

@@ -93,7 +93,13 @@ void Catalogue::Load(const std::string& shippedPath, const std::string& userPath
     }
     return file;
   };
-  shipped_ = readFile(shippedPath, CatalogueOrigin::kShipped);
+  // In a portable folder the data files and the settings file stand together: the one
+  // sounders.csv there is the listener's own.
+  std::error_code ignored;
+  const bool oneFile = !shippedPath.empty() && !userPath.empty() &&
+                       std::filesystem::weakly_canonical(shippedPath, ignored) ==
+                           std::filesystem::weakly_canonical(userPath, ignored);
+  shipped_ = readFile(oneFile ? "" : shippedPath, CatalogueOrigin::kShipped);
   user_ = readFile(userPath, CatalogueOrigin::kUser);
   Merge();
 }

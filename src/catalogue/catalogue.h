@@ -33,7 +33,7 @@ class Catalogue {
  public:
   // Reads both files; an empty path names no file, and a file that is not there (the user's
   // before the first row is written) is no fault. For one file alone, give it as the shipped
-  // one.
+  // one. Both paths naming one file (a portable folder) make it the user's.
   void Load(const std::string& shippedPath, const std::string& userPath);
 
   // The shipped rows the user's do not replace, then the user's, each in file order.

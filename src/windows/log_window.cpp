@@ -9,6 +9,12 @@
 #include "widgets/fitted_font.h"
 
 namespace zelvoran {
+namespace {
+
+// Beyond the longest line of the form, the room a sounder's name takes after period:chirp.
+constexpr int kNameRoom = 110;
+
+}  // namespace
 
 TLogBox::TLogBox(ChirpLog& log, Dialogs& dialogs, MessageBoxes& boxes)
     : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
@@ -24,8 +30,8 @@ TLogBox::TLogBox(ChirpLog& log, Dialogs& dialogs, MessageBoxes& boxes)
   connect(close1, &QAction::triggered, this, &TLogBox::Close1Click);
   connect(filter1, &QAction::triggered, this, &TLogBox::Filter1Click);
   const int top = MainMenu1->sizeHint().height();
-  MainMenu1->setGeometry(0, 0, 359, top);
-  setFixedSize(359, 412 + top);
+  MainMenu1->setGeometry(0, 0, 359 + kNameRoom, top);
+  setFixedSize(359 + kNameRoom, 412 + top);
   move(320, 24);
 
   Label1 =
@@ -33,7 +39,7 @@ TLogBox::TLogBox(ChirpLog& log, Dialogs& dialogs, MessageBoxes& boxes)
   Label1->setGeometry(0, top, 359, 16);
   Label1->setFont(FittedFont(Label1->font(), 13, 7, {{Label1->text(), 359}}, 16));
   ChpLog = new QPlainTextEdit(this);
-  ChpLog->setGeometry(0, top + 16, 353, 368);
+  ChpLog->setGeometry(0, top + 16, 353 + kNameRoom, 368);
   FitMemoFont();
   ChpLog->setReadOnly(true);
   ChpLog->setFocusPolicy(Qt::NoFocus);
@@ -59,7 +65,7 @@ TLogBox::~TLogBox() {
 void TLogBox::FitMemoFont() {
   const int margin = static_cast<int>(ChpLog->document()->documentMargin());
   const QRect room = ChpLog->contentsRect();
-  const int width = room.width() - 2 * margin - ChpLog->cursorWidth();
+  const int width = room.width() - kNameRoom - 2 * margin - ChpLog->cursorWidth();
   const int lineHeight = (room.height() - 2 * margin) / static_cast<int>(kMaxLogLines);
   ChpLog->setFont(FittedFont(
       FixedPitchFont(), 13, 7,

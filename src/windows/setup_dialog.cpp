@@ -134,6 +134,14 @@ TSetupDlg::TSetupDlg(std::function<std::string(const std::string&)> deviceOf, QW
   });
   setTabOrder(Compedit, DeviceCombo);
   setTabOrder(DeviceCombo, DeviceEdit);
+  PositionBox = new QGroupBox(QStringLiteral("Station position"), this);
+  PositionBox->setGeometry(kDeviceColumnLeft, 90, kDeviceColumnWidth - 10, 56);
+  PositionEdit = MakeEdit(PositionBox, 8, 24, kDeviceColumnWidth - 26);
+  PositionEdit->setPlaceholderText(QStringLiteral("IO83ko or 53.6,-3.1"));
+  PositionEdit->setToolTip(
+      QStringLiteral("A Maidenhead locator or lat,lon in degrees: with it, the sounders' "
+                     "distances and the expected path delays"));
+  setTabOrder(DeviceEdit, PositionEdit);
   // Why OK did not close the dialog, beside the values: the dialog stays open to mend them.
   RefusalLbl = new QLabel(this);
   RefusalLbl->setGeometry(kDeviceColumnLeft, 160, kDeviceColumnWidth - 10, 140);
@@ -151,7 +159,9 @@ void TSetupDlg::OKbtnClick() {
     return;
   }
   RefusalLbl->setText(QString::fromStdString(refusal->text));
-  QLineEdit* box = refusal->box == SetupRefusal::kThreshold ? Threshedit : NMEAedit;
+  QLineEdit* box = refusal->box == SetupRefusal::kThreshold    ? Threshedit
+                   : refusal->box == SetupRefusal::kNmeaOffset ? NMEAedit
+                                                               : PositionEdit;
   box->setFocus();
   box->selectAll();
 }
@@ -232,6 +242,7 @@ void TSetupDlg::Fill(const SetupValues& v) {
   Compedit->setText(QString::fromStdString(v.compFile));
   CGainLbl->setText(QString::fromStdString(GainLabelText(DialogGain)));
   NMEAedit->setText(QString::fromStdString(v.nmeaOffset));
+  PositionEdit->setText(QString::fromStdString(v.position));
   Polchkbox->setChecked(v.ppsInverted);
 }
 
@@ -245,6 +256,7 @@ SetupValues TSetupDlg::Values() const {
   v.compFile = Compedit->text().toStdString();
   v.nmeaOffset = NMEAedit->text().toStdString();
   v.ppsInverted = Polchkbox->isChecked();
+  v.position = PositionEdit->text().toStdString();
   if (v.port >= 0 && v.port < 4) {
     const auto port = static_cast<size_t>(v.port);
     v.deviceChanged = !devices_[port].empty() && devices_[port] != filledDevices_[port];

@@ -59,6 +59,8 @@ class TSetupDlg : public QDialog {
   QCheckBox* Polchkbox = nullptr;
   QLineEdit* Compedit = nullptr;
   QLineEdit* NameEdit = nullptr;
+  QGroupBox* PositionBox = nullptr;
+  QLineEdit* PositionEdit = nullptr;
   QPushButton* OKbtn = nullptr;
   QPushButton* Cancelbtn = nullptr;
   // The device for the selected COM name: picked from the list or typed.

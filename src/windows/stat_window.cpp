@@ -115,6 +115,7 @@ void TStatWin::FormCreate() {
 }
 
 void TStatWin::FitColumns(bool withKm) {
+  fittedWithKm_ = withKm;
   const int extra = kNameWidths[0] + kNameWidths[1] + (withKm ? kNameWidths[2] : 0);
   StatGrid->setColumnHidden(kColKm, !withKm);
   KmLbl->setVisible(withKm);
@@ -125,7 +126,7 @@ void TStatWin::FitColumns(bool withKm) {
 
 void TStatWin::ShowNames() {
   const bool withKm = naming_.Station().has_value();
-  if (StatGrid->isColumnHidden(kColKm) == withKm || width() == 0) FitColumns(withKm);
+  if (fittedWithKm_ != withKm) FitColumns(withKm);
   for (uint16_t r = 0; r < kStatRows; ++r) {
     std::array<QString, 3> texts;
     if (r < table_.StatCount()) {

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/sounder_naming.h"
@@ -69,6 +70,7 @@ class TStatWin : public QWidget {
   std::function<void(uint16_t, long double)> openWaterfall_;
   SounderNaming& naming_;
   int menuHeight_ = 0;
+  std::optional<bool> fittedWithKm_;  // the columns as last fitted
 };
 
 }  // namespace zelvoran

@@ -116,6 +116,32 @@ TEST(SetupValuesTest, ARefusalSaysWhichBoxWhyAndTheRange) {
   }
 }
 
+TEST(SetupValuesTest, TheStationPositionIsALocatorLatLonOrNothing) {
+  ReceiverState s;
+  s.StationPosition = "IO83ko";
+  const SetupValues filled = FillSetup(s);
+  EXPECT_EQ(filled.position, "IO83ko");
+  for (const char* taken : {" JO01ab ", "53.6,-3.1", ""}) {
+    SetupValues v = filled;
+    v.position = taken;
+    EXPECT_FALSE(RefuseSetup(filled, v)) << taken;
+    StoreSetup(s, v);
+    EXPECT_EQ(s.StationPosition, std::string(taken) == " JO01ab " ? "JO01ab" : taken);
+  }
+  for (const char* refused : {"IO8", "London", "91,0", "53,6;-3,1"}) {
+    SetupValues v = filled;
+    v.position = refused;
+    const auto refusal = RefuseSetup(filled, v);
+    ASSERT_TRUE(refusal) << refused;
+    EXPECT_EQ(refusal->box, SetupRefusal::kPosition);
+    EXPECT_EQ(
+        refusal->text.rfind("Station position: \"" + std::string(refused) + "\" is neither", 0),
+        0u);
+    StoreSetup(s, v);
+    EXPECT_EQ(s.StationPosition, "") << "the position in force stays";
+  }
+}
+
 TEST(SetupValuesTest, TextsLeftAsFilledAreNeverRefused) {
   SetDecimalSeparator(',');
   ReceiverState s;

@@ -104,6 +104,13 @@ TEST_F(CatalogueTest, EditsAreWrittenThroughAndKeepWhatTheListenerWrote) {
   EXPECT_TRUE(c.Sounders().empty());
 }
 
+TEST_F(CatalogueTest, OneFileForBothIsTheUsers) {
+  WriteFile(user, "name,period,chirp\nInskip,300,78\n");
+  Catalogue c;
+  c.Load(dir.Dir() + "./sounders.csv", user);
+  EXPECT_EQ(Names(c), std::vector<std::string>{"Inskip 300 user"});
+}
+
 TEST_F(CatalogueTest, AFileThatCannotBeReadIsNeverWrittenOver) {
   WriteFile(user, "name,period,chirp\n\"Open quote,300,1\n");
   Catalogue c;

@@ -93,6 +93,23 @@ TEST(SounderMatch, TheDelayNearestItsWindowsMiddleWins) {
   EXPECT_EQ(match->delayNs, 28 * kMs);
 }
 
+TEST(GreatCircle, DistancesAndBearingsOverTheSphere) {
+  const struct {
+    GeoPoint from, to;
+    double km, bearing;
+  } cases[] = {
+      {{51.5, -0.1}, {35.19, 33.38}, 3215.120, 111.183},             // London to Akrotiri
+      {{51.520833, -0.125}, {53.854167, -2.625}, 309.328, 327.986},  // IO91wm to IO83qu
+      {{0, 0}, {0, 90}, 10007.543, 90},                              // a quarter of the equator
+      {{10, 20}, {10, 20}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const GreatCircle path = PathBetween(c.from, c.to);
+    EXPECT_NEAR(path.km, c.km, 0.001) << c.to.lat;
+    EXPECT_NEAR(path.bearing, c.bearing, 0.001) << c.to.lat;
+  }
+}
+
 TEST(SounderMatch, Texts) {
   EXPECT_EQ(PathDelayText(12'344'999), "+12.34");
   EXPECT_EQ(PathDelayText(12'345'000), "+12.35");

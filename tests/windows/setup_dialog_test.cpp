@@ -133,11 +133,18 @@ class DialogsTest : public QObject {
           "NMEA time offset secs: \"3\" is out of range. The offset is above -3 and below 3")));
       QCOMPARE(p.setup.focusWidget(), p.setup.NMEAedit);
       p.setup.NMEAedit->setText(QStringLiteral("2.6"));
+      p.setup.PositionEdit->setText(QStringLiteral("London"));
+      QTest::mouseClick(p.setup.OKbtn, Qt::LeftButton);
+      QVERIFY(p.setup.RefusalLbl->text().startsWith(
+          QStringLiteral("Station position: \"London\" is neither a locator")));
+      QCOMPARE(p.setup.focusWidget(), p.setup.PositionEdit);
+      p.setup.PositionEdit->setText(QStringLiteral("IO83ko"));
       QTest::mouseClick(p.setup.OKbtn, Qt::LeftButton);
     });
     p.form->Setup1Click();
     QCOMPARE(p.form->receiver().state().Threshold, 12.5L);
     QCOMPARE(p.form->receiver().state().NmeaOffset, int16_t{3});
+    QCOMPARE(p.form->receiver().state().StationPosition, std::string("IO83ko"));
     QTimer::singleShot(0, [&] {
       QCOMPARE(p.setup.RefusalLbl->text(), QString());  // each opening starts afresh
       p.setup.done(2);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTest>
@@ -169,6 +170,18 @@ class StatWindowTest : public QObject {
     const std::string report = testing::ReadFile(dir.File("chstats.txt"));
     QVERIFY(report.find("\r\n300  12.357300  10:01  10:06  2  Akrotiri  +12.30  3215\r\n"
                         "300  100.500000  10:01  10:06  2\r\n") != std::string::npos);
+  }
+
+  // A station whose position is known before the window is made gets the km column at once.
+  void fitsTheColumnsFromTheStart() {
+    Fixture known;
+    known.settings.StationPosition = "IO91wm";
+    TStatWin window{known.table, known.dialogs, known.boxes, {}, known.naming};
+    QVERIFY(!window.StatGrid->isColumnHidden(7));
+    QCOMPARE(window.StatGrid->y(), window.MainMenu1->height() + 18);
+    QCOMPARE(window.StatGrid->width(), 302 + 90 + 52 + 45);
+    QCOMPARE(window.width(), 307 + 90 + 52 + 45);
+    QCOMPARE(known.window.StatGrid->width(), 302 + 90 + 52);  // made before: no km yet
   }
 
   // From a row, the menu item or key N writes a user's row: the period and the chirp time
