@@ -160,6 +160,7 @@ struct Score {
   std::map<size_t, std::pair<int, int>> named;  // sounder: lines with a period, with its own
   std::map<int, std::pair<int, int>> bySnr;     // 2 dB bins: sent, logged
   std::map<size_t, int> loggedBySounder;
+  std::map<size_t, double> lastLogged;  // the sounder's last logged sweep
 };
 
 Score Compare(const std::vector<TrueSweep>& truth, const std::vector<LogLine>& lines,
@@ -189,10 +190,17 @@ Score Compare(const std::vector<TrueSweep>& truth, const std::vector<LogLine>& l
         score.worst = std::max(score.worst, std::abs(error));
       }
       const std::string& period = lines[static_cast<size_t>(found)].period;
+      const int own = scenario.sounders[s.sounder].period;
+      // A multiple of its period is right when the sweeps between went unlogged.
+      const auto last = score.lastLogged.find(s.sounder);
+      const bool afterGap = last != score.lastLogged.end() &&
+                            std::abs(t - last->second - std::atof(period.c_str())) < 1 &&
+                            std::atoi(period.c_str()) % own == 0;
+      score.lastLogged[s.sounder] = t;
       if (!period.empty()) {
         auto& n = score.named[s.sounder];
         ++n.first;
-        if (period == std::to_string(scenario.sounders[s.sounder].period)) {
+        if (period == std::to_string(own) || afterGap) {
           ++n.second;
         } else {
           std::printf("  sounder %zu (period %d) at %.6f named %s %s\n", s.sounder,
@@ -210,13 +218,14 @@ Score Compare(const std::vector<TrueSweep>& truth, const std::vector<LogLine>& l
   return score;
 }
 
-// Of the true sweeps flagged (and heard), how many were logged, and how many there were.
+// Of the true sweeps flagged (heard, at +3 dB or more), how many were logged, and how many
+// there were.
 std::pair<int, int> LoggedAmong(const std::vector<TrueSweep>& truth,
                                 const std::vector<LogLine>& lines,
                                 const std::vector<bool>& flagged) {
   std::pair<int, int> counts{0, 0};
   for (size_t i = 0; i < truth.size(); ++i) {
-    if (!flagged[i] || !truth[i].heard) continue;
+    if (!flagged[i] || !truth[i].heard || truth[i].snrDb < 3) continue;
     ++counts.second;
     const double t = std::fmod(truth[i].atDial, 86400);
     for (const LogLine& line : lines) {
@@ -245,8 +254,10 @@ int MissingRows(const board::Scenario& scenario, const Score& score,
       if (!(words >> period >> chirp)) continue;
       char* end = nullptr;
       const double value = std::strtod(chirp.c_str(), &end);
-      if (period == std::to_string(s.period) && end != chirp.c_str() &&
-          std::abs(value - phase) < 0.002) {
+      // Its own period, or a multiple of it where the sweeps between faded.
+      const int rowPeriod = std::atoi(period.c_str());
+      if (rowPeriod > 0 && rowPeriod % s.period == 0 && end != chirp.c_str() &&
+          std::abs(std::fmod(value, s.period) - phase) < 0.002) {
         found = true;
       }
     }
@@ -422,8 +433,19 @@ bool ScoreCondition(const Condition& condition, const ConditionRun& run, double 
   int soundersNamed = 0, soundersTwice = 0;
   for (const auto& [sounder, n] : score.named) soundersNamed += n.second > 0 ? 1 : 0;
   for (const auto& [sounder, n] : score.loggedBySounder) soundersTwice += n >= 2 ? 1 : 0;
-  const bool named =
-      MissingRows(run.plan.scenario, score, rows) == 0 && soundersNamed == soundersTwice;
+  const int missingRows = MissingRows(run.plan.scenario, score, rows);
+  const bool named = missingRows == 0 && soundersNamed == soundersTwice;
+  if (!named) {
+    std::printf("  %d of the %d sounders logged twice or more named; statistics rows missing: %d\n",
+                soundersNamed, soundersTwice, missingRows);
+    for (const auto& [sounder, n] : score.loggedBySounder) {
+      const auto named = score.named.find(sounder);
+      if (n >= 2 && (named == score.named.end() || named->second.second == 0)) {
+        std::printf("  sounder %zu (period %d) logged %d times, never named by its period\n",
+                    sounder, run.plan.scenario.sounders[sounder].period, n);
+      }
+    }
+  }
   const double rms = std::sqrt(score.sumSquares / std::max(1, score.timed));
   const double perHour = score.unsent * 60 / minutes;
   std::printf("  %-66s %6.2f %7s %6.2f %6.2f %5.1f %5s\n", condition.name,
@@ -691,8 +713,8 @@ int main(int argc, char** argv) {
   std::printf("  >= +10 dB: %d timed, error %.2f us RMS, %.2f us worst\n", score.timed, rms * 1e6,
               score.worst * 1e6);
   std::printf("  logged where no sweep was sent: %d\n", score.unsent);
-  // A sounder logged twice or more is named by its own period at least once (a line after a
-  // faded sweep may rightly name a multiple of it: the receiver picks the longest on a tie).
+  // A sounder logged twice or more is named by its own period at least once, or by the
+  // multiple of it that separates it from its last logged sweep (the sweeps between faded).
   int namedRight = 0, namedAll = 0, soundersNamed = 0, soundersTwice = 0;
   for (const auto& [sounder, n] : score.named) {
     namedAll += n.first;

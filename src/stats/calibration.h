@@ -14,8 +14,7 @@ namespace zelvoran {
 // delay of half a second would move every chirp time onto another sounder's.
 constexpr long double kMostRxDelay = 0.1L;
 // How far a detection may lie from a row's chirp time and still be that sounder's, in
-// seconds: the delay being calibrated moves it, and while the dialog shows, a detection is
-// timed without the PPS edge's own fraction of a sample, some tens of milliseconds.
+// seconds: the delay being calibrated moves it from where the table saw it.
 constexpr long double kSounderTolerance = 0.1L;
 
 // The detected time's fractional second as the dialog shows it: 0.750000.

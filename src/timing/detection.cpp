@@ -23,15 +23,15 @@ void DetectionRecords::DetectMessageByte(uint8_t b) {
     case kRxDetect:
       detectTime_ = time_.PpsTime - kDetectDelay - settings_.RxDelay;
       break;
-    case kRxDetect + 1:
-      detectSampleOffset_ = static_cast<int16_t>(decoder_.RxShift & kSampleIndexMask);
-      if (!calibration_.CalibrationShowing()) {
-        detectSampleOffset_ = static_cast<int16_t>(detectSampleOffset_ - time_.PpsSampleOffset);
-        if (detectSampleOffset_ < 0)
-          detectSampleOffset_ = static_cast<int16_t>(detectSampleOffset_ + kCodecRate);
-      }
+    case kRxDetect + 1: {
+      const auto counted = static_cast<int16_t>(decoder_.RxShift & kSampleIndexMask);
+      auto fromPps = static_cast<int16_t>(counted - time_.PpsSampleOffset);
+      if (fromPps < 0) fromPps = static_cast<int16_t>(fromPps + kCodecRate);
+      detectSampleOffset_ = calibration_.CalibrationShowing() ? counted : fromPps;
+      logScaleShift_ = (fromPps - detectSampleOffset_) / kSamplesPerSecond;
       detectTime_ += detectSampleOffset_ / kSamplesPerSecond;
       break;
+    }
     case kRxDetect + 2:
       detectLevel_ = b;
       break;
@@ -50,7 +50,11 @@ void DetectionRecords::DetectMessageByte(uint8_t b) {
       }
       if (calibration_.CalibrationShowing()) {
         calibration_.ShowDetectedTime(Frac(detectTime_));
-        calibration_.ShowDetectionTime(detectTime_);
+        long double onLogScale = detectTime_ + logScaleShift_ + kCalibrationPpsTerm -
+                                 (time_.PpsFraction - kPpsSamples) / kSamplesPerSecond;
+        if (onLogScale >= kDay) onLogScale -= kDay;
+        if (onLogScale < 0) onLogScale += kDay;
+        calibration_.ShowDetectionTime(onLogScale);
       } else {
         LogDetection(detectTime_, detectLevel_);
       }

@@ -44,6 +44,9 @@ class DetectionRecords {
   long double detectTime_ = 0;
   uint8_t detectLevel_ = 0;
   int16_t detectSampleOffset_ = 0;
+  // While calibrating: what the detection's time lacks of the log's scale, which counts the
+  // samples from the PPS edge's rather than the counter's own.
+  long double logScaleShift_ = 0;
   long double lastDetectTime_ = 0;
 };
 

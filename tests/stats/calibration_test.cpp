@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "support/frames.h"
 #include "support/hub_fixture.h"
 
@@ -89,6 +92,30 @@ TEST(CalibrationTest, DetectionsShowTheirFractionalSecondWhileCalibrating) {
   hub.Feed(testing::Detection(6415, 40, 0));
   ASSERT_EQ(hub.view.detected.size(), 1u);
   EXPECT_EQ(DetectedTimeText(hub.view.detected[0]), "0.750000");
+}
+
+// The dialog shows the counter's own time; which sounder it was is told on the log's scale,
+// counted from the PPS edge's sample as a logged detection is.
+TEST(CalibrationTest, ADetectionIsMatchedOnTheLogsScale) {
+  long double logged = 0;
+  for (bool calibrating : {false, true}) {
+    testing::HubFixture hub;
+    hub.view.calibrating = calibrating;
+    hub.Feed(testing::Nmea(80, 43200));
+    hub.Feed(testing::Pps(3200, 100, 200));  // an edge 0.4 s into the counter's second
+    hub.Feed(testing::Detection(6415, 40, 0));
+    if (!calibrating) {
+      const std::string line = hub.view.Last("ChpLog");
+      logged = std::stold(line.substr(10));  // the chirp time: with the dial at 0, the detection
+      continue;
+    }
+    ASSERT_EQ(hub.view.detectionTimes.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(hub.view.detectionTimes[0]), static_cast<double>(logged), 1e-6);
+    // The fraction shown is the counter's, some 0.4 s from the log's.
+    EXPECT_NEAR(
+        std::fmod(static_cast<double>(hub.view.detected[0] - std::fmod(logged, 1)) + 10, 1.0), 0.4,
+        0.01);
+  }
 }
 
 }  // namespace

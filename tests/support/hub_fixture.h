@@ -32,6 +32,7 @@ class RecordingView : public ReceiverView {
   void SetStatCaption(const std::string& t) override { Set("StatWin", t); }
   void StatCellsChanged() override {}
   bool CalibrationShowing() const override { return calibrating; }
+  void ShowDetectionTime(long double t) override { detectionTimes.push_back(t); }
   void ShowDetectedTime(long double v) override {
     detected.push_back(v);
     Set("DetEdit", std::to_string(static_cast<double>(v)));
@@ -53,6 +54,7 @@ class RecordingView : public ReceiverView {
 
   bool calibrating = false;
   std::vector<long double> detected;
+  std::vector<long double> detectionTimes;  // the same detections on the log's scale
 
   std::string Last(const std::string& name) const {
     for (auto it = trace.rbegin(); it != trace.rend(); ++it) {
