@@ -11,3 +11,6 @@ set(QT_HOST_PATH /usr)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 # pkg-config finds the arm64 .pc files, never the build machine's.
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
+# GCC 12 optimising for aarch64 takes the copy inside `"\"" + std::string(...)` for an
+# overlapping one (its bug 105329) and -Werror stops the build; the warning is off here only.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")

@@ -19,7 +19,7 @@ declare -A below=(
   [dsp]="platform options texts link board"
   [sdr]="platform options texts link board dsp catalogue"
   [widgets]="platform"
-  [windows]="platform options texts link timing display stats catalogue app board dsp sdr widgets"
+  [windows]="platform options texts link timing display stats catalogue app board sdr widgets"
 )
 
 status=0

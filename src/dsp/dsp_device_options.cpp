@@ -3,6 +3,7 @@
 #include "dsp/dsp_device_options.h"
 
 #include "options/option_values.h"
+#include "platform/device_module.h"
 
 namespace zelvoran::dsp {
 namespace {
@@ -54,8 +55,7 @@ bool IsKey(std::string_view key) {
 }  // namespace
 
 bool IsDspDevice(std::string_view device) {
-  device = Trim(device);
-  return device == "dsp" || device.substr(0, 4) == "dsp,";
+  return EntryKind(device) == "dsp";
 }
 
 std::optional<DspDeviceOptions> ParseDspDevice(std::string_view device, std::string& error) {

@@ -23,3 +23,15 @@ add_library(zelvoran_dsp_device STATIC
   dsp_device.cpp
 )
 target_link_libraries(zelvoran_dsp_device PUBLIC zelvoran_dsp)
+
+# The same as a module the receiver loads when an entry names "dsp", beside the programs in a
+# build and in lib/zelvoran/ installed. Its copies of the receiver's lower layers stay its own:
+# only the module's table is exported, and its calls bind inside it.
+add_library(zelvoran-dsp-device MODULE dsp_device_module.cpp)
+set_target_properties(zelvoran-dsp-device PROPERTIES PREFIX ""
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+  CXX_VISIBILITY_PRESET hidden)
+target_link_libraries(zelvoran-dsp-device PRIVATE zelvoran_dsp_device)
+target_link_options(zelvoran-dsp-device PRIVATE -Wl,--exclude-libs,ALL -Wl,-Bsymbolic
+  -Wl,--no-undefined)
+install(TARGETS zelvoran-dsp-device LIBRARY DESTINATION lib/zelvoran)

@@ -7,7 +7,7 @@
 
 #include "app/problem_report.h"
 #include "board/board_device.h"
-#include "dsp/dsp_device.h"
+#include "platform/device_module.h"
 #include "platform/port_map.h"
 #include "platform/tty_device.h"
 
@@ -47,6 +47,10 @@ std::string ReadableName(std::string name) {
 
 namespace {
 
+void ReportSoftwareBoardNotice(void*, const char* text) {
+  ReportProblem(std::string("software board: ") + text);
+}
+
 // Told on standard error and kept for the window's message.
 OpenedDevice Refused(const std::string& why) {
   ReportProblem(why);
@@ -71,13 +75,15 @@ DeviceOpener MakeDeviceOpener(std::string settingsFile) {
       }
       return std::make_unique<board::BoardDevice>(*options, setup);
     }
-    if (dsp::IsDspDevice(device)) {
+    if (EntryKind(device) == "dsp") {
       std::string error;
-      const auto options = dsp::ParseDspDevice(device, error);
-      auto report = [](const std::string& text) { ReportProblem("software board: " + text); };
-      auto opened = options ? dsp::DspDevice::Open(*options, error, report) : nullptr;
-      if (!opened) {
-        return Refused(std::string(comName) + ": software board \"" + device + "\": " + error);
+      const DeviceModule* module = DeviceModule::Load("dsp", error);
+      OpenedDevice opened = module != nullptr
+                                ? module->Open(device, ReportSoftwareBoardNotice, nullptr)
+                                : OpenedDevice::Refused(error);
+      if (!opened.device) {
+        return Refused(std::string(comName) + ": software board \"" + device +
+                       "\": " + opened.problem);
       }
       return opened;
     }
@@ -112,7 +118,7 @@ std::vector<DeviceChoice> ListDevices(const std::string& devDir,
 
 std::string DeviceKind(const std::string& device) {
   if (board::IsSimDevice(device)) return "sim";
-  if (dsp::IsDspDevice(device)) return "dsp";
+  if (EntryKind(device) == "dsp") return "dsp";
   return device;
 }
 

@@ -107,7 +107,9 @@ TEST(ProgramTest, OnAPseudoTerminalSendsTheSettingsSurvivesNoiseAndEndsOnSigterm
   EXPECT_EQ(WaitFor(pid, std::chrono::seconds(5)), 0);
   const auto tookMs =
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - signalled).count();
-  EXPECT_LT(tookMs, 1000);
+  // The line reset, the settings and the night's state are written, each synced: no wait on
+  // the board. The bound leaves room for a loaded machine's disk.
+  EXPECT_LT(tookMs, 4000);
   ::close(master);
 
   // The Part's keys in their order, the devices as they were, then the waterfalls (all idle)

@@ -91,10 +91,27 @@ grep -q '^name=PORTABLE$' "$tmp/portable/zelvoran.ini" || fail "the portable set
 grep -q '^qtmboot=FALSE$' "$tmp/portable/zelvoran.ini" || fail "the portable settings were not written"
 [ ! -e "$tmp/cfg" ] || fail "the portable program wrote under XDG_CONFIG_HOME"
 
+echo "The installed receiver loads the software board from lib/zelvoran/ when a port names it"
+[ -f "$usr/lib/zelvoran/zelvoran-dsp-device.so" ] || fail "the software board's module is not installed"
+"$usr/bin/zelvoran-synth" --output "$tmp/band.wav" --seconds 5 >/dev/null
+mkdir -p "$tmp/cfg/zelvoran"
+printf '[zelvoran]\ncomport=COM1\n\n[ports]\nCOM1=dsp,input=%s,start=12:00:00\n' "$tmp/band.wav" \
+  >"$tmp/cfg/zelvoran/zelvoran.ini"
+run_until_term "$usr/bin/zelvoran" 2>"$tmp/dsp-run.txt"
+if grep -q "software board" "$tmp/dsp-run.txt"; then
+  fail "the installed receiver did not open the software board: $(cat "$tmp/dsp-run.txt")"
+fi
+ldd "$usr/bin/zelvoran" | grep -qE 'libsndfile|libportaudio|libfftw3' &&
+  fail "the receiver itself loads the software board's libraries"
+
 echo "cpack makes a Debian package with its dependencies declared"
 (cd "$tmp" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/package" >/dev/null)
 deb=$(ls "$tmp"/package/*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q 'libqt6widgets6' <<<"$depends" || fail "the package does not depend on Qt Widgets: $depends"
-dpkg-deb -c "$deb" | grep -q './usr/share/zelvoran/zelvoran.cld' || fail "no load file in the package"
+contents=$(dpkg-deb -c "$deb")  # listed once: grep -q on a pipe would cut it short
+grep -q './usr/share/zelvoran/zelvoran.cld' <<<"$contents" || fail "no load file in the package"
+grep -q './usr/lib/zelvoran/zelvoran-dsp-device.so' <<<"$contents" ||
+  fail "no software board module in the package"
+grep -q 'libsndfile1' <<<"$depends" || fail "the package does not depend on libsndfile: $depends"
 echo "ok"
