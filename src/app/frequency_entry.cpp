@@ -11,7 +11,8 @@ namespace {
 constexpr long double kHighestKHz = 30000;
 
 std::string Refusal(std::string_view typed, bool isNumber) {
-  const std::string quoted = "\"" + std::string(typed) + "\"";
+  std::string quoted(1, '"');
+  quoted.append(typed).push_back('"');
   const std::string range =
       "The dial frequency is in kHz, above 0 and below 30000 (for example 7150" +
       std::string(1, DecimalSeparator()) + "5).";

@@ -94,7 +94,7 @@ std::string OpenFailureText(const std::string& comName, const std::string& devic
     text += problem;  // it names the COM name and the entry itself
   } else {
     text += comName + " stands for " + (device.empty() ? "no device" : device) + ".";
-    if (error != 0 && !device.empty()) text += "\n" + DeviceProblemText(device, error);
+    if (error != 0 && !device.empty()) text.append("\n").append(DeviceProblemText(device, error));
   }
   return text + "\nSetup chooses the port and its device.";
 }

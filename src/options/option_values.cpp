@@ -15,7 +15,9 @@ std::string BoundText(double value) {
 }
 
 std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  std::string quoted(1, '"');
+  quoted.append(text).push_back('"');
+  return quoted;
 }
 
 bool AllDigits(std::string_view text) {

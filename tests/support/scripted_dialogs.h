@@ -48,8 +48,9 @@ struct RecordingBoxes : MessageBoxes {
   int Ask(const std::string& t, const std::vector<std::string>& choices, int preferred) override {
     std::string line = "ask: " + t + " [";
     for (size_t i = 0; i < choices.size(); ++i) {
-      line += (i > 0 ? "|" : "") + std::string(static_cast<int>(i) == preferred ? "*" : "") +
-              choices[i];
+      if (i > 0) line += '|';
+      if (static_cast<int>(i) == preferred) line += '*';
+      line += choices[i];
     }
     shown.push_back(line + "]");
     if (answers.empty()) return preferred;
