@@ -53,16 +53,13 @@ int main(int argc, char** argv) {
   const double cpu0 = CpuSeconds();
   const double wall0 = zelvoran::dsp::RealtimeSeconds();
   ok = ok && captureFor(seconds);
-  if (!ok) {
-    std::fprintf(stderr, "capture_cpu: %s\n", device->Problem().c_str());
-    return 1;
-  }
+  if (!ok) return 1;
   const double wall = zelvoran::dsp::RealtimeSeconds() - wall0;
   const double cpu = CpuSeconds() - cpu0;
-  std::printf("%s: %d Hz, %d channels, %.1f s wall, %.1f s of audio, %llu frames dropped\n",
+  std::printf("%s: %d Hz, %d channels, %.1f s wall, %.1f s of audio, %llu overruns\n",
               device->DeviceName().c_str(), device->SampleRate(), device->Channels(), wall,
               static_cast<double>(frames) / device->SampleRate(),
-              static_cast<unsigned long long>(device->DroppedFrames()));
+              static_cast<unsigned long long>(device->Overruns()));
   std::printf("CPU %.3f s = %.3f %% of one core\n", cpu, 100 * cpu / wall);
   return 0;
 }

@@ -9,7 +9,7 @@ packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl
   desktop-file-utils appstream dpkg-dev file
   libfftw3-dev libsndfile1-dev
   libcsv-dev libhamlib-dev
-  portaudio19-dev libgps-dev gpsd
+  portaudio19-dev libpulse-dev libgps-dev gpsd pulseaudio pulseaudio-utils libasound2-plugins
   libsoapysdr-dev nlohmann-json3-dev libcli11-dev libhdf5-dev
   xvfb openbox x11-utils x11-apps xdotool wmctrl imagemagick libxcb1-dev)
 cross=false
@@ -17,7 +17,7 @@ if [ "${1:-}" = cross ]; then
   cross=true
   packages+=(g++-aarch64-linux-gnu qemu-user qt6-base-dev:arm64 libgtest-dev:arm64
     libgmock-dev:arm64 libfftw3-dev:arm64 libsndfile1-dev:arm64 portaudio19-dev:arm64
-    libgps-dev:arm64 libcsv-dev:arm64 libhamlib-dev:arm64)
+    libpulse-dev:arm64 libgps-dev:arm64 libcsv-dev:arm64 libhamlib-dev:arm64)
 fi
 
 missing=()

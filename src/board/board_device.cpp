@@ -3,6 +3,7 @@
 #include "board/board_device.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace zelvoran::board {
 namespace {
@@ -12,6 +13,9 @@ namespace {
 constexpr int kRealTimeTickMs = 100;
 constexpr int kFastTickMs = 40;
 constexpr size_t kMostBytesPerMs = 64;  // a sample and two messages, all escaped
+// How far behind its clock the board may fall while the receiver reads slower than it runs;
+// past that its clock waits, as the receiver cannot keep up.
+constexpr double kMostLagWallMs = 200;
 
 }  // namespace
 
@@ -26,6 +30,9 @@ BoardDevice::BoardDevice(const SimOptions& options, const BoardSetup& setup)
   line_.reserve(4096);
   timer_.setInterval(options_.speed > 1 ? kFastTickMs : kRealTimeTickMs);
   QObject::connect(&timer_, &QTimer::timeout, [this] { Run(); });
+  refill_.setSingleShot(true);
+  refill_.setInterval(0);
+  QObject::connect(&refill_, &QTimer::timeout, [this] { Run(); });
 }
 
 BoardDevice::~BoardDevice() = default;
@@ -37,6 +44,7 @@ void BoardDevice::Attach(DeviceEvents* events) {
     timer_.start();
   } else {
     timer_.stop();
+    refill_.stop();
   }
 }
 
@@ -72,6 +80,10 @@ void BoardDevice::SetLine(const LineState& line) {
   boot_.LineChanged(line);
 }
 
+void BoardDevice::ReceiveQueueEmptied() {
+  if (behind_) refill_.start();
+}
+
 void BoardDevice::Run() {
   if (events_ == nullptr) return;
   const double dueMs = static_cast<double>(clock_.elapsed()) * options_.speed;
@@ -80,9 +92,13 @@ void BoardDevice::Run() {
     return;
   }
   const bool garble = !boot_.Hears(lineState_.baud);
+  behind_ = false;
   while (runMs_ + 1 <= dueMs) {
     if (events_->ReceiveRoom() < line_.size() + kMostBytesPerMs) {
-      runMs_ = dueMs;  // the receiver is behind: the board's clock waits for it
+      // The receiver is behind: the board goes on once it has read, and its clock waits for
+      // a receiver that stays behind.
+      behind_ = true;
+      runMs_ = std::max(runMs_, dueMs - kMostLagWallMs * options_.speed);
       break;
     }
     program_.RunMillisecond(line_);

@@ -22,6 +22,7 @@ class BoardDevice : public CommDevice {
   void Attach(DeviceEvents* events) override;
   size_t Send(const uint8_t* data, size_t count) override;
   void SetLine(const LineState& line) override;
+  void ReceiveQueueEmptied() override;
 
   const DspProgram& program() const { return program_; }
   const BootCode& boot() const { return boot_; }
@@ -38,6 +39,8 @@ class BoardDevice : public CommDevice {
   BootCode boot_;
   DeviceEvents* events_ = nullptr;
   QTimer timer_;
+  QTimer refill_;        // runs the board again once the receiver has read what it had
+  bool behind_ = false;  // the last run stopped for want of room in the receive queue
   QElapsedTimer clock_;
   double runMs_ = 0;  // board milliseconds run since the clock started
   std::vector<uint8_t> line_;

@@ -1,10 +1,19 @@
 // The default scenario and the scenario file reader.
 #include "board/scenario.h"
 
-#include <fstream>
+#include <cerrno>
 #include <sstream>
 
+#include "platform/small_file.h"
+#include "platform/system_error.h"
+
 namespace zelvoran::board {
+namespace {
+
+// Far more than any listener's sounders: a scenario file is a few lines.
+constexpr size_t kMostScenarioBytes = 1 << 20;
+
+}  // namespace
 
 namespace {
 
@@ -72,11 +81,10 @@ std::variant<Scenario, std::string> ParseScenario(const std::string& text) {
 }
 
 std::variant<Scenario, std::string> LoadScenario(const std::string& path) {
-  std::ifstream file(path);
-  if (!file) return "cannot read the scenario " + path;
-  std::stringstream text;
-  text << file.rdbuf();
-  return ParseScenario(text.str());
+  const SmallFile file = ReadSmallFile(path, kMostScenarioBytes);
+  if (!file.found) return "cannot read the scenario " + path + ": " + SystemReason(ENOENT);
+  if (!file.problem.empty()) return "cannot read the scenario " + file.problem;
+  return ParseScenario(file.bytes);
 }
 
 }  // namespace zelvoran::board

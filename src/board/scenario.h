@@ -29,6 +29,8 @@ Scenario DefaultScenario();
 // rest of the line; "#" starts a comment.
 // The scenario, or the line that says what is wrong.
 std::variant<Scenario, std::string> ParseScenario(const std::string& text);
+// The file must be a regular file of at most a megabyte: a FIFO or a device is refused before
+// anything is read from it.
 std::variant<Scenario, std::string> LoadScenario(const std::string& path);
 
 }  // namespace zelvoran::board

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "platform/regular_file.h"
 #include "platform/system_error.h"
 #include "platform/utf8_text.h"
 
@@ -69,9 +70,10 @@ std::optional<std::string> ChirpLog::AddLogLine(const std::string& line) {
 }
 
 std::optional<std::string> ChirpLog::OpenLogFile(const std::string& path, bool append) {
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? 0 : O_TRUNC), 0644);
-  if (fd < 0) return LastSystemError("Cannot open the chirp log file " + path).Text();
+  // A FIFO would hold the windows until a reader came, and then whenever it fell behind.
+  std::string problem;
+  const int fd = OpenRegularFile(path, O_WRONLY | O_CREAT | (append ? 0 : O_TRUNC), problem);
+  if (fd < 0) return "Cannot open the chirp log file " + problem;
   // Added lines go after the last whole line: a line cut off by a crash stays as it is.
   const off_t end = append ? ::lseek(fd, 0, SEEK_END) : 0;
   CloseLogFile();

@@ -1,59 +1,28 @@
-// PortAudio capture. Times: PortAudio gives the ADC time of a block's first frame on the
-// stream's own clock; its distance from the callback's "now" moves it to CLOCK_REALTIME.
+// Which input a name means, and the input's life: read, gone, silence, back.
 #include "dsp/capture_device.h"
-
-#include <fcntl.h>
-#include <portaudio.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
+#include <chrono>
 #include <cmath>
-#include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "dsp/host_clock.h"
+#include "dsp/portaudio_stream.h"
+#include "dsp/server_source.h"
 
 namespace zelvoran::dsp {
 namespace {
 
-constexpr int kRingSeconds = 4;
-constexpr size_t kRingBlocks = 4096;
 constexpr double kStallSeconds = 3;
-// Blocks of 40 ms, taken from a buffer of 200 ms: few wake-ups, so little CPU, and no
-// effect on timing, which comes from the ADC times of the blocks.
-constexpr double kLatencySeconds = 0.2;
-constexpr double kBlockSeconds = 0.04;
-constexpr double kCommonRates[] = {48000, 44100, 96000, 32000, 22050, 16000, 88200, 192000};
+constexpr double kRetrySeconds = 2;
+constexpr double kWaitSeconds = 0.2;  // one look at the stream; a stall is judged between
+constexpr double kSilenceBlockSeconds = 0.1;
 
-// PortAudio counts its users: every Open and List pairs an initialise with a terminate.
-// While it looks for devices, ALSA and JACK write their complaints about devices this
-// computer does not have to standard error; they would bury the program's own messages.
-class PortAudioUse {
- public:
-  PortAudioUse() {
-    std::fflush(stderr);
-    const int saved = ::dup(STDERR_FILENO);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
-    error_ = Pa_Initialize();
-    if (saved >= 0 && null >= 0) ::dup2(saved, STDERR_FILENO);
-    if (null >= 0) ::close(null);
-    if (saved >= 0) ::close(saved);
-  }
-  ~PortAudioUse() {
-    if (error_ == paNoError && !kept_) Pa_Terminate();
-  }
-  PortAudioUse(const PortAudioUse&) = delete;
-  PortAudioUse& operator=(const PortAudioUse&) = delete;
-  PaError error() const { return error_; }
-  // The stream now holds PortAudio; its owner terminates it.
-  void Keep() { kept_ = true; }
-
- private:
-  PaError error_ = paNotInitialized;
-  bool kept_ = false;
+struct Candidate {
+  std::string name;
+  CaptureDevice::Kind kind;
 };
 
 std::string Lower(std::string s) {
@@ -62,174 +31,219 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::vector<PaDeviceIndex> InputDevices() {
-  std::vector<PaDeviceIndex> found;
-  for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {
-    const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
-    if (info != nullptr && info->maxInputChannels > 0) found.push_back(i);
-  }
-  return found;
+double MonotonicSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// An exact name wins; else the one name that contains `name` in any case.
-PaDeviceIndex FindDevice(const std::string& name, std::string& error) {
+std::vector<Candidate> AllInputs() {
+  std::vector<Candidate> all;
+  std::string ignored;  // PortAudio that does not start has no devices to offer
+  for (std::string& name : PortAudioStream::InputNames(ignored)) {
+    all.push_back({std::move(name), CaptureDevice::Kind::kPortAudio});
+  }
+  for (ServerSource& source : ListServerSources()) {
+    all.push_back({std::move(source.name), CaptureDevice::Kind::kServer});
+  }
+  return all;
+}
+
+// "default" is PortAudio's; an exact name wins (a device before a server's source); else the
+// one name that contains `name` in any case.
+bool Resolve(const std::string& name, Candidate& chosen, std::string& error) {
   if (name == "default") {
-    const PaDeviceIndex d = Pa_GetDefaultInputDevice();
-    if (d == paNoDevice) error = "there is no default capture device";
-    return d;
+    chosen = {name, CaptureDevice::Kind::kPortAudio};
+    return true;
   }
-  const std::vector<PaDeviceIndex> inputs = InputDevices();
-  for (PaDeviceIndex i : inputs) {
-    if (name == Pa_GetDeviceInfo(i)->name) return i;
-  }
-  std::vector<PaDeviceIndex> partial;
-  for (PaDeviceIndex i : inputs) {
-    if (Lower(Pa_GetDeviceInfo(i)->name).find(Lower(name)) != std::string::npos) {
-      partial.push_back(i);
+  const std::vector<Candidate> all = AllInputs();
+  for (const Candidate& c : all) {
+    if (c.name == name) {
+      chosen = c;
+      return true;
     }
   }
-  if (partial.size() == 1) return partial.front();
+  std::vector<Candidate> partial;
+  for (const Candidate& c : all) {
+    if (Lower(c.name).find(Lower(name)) != std::string::npos) partial.push_back(c);
+  }
+  if (partial.size() == 1) {
+    chosen = partial.front();
+    return true;
+  }
   if (partial.empty()) {
     error = "no capture device is named \"" + name + "\" (zelvoran-dsp --device list shows them)";
   } else {
     error = "\"" + name + "\" fits several capture devices:";
-    for (PaDeviceIndex i : partial) error += std::string(" \"") + Pa_GetDeviceInfo(i)->name + "\"";
+    for (const Candidate& c : partial) error += " \"" + c.name + "\"";
   }
-  return paNoDevice;
+  return false;
 }
 
-double ChooseRate(const PaStreamParameters& input, double deviceDefault) {
-  for (double rate : kCommonRates) {
-    if (Pa_IsFormatSupported(&input, nullptr, rate) == paFormatIsSupported) return rate;
-  }
-  return deviceDefault;
+std::string Shape(int rate, int channels) {
+  return std::to_string(rate) + " Hz, " + std::to_string(channels) +
+         (channels == 1 ? " channel" : " channels");
 }
 
 }  // namespace
 
-struct CaptureCallback {
-  static int OnInput(const void* input, void*, unsigned long frames,
-                     const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags,
-                     void* self) {
-    auto* device = static_cast<CaptureDevice*>(self);
-    // How long ago the first frame was sampled; some host APIs give no ADC time.
-    double ago = time->currentTime - time->inputBufferAdcTime;
-    if (!(ago >= 0 && ago < 1)) ago = static_cast<double>(frames) / device->rate_;
-    device->Arrived(static_cast<const float*>(input), frames, ago, (flags & paInputOverflow) != 0);
-    return paContinue;
-  }
-};
+std::unique_ptr<CaptureStream> CaptureDevice::OpenStream(Kind kind, const std::string& name,
+                                                         std::string& error) {
+  if (kind == Kind::kServer) return ServerStream::Open(name, error);
+  return PortAudioStream::Open(name, error);
+}
+
+std::unique_ptr<CaptureDevice> CaptureDevice::Open(const std::string& name, std::string& error,
+                                                   NoticeSink notice) {
+  Candidate chosen;
+  if (!Resolve(name, chosen, error)) return nullptr;
+  auto stream = OpenStream(chosen.kind, chosen.name, error);
+  if (!stream) return nullptr;
+  return std::unique_ptr<CaptureDevice>(
+      new CaptureDevice(std::move(stream), chosen.kind, chosen.name, std::move(notice)));
+}
 
 void CaptureDevice::List(std::ostream& out) {
-  PortAudioUse pa;
-  if (pa.error() != paNoError) {
-    out << "PortAudio does not start: " << Pa_GetErrorText(pa.error()) << "\n";
-    return;
+  size_t listed = PortAudioStream::List(out);
+  for (const ServerSource& s : ListServerSources()) {
+    out << "  " << s.name << "  (sound server: " << s.description << ", " << s.channels
+        << (s.channels == 1 ? " input, " : " inputs, ") << s.rate << " Hz)\n";
+    ++listed;
   }
-  const PaDeviceIndex defaultInput = Pa_GetDefaultInputDevice();
-  const std::vector<PaDeviceIndex> inputs = InputDevices();
-  if (inputs.empty()) out << "no capture devices\n";
-  for (PaDeviceIndex i : inputs) {
-    const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
-    out << (i == defaultInput ? "* " : "  ") << info->name << "  ("
-        << Pa_GetHostApiInfo(info->hostApi)->name << ", " << info->maxInputChannels
-        << (info->maxInputChannels == 1 ? " input, " : " inputs, ")
-        << static_cast<long>(info->defaultSampleRate) << " Hz)\n";
-  }
+  if (listed == 0) out << "no capture devices\n";
 }
 
-std::unique_ptr<CaptureDevice> CaptureDevice::Open(const std::string& name, std::string& error) {
-  PortAudioUse pa;
-  if (pa.error() != paNoError) {
-    error = std::string("PortAudio does not start: ") + Pa_GetErrorText(pa.error());
-    return nullptr;
-  }
-  const PaDeviceIndex index = FindDevice(name, error);
-  if (index == paNoDevice) return nullptr;
-  const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
-  PaStreamParameters input{};
-  input.device = index;
-  input.channelCount = std::min(info->maxInputChannels, 2);
-  input.sampleFormat = paFloat32;
-  input.suggestedLatency = std::max(info->defaultHighInputLatency, kLatencySeconds);
-  const double rate = ChooseRate(input, info->defaultSampleRate);
-
-  std::unique_ptr<CaptureDevice> device(
-      new CaptureDevice(static_cast<int>(rate), input.channelCount, info->name));
-  PaStream* stream = nullptr;
-  PaError e = Pa_OpenStream(&stream, &input, nullptr, rate,
-                            static_cast<unsigned long>(rate * kBlockSeconds),
-                            paClipOff | paDitherOff, &CaptureCallback::OnInput, device.get());
-  if (e == paNoError) {
-    device->stream_ = stream;
-    pa.Keep();  // from here the device closes the stream and terminates PortAudio
-    e = Pa_StartStream(stream);
-  }
-  if (e != paNoError) {
-    error =
-        std::string("capture device \"") + info->name + "\" does not start: " + Pa_GetErrorText(e);
-    return nullptr;
-  }
-  return device;
-}
-
-CaptureDevice::CaptureDevice(int rate, int channels, std::string deviceName)
-    : rate_(rate),
-      channels_(channels),
+CaptureDevice::CaptureDevice(std::unique_ptr<CaptureStream> stream, Kind kind,
+                             std::string deviceName, NoticeSink notice)
+    : kind_(kind),
       deviceName_(std::move(deviceName)),
-      ring_(static_cast<size_t>(rate) * kRingSeconds, channels, kRingBlocks) {
-  sem_init(&arrived_, 0, 0);
-}
+      notice_(std::move(notice)),
+      rate_(stream->SampleRate()),
+      channels_(stream->Channels()),
+      stream_(std::move(stream)),
+      lastAudio_(MonotonicSeconds()) {}
 
-CaptureDevice::~CaptureDevice() {
-  if (stream_ != nullptr) {
-    Pa_AbortStream(stream_);
-    Pa_CloseStream(stream_);
-    Pa_Terminate();
-  }
-  sem_destroy(&arrived_);
-}
-
-void CaptureDevice::Arrived(const float* input, size_t frames, double sampledSecondsAgo,
-                            bool overflow) {
-  if (overflow) overruns_.fetch_add(1);
-  if (input != nullptr) ring_.Push(input, frames, RealtimeSeconds() - sampledSecondsAgo);
-  sem_post(&arrived_);
-}
+CaptureDevice::~CaptureDevice() = default;
 
 size_t CaptureDevice::Read(float* interleaved, size_t maxFrames, double& hostSeconds) {
-  double quietSince = -1;
-  for (;;) {
-    if (stopped_.load()) return 0;
-    const size_t n = ring_.Pop(interleaved, maxFrames, hostSeconds, rate_);
+  while (!stopped_.load()) {
+    const size_t n = away_.load() ? ReadSilence(interleaved, maxFrames, hostSeconds)
+                                  : ReadStream(interleaved, maxFrames, hostSeconds);
     if (n > 0) return n;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const double seconds =
-        static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-    if (quietSince < 0) quietSince = seconds;
-    if (seconds - quietSince > kStallSeconds) {
-      problem_ = "capture device \"" + deviceName_ + "\" sends no audio";
-      return 0;
-    }
-    timespec until = now;
-    until.tv_nsec += 200 * 1000 * 1000;
-    if (until.tv_nsec >= 1000 * 1000 * 1000) {
-      until.tv_nsec -= 1000 * 1000 * 1000;
-      ++until.tv_sec;
-    }
-    while (sem_clockwait(&arrived_, CLOCK_MONOTONIC, &until) != 0 && errno == EINTR) {
-    }
   }
+  return 0;
+}
+
+size_t CaptureDevice::ReadStream(float* interleaved, size_t maxFrames, double& hostSeconds) {
+  const size_t n = stream_->Read(interleaved, maxFrames, hostSeconds, kWaitSeconds);
+  if (n > 0) {
+    lastAudio_ = MonotonicSeconds();
+    if (joining_) return Joined(interleaved, n, hostSeconds);
+    nextFrame_ = hostSeconds + static_cast<double>(n) / rate_;
+    return n;
+  }
+  std::string why = stream_->Failure();
+  if (why.empty() && MonotonicSeconds() - lastAudio_ > kStallSeconds) why = "it sends no audio";
+  if (!why.empty()) GoAway(why);
+  return 0;
+}
+
+void CaptureDevice::GoAway(const std::string& why) {
+  {
+    const std::scoped_lock lock(mutex_);
+    earlierOverruns_ += stream_->Overruns();
+    stream_.reset();
+  }
+  away_.store(true);
+  joining_ = false;
+  nextTry_ = MonotonicSeconds() + kRetrySeconds;
+  if (nextFrame_ == 0) nextFrame_ = RealtimeSeconds();  // it went before its first audio
+  Tell("went away (" + why + "); it is opened again every 2 s");
+}
+
+// Silence up to the present, in blocks; once the device is open again, up to the moment it
+// opened, and then its audio.
+size_t CaptureDevice::ReadSilence(float* interleaved, size_t maxFrames, double& hostSeconds) {
+  if (stream_ == nullptr && MonotonicSeconds() >= nextTry_) Reopen();
+  const bool back = stream_ != nullptr;
+  const double owed = (back ? backAt_ : RealtimeSeconds()) - nextFrame_;
+  const auto frames = static_cast<size_t>(std::max(0.0, std::floor(owed * rate_)));
+  if (back && frames == 0) {
+    away_.store(false);
+    joining_ = true;
+    lastAudio_ = MonotonicSeconds();
+    return 0;
+  }
+  if (!back && owed < kSilenceBlockSeconds) {
+    WaitFor(std::min(kSilenceBlockSeconds - owed, std::max(0.0, nextTry_ - MonotonicSeconds())));
+    return 0;
+  }
+  const size_t n = std::min(frames, maxFrames);
+  std::fill_n(interleaved, n * static_cast<size_t>(channels_), 0.f);
+  hostSeconds = nextFrame_;
+  nextFrame_ += static_cast<double>(n) / rate_;
+  return n;
+}
+
+void CaptureDevice::Reopen() {
+  nextTry_ = MonotonicSeconds() + kRetrySeconds;
+  std::string error;
+  std::unique_ptr<CaptureStream> stream = OpenStream(kind_, deviceName_, error);
+  if (!stream) return;
+  if (stream->SampleRate() != rate_ || stream->Channels() != channels_) {
+    if (!mismatchTold_) {
+      Tell("came back at " + Shape(stream->SampleRate(), stream->Channels()) +
+           "; it is waited for at " + Shape(rate_, channels_));
+    }
+    mismatchTold_ = true;
+    return;
+  }
+  {
+    const std::scoped_lock lock(mutex_);
+    stream_ = std::move(stream);
+  }
+  backAt_ = RealtimeSeconds();
+  mismatchTold_ = false;
+  Tell("is back");
+}
+
+// The device's first audio after its return: what it sampled while the silence was still
+// being handed out is dropped, so that frames and the clock stay in step.
+size_t CaptureDevice::Joined(float* interleaved, size_t frames, double& hostSeconds) {
+  const double overlap = nextFrame_ - hostSeconds;
+  const auto skip =
+      std::min(frames, static_cast<size_t>(std::max(0.0, std::round(overlap * rate_))));
+  joining_ = skip == frames;  // the next block may overlap too
+  const size_t channels = static_cast<size_t>(channels_);
+  if (joining_) return 0;
+  std::copy(interleaved + skip * channels, interleaved + frames * channels, interleaved);
+  hostSeconds += static_cast<double>(skip) / rate_;
+  nextFrame_ = hostSeconds + static_cast<double>(frames - skip) / rate_;
+  return frames - skip;
+}
+
+void CaptureDevice::WaitFor(double seconds) {
+  std::unique_lock lock(mutex_);
+  stopping_.wait_for(lock, std::chrono::duration<double>(seconds),
+                     [this] { return stopped_.load(); });
 }
 
 void CaptureDevice::Stop() {
   stopped_.store(true);
-  sem_post(&arrived_);
+  {
+    const std::scoped_lock lock(mutex_);
+    if (stream_ != nullptr) stream_->Wake();
+  }
+  stopping_.notify_all();
 }
 
-uint64_t CaptureDevice::DroppedFrames() const {
-  return ring_.DroppedFrames();
+uint64_t CaptureDevice::Overruns() const {
+  const std::scoped_lock lock(mutex_);
+  return earlierOverruns_ + (stream_ != nullptr ? stream_->Overruns() : 0);
+}
+
+void CaptureDevice::Tell(const std::string& text) const {
+  if (notice_) notice_("sound input \"" + deviceName_ + "\" " + text);
 }
 
 }  // namespace zelvoran::dsp

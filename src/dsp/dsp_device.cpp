@@ -46,6 +46,9 @@ DspDevice::DspDevice(BoardInput input, std::unique_ptr<NoticeQueue> notices, Not
       commands_(kCommandBytes) {
   timer_.setInterval(kDeliverMs);
   QObject::connect(&timer_, &QTimer::timeout, [this] { Deliver(); });
+  refill_.setSingleShot(true);
+  refill_.setInterval(0);
+  QObject::connect(&refill_, &QTimer::timeout, [this] { Deliver(); });
 }
 
 DspDevice::~DspDevice() {
@@ -58,6 +61,7 @@ void DspDevice::Attach(DeviceEvents* events) {
   events_ = events;
   if (events_ == nullptr) {
     timer_.stop();
+    refill_.stop();
     return;
   }
   if (!engine_.joinable()) engine_ = std::thread([this] { Run(); });
@@ -126,8 +130,8 @@ void DspDevice::Run() {
     const bool more = board_.Step(bytes);
     if (talking_ && !PushOut(bytes)) return;
     if (!more) {
-      const std::string problem = InputProblem(input_);
-      const std::string why = problem.empty() ? std::string("recording ended") : problem;
+      // Live input ends only when the device is closed: only a recording runs out.
+      const std::string why = "recording ended";
       if (!stop_) {
         notices_->Post({why, true});
         if (report_) report_(why);
@@ -161,12 +165,20 @@ void DspDevice::Deliver() {
   for (const DeviceNotice& notice : notices) events_->DeviceNoticed(notice);
 }
 
+void DspDevice::ReceiveQueueEmptied() {
+  if (behind_) refill_.start();
+}
+
 void DspDevice::DeliverBytes() {
   const bool garble = !boot_.Hears(line_.baud);
   uint8_t chunk[1024];
   for (;;) {
-    const size_t n = out_.Pop(chunk, std::min(sizeof chunk, events_->ReceiveRoom()));
-    if (n == 0) return;
+    const size_t room = events_->ReceiveRoom();
+    const size_t n = out_.Pop(chunk, std::min(sizeof chunk, room));
+    if (n == 0) {
+      behind_ = room == 0;
+      return;
+    }
     if (garble) {
       for (size_t i = 0; i < n; ++i) chunk[i] = board::Garbled(chunk[i]);
     }

@@ -36,6 +36,7 @@ class DspDevice final : public CommDevice {
   void Attach(DeviceEvents* events) override;
   size_t Send(const uint8_t* data, size_t count) override;
   void SetLine(const LineState& line) override;
+  void ReceiveQueueEmptied() override;
 
   // Why the engine stopped ("recording ended"), empty while it runs.
   std::string Ended() const;
@@ -61,6 +62,8 @@ class DspDevice final : public CommDevice {
   board::BootCode boot_;
   LineState line_;
   QTimer timer_;
+  QTimer refill_;        // delivers again once the receiver has read what it had
+  bool behind_ = false;  // the last delivery stopped for want of room in the receive queue
 
   ByteRing out_;
   std::atomic<bool> talking_{true};  // false while the boot code runs: the stream is not sent

@@ -111,13 +111,6 @@ int main(int argc, char** argv) {
   zelvoran::dsp::SoftwareBoard board(*input.audio, input.setup);
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  const int result = !options.link.empty()
-                         ? Serve(board, options.link, !options.input.empty())
-                         : Capture(board, options.capture.empty() ? "-" : options.capture);
-  const std::string problem = zelvoran::dsp::InputProblem(input);
-  if (result == 0 && !problem.empty()) {
-    std::fprintf(stderr, "zelvoran-dsp: %s\n", problem.c_str());
-    return 1;
-  }
-  return result;
+  return !options.link.empty() ? Serve(board, options.link, !options.input.empty())
+                               : Capture(board, options.capture.empty() ? "-" : options.capture);
 }

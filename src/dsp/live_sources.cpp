@@ -7,10 +7,6 @@
 
 namespace zelvoran::dsp {
 
-std::unique_ptr<AudioSource> OpenCaptureDevice(const std::string& name, std::string& error) {
-  return CaptureDevice::Open(name, error);
-}
-
 void ListCaptureDevices(std::ostream& out) {
   CaptureDevice::List(out);
 }

@@ -1,4 +1,4 @@
-// Opens the live sources: a sound card through PortAudio, UTC from NMEA or gpsd.
+// The live sources: the sound inputs listed, UTC from NMEA or gpsd opened.
 #pragma once
 
 #include <memory>
@@ -10,7 +10,6 @@
 
 namespace zelvoran::dsp {
 
-std::unique_ptr<AudioSource> OpenCaptureDevice(const std::string& name, std::string& error);
 void ListCaptureDevices(std::ostream& out);
 std::unique_ptr<UtcSource> OpenNmeaUtc(const std::string& device, int baud, std::string& error);
 std::unique_ptr<UtcSource> OpenGpsdUtc(const std::string& hostPort, std::string& error);

@@ -1,17 +1,27 @@
 // libsndfile scales every sample format to full scale +-1 in sf_readf_float.
 #include "dsp/recording_source.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
 
 #include <cmath>
 #include <string>
 
+#include "platform/regular_file.h"
+
 namespace zelvoran::dsp {
 
 std::unique_ptr<RecordingSource> RecordingSource::Open(const std::string& path,
                                                        std::string& error) {
+  // A FIFO would block sf_open until a writer comes, and a device would never end.
+  std::string problem;
+  const int fd = OpenRegularFile(path, O_RDONLY, problem);
+  if (fd < 0) {
+    error = "cannot read the recording " + problem;
+    return nullptr;
+  }
   SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (file == nullptr) {
     error = "cannot read the recording " + path + ": " + sf_strerror(nullptr);
     return nullptr;

@@ -34,7 +34,7 @@ class LimitedSource : public AudioSource {
 
 bool OpenBoardInput(const DspOptions& options, BoardInput& input, std::string& error) {
   if (options.input.empty()) {
-    auto capture = CaptureDevice::Open(options.device, error);
+    auto capture = CaptureDevice::Open(options.device, error, input.setup.notice);
     if (!capture) return false;
     input.capture = capture.get();
     input.audio = std::move(capture);
@@ -59,10 +59,6 @@ bool OpenBoardInput(const DspOptions& options, BoardInput& input, std::string& e
     input.audio = std::make_unique<LimitedSource>(std::move(input.audio), *options.seconds);
   }
   return true;
-}
-
-std::string InputProblem(const BoardInput& input) {
-  return input.capture != nullptr ? input.capture->Problem() : std::string();
 }
 
 }  // namespace zelvoran::dsp

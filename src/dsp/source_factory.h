@@ -19,10 +19,8 @@ struct BoardInput {
 };
 
 // False with the one line that says why when a source cannot be opened or does not fit the
-// options (a mono input with a PPS channel named).
+// options (a mono input with a PPS channel named). The live input tells `input.setup.notice`,
+// set before, of its going and coming.
 bool OpenBoardInput(const DspOptions& options, BoardInput& input, std::string& error);
-
-// Why live input ended (the card went silent), or empty when it did not fail.
-std::string InputProblem(const BoardInput& input);
 
 }  // namespace zelvoran::dsp

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "link/commands.h"
+#include "platform/regular_file.h"
 #include "platform/system_error.h"
 #include "texts/number_text.h"
 
@@ -18,6 +19,9 @@ constexpr int kCtrlZ = 0x1A;
 constexpr int kEnd = -1;
 constexpr int kNothing = -2;
 constexpr size_t kMostNumberChars = 64;
+// Sixteen numbers with their comments take a few hundred bytes; a file that goes on past this
+// (a sparse file of zeros reads as endless blanks) is not a compensation file.
+constexpr size_t kMostFileBytes = 1 << 16;
 
 // Characters of a text held in memory.
 class TextSource {
@@ -31,7 +35,8 @@ class TextSource {
   size_t at_ = 0;
 };
 
-// Characters of an open file, one small buffer at a time; the descriptor is closed with it.
+// Characters of an open file, one small buffer at a time, up to kMostFileBytes (more is a
+// failed read); the descriptor is closed with it.
 class FileSource {
  public:
   explicit FileSource(int fd) : fd_(fd) {}
@@ -47,13 +52,19 @@ class FileSource {
 
  private:
   bool Fill() {
+    at_ = 0;
+    size_ = 0;
+    if (read_ >= kMostFileBytes) {
+      failed_ = true;
+      return false;
+    }
     ssize_t n;
     do {
       n = ::read(fd_, buffer_, sizeof buffer_);
     } while (n < 0 && errno == EINTR);
     if (n < 0) failed_ = true;
-    at_ = 0;
     size_ = n > 0 ? static_cast<size_t>(n) : 0;
+    read_ += size_;
     return size_ > 0;
   }
 
@@ -61,6 +72,7 @@ class FileSource {
   char buffer_[4096];
   size_t at_ = 0;
   size_t size_ = 0;
+  size_t read_ = 0;
   bool failed_ = false;
 };
 
@@ -130,19 +142,6 @@ std::optional<Coefficients> ReadNumbers(Source& source) {
   return values;
 }
 
-// A regular file opened for reading; -1 for anything else, which might never end or never
-// open (opening a FIFO waits for a writer unless it is told not to).
-int OpenRegularFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 }  // namespace
 
 std::optional<Coefficients> ReadCompensation(std::string_view text) {
@@ -151,7 +150,8 @@ std::optional<Coefficients> ReadCompensation(std::string_view text) {
 }
 
 std::optional<Coefficients> ReadCompensationFile(const std::string& path, bool& opened) {
-  const int fd = OpenRegularFile(path);
+  std::string problem;
+  const int fd = OpenRegularFile(path, O_RDONLY, problem);
   opened = fd >= 0;
   if (!opened) return std::nullopt;
   FileSource source(fd);

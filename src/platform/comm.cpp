@@ -56,6 +56,7 @@ class SerialPorts::Port final : public DeviceEvents {
   int Read(uint8_t* buffer, int size) {
     if (size <= 0) return 0;
     const int n = static_cast<int>(rx_.Pop(buffer, static_cast<size_t>(size)));
+    if (n > 0 && rx_.size() == 0 && !lost_) device_->ReceiveQueueEmptied();
     return errors_ != 0 ? -n : n;
   }
 

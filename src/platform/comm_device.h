@@ -48,6 +48,9 @@ class CommDevice {
   // it calls DeviceWritable once it takes more).
   virtual size_t Send(const uint8_t* data, size_t count) = 0;
   virtual void SetLine(const LineState& line) = 0;
+  // The port's receive queue has been read empty: a device that held bytes back for want of
+  // room hands on more now, not at its next beat, so a fast one runs as fast as it is read.
+  virtual void ReceiveQueueEmptied() {}
   // Bytes taken by Send that have not left on the line yet (a kernel's output queue). A
   // device that hands bytes on at once holds none.
   virtual size_t Pending() const { return 0; }

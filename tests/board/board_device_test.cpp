@@ -65,5 +65,33 @@ TEST(BoardDeviceTest, FastStandInDeliversEveryDetectionThroughThePort) {
   receiver.ClosePort();
 }
 
+// A fast stand-in runs as fast as the receiver reads: a queue read empty is filled again at
+// once, not at the next 40 ms beat, and never past what it holds.
+TEST(BoardDeviceTest, AQueueReadEmptyIsFilledAgainAtOnceAndNeverOverfilled) {
+  constexpr uint16_t kQueue = 8192;
+  SerialPorts ports([&](std::string_view) {
+    return std::make_unique<BoardDevice>(SimOptions{100000, ""}, BoardSetup{});
+  });
+  const int16_t id = ports.OpenComm("COM1", kQueue, 1024);
+  ASSERT_GE(id, 0);
+  ComStat status{};
+  QElapsedTimer wall;
+  wall.start();
+  while (status.cbInQue < kQueue / 2 && wall.elapsed() < 10000) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    ports.GetCommError(id, &status);
+  }
+  uint8_t buffer[256];
+  for (int round = 0; round < 20; ++round) {
+    ASSERT_GE(status.cbInQue, kQueue / 2) << round;
+    while (ports.ReadComm(id, buffer, sizeof buffer) > 0) {
+    }
+    QCoreApplication::processEvents();                       // no wait: the refill is due now
+    EXPECT_EQ(ports.GetCommError(id, &status), 0) << round;  // nothing lost to a full queue
+    EXPECT_LE(status.cbInQue, kQueue);
+  }
+  ports.CloseComm(id);
+}
+
 }  // namespace
 }  // namespace zelvoran::board

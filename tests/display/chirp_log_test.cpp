@@ -116,15 +116,17 @@ TEST(ChirpLogTest, FilterIsCutTo40Characters) {
 }
 
 TEST(ChirpLogTest, FailuresAreReportedOncePerRunAndTheLineStillShows) {
+  TempDir dir;
   ChirpLog log;
   EXPECT_TRUE(log.OpenLogFile("/nonexistent/dir/chirplog.txt"));
   EXPECT_FALSE(log.LogFileOpen());
-  ASSERT_FALSE(log.OpenLogFile("/dev/full"));
+  ASSERT_FALSE(log.OpenLogFile(dir.File("chirplog.txt")));
+  testing::FileSizeLimit fullDisk(0);
   log.SetLogFilter("450");
   log.SetFilterTicked(true);
   const auto error = log.AddLogLine("a 450");
   ASSERT_TRUE(error);
-  EXPECT_NE(error->find("Cannot write the chirp log file: No space left"), std::string::npos);
+  EXPECT_NE(error->find("Cannot write the chirp log file: File too large"), std::string::npos);
   EXPECT_EQ(log.lines().back(), "a 450");
   EXPECT_TRUE(log.LogFileOpen());
   EXPECT_FALSE(log.AddLogLine("b 300"));  // kept out by the filter: the run goes on

@@ -84,7 +84,7 @@ TEST_F(AlsaFileDevice, CapturesTheFileInStereoWithTheComputersTime) {
   while (got.size() < 2 * 24000) {
     double host = 0;
     const size_t n = device->Read(block.data(), 1000, host);
-    ASSERT_GT(n, 0u) << device->Problem();
+    ASSERT_GT(n, 0u);
     if (got.empty()) firstHost = host;
     got.insert(got.end(), block.begin(), block.begin() + static_cast<long>(2 * n));
   }

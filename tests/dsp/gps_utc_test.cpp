@@ -3,8 +3,6 @@
 // sentence a second, as a receiver does, a little after the edge it names.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QProcess>
@@ -19,6 +17,7 @@
 #include "dsp/host_clock.h"
 #include "dsp/live_sources.h"
 #include "dsp/nmea_utc.h"
+#include "support/loopback_port.h"
 #include "support/temp_dir.h"
 
 namespace zelvoran::dsp {
@@ -162,26 +161,11 @@ TEST_F(GpsPty, SerialGpsOpenErrorsSayWhy) {
   }
 }
 
-int FreeLoopbackPort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof a;
-  int port = 0;
-  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) == 0) {
-    port = ntohs(a.sin_port);
-  }
-  ::close(s);
-  return port;
-}
-
 TEST_F(GpsPty, GpsdOnTheTerminalNamesTheEdges) {
   QString gpsd = QStandardPaths::findExecutable("gpsd");
   if (gpsd.isEmpty()) gpsd = QStandardPaths::findExecutable("gpsd", {"/usr/sbin", "/sbin"});
   if (gpsd.isEmpty()) GTEST_SKIP() << "gpsd is not installed";
-  const int port = FreeLoopbackPort();
+  const int port = zelvoran::testing::FreeLoopbackPort();
   ASSERT_GT(port, 0);
   // In the foreground, on loopback only, reading the terminal without reconfiguring it.
   QProcess daemon;

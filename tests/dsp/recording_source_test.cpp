@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -61,6 +63,29 @@ TEST(RecordingSourceTest, TakesOnlyRatesAndChannelsTheBoardWorksWith) {
       EXPECT_NE(error.find(c.said), std::string::npos) << error;
     }
   }
+}
+
+// A FIFO would hold the opener until a writer came, and a device would never end; a file
+// that is no audio is refused without keeping its descriptor.
+TEST(RecordingSourceTest, RefusesWhatIsNotARegularFileAndLeaksNothing) {
+  testing::TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  for (const std::string& path : {dir.File("fifo"), std::string("/dev/zero"), dir.Dir()}) {
+    std::string error;
+    EXPECT_EQ(RecordingSource::Open(path, error), nullptr) << path;
+    EXPECT_EQ(error, "cannot read the recording " + path + ": not a regular file");
+  }
+  testing::WriteFile(dir.File("text.wav"), "not audio");
+  const auto openFiles = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
+  };
+  const auto before = openFiles();
+  for (int i = 0; i < 20; ++i) {
+    std::string error;
+    EXPECT_EQ(RecordingSource::Open(dir.File("text.wav"), error), nullptr);
+  }
+  EXPECT_EQ(openFiles(), before);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "platform/contrast.h"
 #include "platform/file_replace.h"
 #include "platform/program_version.h"
+#include "support/file_size_limit.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "widgets/qt_dialogs.h"
@@ -384,7 +385,9 @@ class MainWindowTest : public QObject {
     Window w;
     w.boxes.shown.clear();
     Receiver& r = w.form->receiver();
-    QVERIFY(!r.log().OpenLogFile("/dev/full"));
+    testing::TempDir dir;
+    QVERIFY(!r.log().OpenLogFile(dir.File("chirplog.txt")));
+    testing::FileSizeLimit fullDisk(0);
     r.state().PpsTime = 43200;
     const unsigned char detections[] = {0xC0, 0x01, 0x00, 0x10, 0x50, 0x00,
                                         0xC0, 0x01, 0x00, 0x20, 0x50, 0x00};

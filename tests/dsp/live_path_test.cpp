@@ -1,0 +1,288 @@
+// The live path end to end: a sound server of the test's own plays a synthetic recording
+// into a null sink in real time, zelvoran-dsp captures the sink's monitor, chosen by name,
+// and takes UTC from RMC sentences written on a pseudo-terminal a little after each PPS edge
+// is heard, directly or through gpsd. The log lines of its stream must be the
+// recording's truth: edges and sweeps share the card's samples, so the live path keeps the
+// recording's timing to within the board's own precision (20 µs), and the seconds are the
+// GPS's. And the sound server or its sink taken away and given back: one line each on
+// standard error, and the capture goes on.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pulse/error.h>
+#include <pulse/simple.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "dsp/host_clock.h"
+#include "dsp/synthetic_recording.h"
+#include "support/hub_fixture.h"
+#include "support/loopback_port.h"
+#include "support/sound_server.h"
+#include "support/temp_dir.h"
+
+namespace zelvoran::dsp {
+namespace {
+
+constexpr double kStart = 43194;       // 11:59:54, the GPS's time of the recording's start
+constexpr double kSeconds = 22;        // the first six for gpsd to learn the receiver
+constexpr double kDialSeconds = 71.5;  // 7150 kHz
+constexpr int kRate = 48000;
+// A GPS's sentences come a little after their edge. The board learns that latency from the
+// first edge and sentence it pairs, and a sound path that hands over an edge's time later
+// than its sentence arrives (a busy sound server on a loaded machine) pairs the sentence
+// with the edge before, one second off: the delay is kept above what such a machine adds.
+constexpr double kSentenceDelay = 0.3;
+
+void SleepUntil(double realtime) {
+  const double wait = realtime - RealtimeSeconds();
+  if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+}
+
+std::string Rmc(int32_t second) {
+  char body[96];
+  std::snprintf(body, sizeof body, "GPRMC,%02d%02d%02d.00,A,5230.1,N,01322.5,E,0.0,0.0,221226,,,A",
+                second / 3600, second / 60 % 60, second % 60);
+  unsigned sum = 0;
+  for (const char* c = body; *c != 0; ++c) sum ^= static_cast<unsigned char>(*c);
+  char sentence[128];
+  std::snprintf(sentence, sizeof sentence, "$%s*%02X\r\n", body, sum);
+  return sentence;
+}
+
+RecordingPlan Plan() {
+  RecordingPlan plan;
+  plan.rate = kRate;
+  plan.startSecondOfDay = kStart;
+  plan.seconds = kSeconds;
+  // At the 7150 kHz dial the sweeps pass at about 12:00:05 and 12:00:11.8.
+  plan.scenario.sounders = {{300, 233.5, 0.0123, 25, 1}, {300, 240.25, 0.004, 22, 1}};
+  return plan;
+}
+
+// Plays the recording into the sink, paced by the server, and knows when its first frame is
+// heard (the computer's clock).
+class Player {
+ public:
+  explicit Player(const std::string& sink) : sink_(sink) {}
+
+  bool Play(std::string& error) {
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kRate, 2};
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.tlength = static_cast<uint32_t>(kRate / 2 * 2 * sizeof(float));  // 0.5 s
+    attr.prebuf = static_cast<uint32_t>(-1);
+    attr.minreq = static_cast<uint32_t>(-1);
+    int code = 0;
+    pa_simple* out = pa_simple_new(nullptr, "zelvoran test", PA_STREAM_PLAYBACK, sink_.c_str(),
+                                   "recording", &spec, nullptr, &attr, &code);
+    if (out == nullptr) {
+      error = pa_strerror(code);
+      return false;
+    }
+    SyntheticSource recording(Plan());
+    std::vector<float> block(2 * kRate / 50);  // 20 ms
+    uint64_t written = 0;
+    for (;;) {
+      double ignored = 0;
+      const size_t frames = recording.Read(block.data(), block.size() / 2, ignored);
+      if (frames == 0) break;
+      if (pa_simple_write(out, block.data(), frames * 2 * sizeof(float), &code) < 0) break;
+      written += frames;
+      const pa_usec_t latency = pa_simple_get_latency(out, &code);
+      start_.store(RealtimeSeconds() + static_cast<double>(latency) * 1e-6 -
+                   static_cast<double>(written) / kRate);
+    }
+    pa_simple_drain(out, &code);
+    pa_simple_free(out);
+    return true;
+  }
+
+  // When the recording's first frame is (or was) heard; 0 until the server has said.
+  double RecordingStart() const { return start_.load(); }
+
+ private:
+  const std::string sink_;
+  std::atomic<double> start_{0};
+};
+
+class LivePath : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (zelvoran::testing::SoundServer::Program().isEmpty()) {
+      GTEST_SKIP() << "pulseaudio is not installed";
+    }
+    ASSERT_TRUE(server_.Start()) << "the test's own sound server does not start";
+    gps_ = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(gps_, 0);
+    ASSERT_EQ(grantpt(gps_), 0);
+    ASSERT_EQ(unlockpt(gps_), 0);
+  }
+  void TearDown() override {
+    if (gps_ >= 0) ::close(gps_);
+  }
+
+  // Starts zelvoran-dsp on the sink's monitor (or a name that fits it) and waits until it
+  // records.
+  void StartDsp(const QStringList& more, const std::string& name = {}) {
+    QStringList args{"--device", QString::fromStdString(name.empty() ? server_.Monitor() : name)};
+    args << more;
+    dsp_.start(ZELVORAN_DSP_BINARY, args);
+    ASSERT_TRUE(dsp_.waitForStarted(10000));
+    for (int i = 0; i < 200 && !server_.Recording(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(server_.Recording()) << dsp_.readAllStandardError().toStdString();
+  }
+
+  // RMC for each second of the recording from its third on, each written kSentenceDelay
+  // after its edge is heard. (The board takes a pulse train from its second edge on; a
+  // sentence before that is named against the computer's clock alone.)
+  void WriteSentences(const Player& player) const {
+    while (player.RecordingStart() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int k = 2; k < static_cast<int>(kSeconds); ++k) {
+      SleepUntil(player.RecordingStart() + k + kSentenceDelay);
+      const std::string rmc = Rmc(static_cast<int32_t>(kStart) + k);
+      if (::write(gps_, rmc.data(), rmc.size()) != static_cast<ssize_t>(rmc.size())) return;
+    }
+  }
+
+  // Plays the recording with its sentences, waits for zelvoran-dsp to end and returns the
+  // moments its log lines say the sweeps passed the dial.
+  std::vector<double> PlayAndHear(const std::string& capture) {
+    Player player(server_.Sink());
+    std::string error;
+    bool played = false;
+    std::thread playing([&] { played = player.Play(error); });
+    WriteSentences(player);
+    playing.join();
+    EXPECT_TRUE(played) << error;
+    EXPECT_TRUE(dsp_.waitForFinished(60000));
+    EXPECT_EQ(dsp_.exitCode(), 0) << dsp_.readAllStandardError().toStdString();
+    testing::HubFixture hub;
+    hub.s().UsbFrequency = 71500;
+    const std::string stream = zelvoran::testing::ReadFile(capture);
+    hub.Feed(std::vector<uint8_t>(stream.begin(), stream.end()));
+    std::vector<double> atDial;
+    // "12:00:05  43133.512300  43.25": the UTC second and the chirp time.
+    for (const std::string& line : hub.view.All("ChpLog")) {
+      atDial.push_back(std::stod(line.substr(10, 12)) + kDialSeconds);
+      const int utc = std::stoi(line.substr(0, 2)) * 3600 + std::stoi(line.substr(3, 2)) * 60 +
+                      std::stoi(line.substr(6, 2));
+      EXPECT_EQ(utc, static_cast<int>(std::floor(atDial.back()))) << line;
+    }
+    return atDial;
+  }
+
+  zelvoran::testing::SoundServer server_{"zelvoran_live"};
+  zelvoran::testing::TempDir dir_;
+  QProcess dsp_;
+  int gps_ = -1;
+};
+
+TEST_F(LivePath, TheLogIsTheRecordingsTruthWithTheSecondsFromNmeaOrGpsd) {
+  QString gpsd = QStandardPaths::findExecutable("gpsd");
+  if (gpsd.isEmpty()) gpsd = QStandardPaths::findExecutable("gpsd", {"/usr/sbin", "/sbin"});
+  std::vector<double> truth;
+  for (const TrueSweep& sweep : SweepsOf(Plan())) {
+    if (sweep.heard) truth.push_back(sweep.atDial);
+  }
+  ASSERT_EQ(truth.size(), 2u);
+  const int seconds = static_cast<int>(kSeconds) + 3;
+  for (const bool throughGpsd : {false, true}) {
+    SCOPED_TRACE(throughGpsd ? "gpsd" : "NMEA");
+    const std::string capture = dir_.File(throughGpsd ? "gpsd.cap" : "nmea.cap");
+    QStringList utc{"--nmea", QString::fromLocal8Bit(ptsname(gps_)) + ",9600"};
+    QProcess daemon;
+    if (throughGpsd) {
+      ASSERT_FALSE(gpsd.isEmpty()) << "gpsd is not installed";
+      const int port = zelvoran::testing::FreeLoopbackPort();
+      daemon.start(gpsd, {"-N", "-n", "-b", "-S", QString::number(port),
+                          QString::fromLocal8Bit(ptsname(gps_))});
+      ASSERT_TRUE(daemon.waitForStarted(5000));
+      for (int i = 0; i < 100 && !zelvoran::testing::LoopbackPortAnswers(port); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      // gpsd learns the receiver and its cycle from a few sentences before anyone listens:
+      // its first reports come late, and the board learns the GPS's latency from the first.
+      for (int k = -8; k < -4; ++k) {
+        const std::string rmc = Rmc(static_cast<int32_t>(kStart) + k);
+        ASSERT_EQ(::write(gps_, rmc.data(), rmc.size()), static_cast<ssize_t>(rmc.size()));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+      }
+      utc = {"--gpsd", "127.0.0.1:" + QString::number(port)};
+    }
+    StartDsp(utc + QStringList{"--seconds", QString::number(seconds), "--capture",
+                               QString::fromStdString(capture)});
+    const std::vector<double> heard = PlayAndHear(capture);
+    ASSERT_EQ(heard.size(), truth.size());
+    for (size_t i = 0; i < truth.size(); ++i) EXPECT_NEAR(heard[i], truth[i], 20e-6) << i;
+    if (throughGpsd) {
+      daemon.terminate();
+      daemon.waitForFinished(5000);
+    }
+  }
+}
+
+// The sink unloaded and loaded again is a card pulled and plugged in; the server stopped and
+// started again, a sound server restarted. Each going and coming is one line of the
+// program's own, capture resumes by the source's name (a part of it, as given), and the
+// stream's clock runs on meanwhile, second by second.
+TEST_F(LivePath, ASourceThatGoesIsSaidOnceAndOpenedAgainByItsName) {
+  const std::string capture = dir_.File("away.cap");
+  StartDsp({"--pps", "none", "--capture", QString::fromStdString(capture)}, "ZELVORAN_live");
+  auto waitUntil = [&](bool recording) {
+    for (int i = 0; i < 200 && server_.Recording() != recording; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return server_.Recording() == recording;
+  };
+  ASSERT_TRUE(server_.UnloadSink());
+  ASSERT_TRUE(waitUntil(false));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_TRUE(server_.LoadSink());
+  EXPECT_TRUE(waitUntil(true));  // within its 2 s
+  server_.Stop();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_TRUE(server_.Start());
+  EXPECT_TRUE(waitUntil(true));
+  std::this_thread::sleep_for(std::chrono::seconds(3));  // a few seconds of its stream
+  ::kill(static_cast<pid_t>(dsp_.processId()), SIGTERM);
+  ASSERT_TRUE(dsp_.waitForFinished(10000));
+  EXPECT_EQ(dsp_.exitCode(), 0);
+  const std::string monitor = "zelvoran-dsp: sound input \"" + server_.Monitor() + "\" ";
+  const QStringList lines = QString::fromStdString(dsp_.readAllStandardError().toStdString())
+                                .split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
+  for (int i = 0; i < 4; ++i) {
+    const std::string line = lines[i].toStdString();
+    EXPECT_EQ(line.rfind(monitor, 0), 0u) << line;
+    const char* said = i % 2 == 0 ? "went away (" : "is back";
+    EXPECT_NE(line.find(said), std::string::npos) << line;
+  }
+  testing::HubFixture hub;
+  const std::string stream = zelvoran::testing::ReadFile(capture);
+  hub.Feed(std::vector<uint8_t>(stream.begin(), stream.end()));
+  std::vector<int> seconds;
+  for (const std::string& t : hub.view.All("TimeEdit")) {
+    if (t.size() == 8 && t[2] == ':') {
+      seconds.push_back(std::stoi(t.substr(0, 2)) * 3600 + std::stoi(t.substr(3, 2)) * 60 +
+                        std::stoi(t.substr(6, 2)));
+    }
+  }
+  ASSERT_GE(seconds.size(), 4u);
+  for (size_t i = 1; i < seconds.size(); ++i) {
+    EXPECT_EQ(seconds[i], (seconds[i - 1] + 1) % 86400) << i;
+  }
+}
+
+}  // namespace
+}  // namespace zelvoran::dsp
