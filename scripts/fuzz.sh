@@ -7,7 +7,7 @@
 #   scripts/fuzz.sh build     builds them only (the test script does, so that they cannot rot)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-all=(coff compensation hub settings nmea gpsd scenario parmrk board options recording)
+all=(coff compensation hub settings state nmea gpsd scenario parmrk board options recording)
 jobs="${ZELVORAN_JOBS:-$(nproc)}"
 
 scripts/setup.sh
@@ -30,6 +30,15 @@ printf '0.5\r\n-0.25\r\n1e-3 comment\r\n' >"$corpus/compensation/three.txt"
 printf '[zelvoran]\r\ncomport=COM1\r\nqtmboot=TRUE\r\ngain=3\r\nthreshold=12.50\r\n'\
 'NMEAOffset=-1\r\nrxdelay=0.012300\r\nname=G4ABC\r\ncompfile=comp.txt\r\n'\
 'periods=300,450,0,1800\r\nPPS=inverted\r\n[ports]\r\nCOM1=sim\r\n' >"$corpus/settings/written.ini"
+# A statistics table and a waterfall picture as the state folder keeps them (the first byte
+# chooses which one the target reads).
+printf '\x00zelvoran statistics 1\nstart\t24/12/2026 08:00:00\nrow\t300\t12345678000\t5\t08:10\t09:15\n'\
+'row\t450\t177777777000\t2\t08:11\t08:20\n' >"$corpus/state/table.txt"
+{
+  printf '\x01'
+  convert -size 326x190 xc:white -set Zelvoran-Column 3.5 -set Zelvoran-LastHour 7 \
+    -set Zelvoran-Written 1766570000000 -set Zelvoran-Next 'next: 07:30:00' PNG32:-
+} >"$corpus/state/picture.bin"
 # The hub's head (no dial frequency, no receive delay, waterfall 0 on slot 0 at
 # 12.3 s, the others idle) before four seconds of the stand-in's stream around a sweep.
 stream=$(mktemp)
@@ -87,7 +96,7 @@ for target in "${targets[@]}"; do
     names=("${names[@]:1}")
   fi
   max_len=4096
-  case "$target" in hub | recording) max_len=16384 ;; esac
+  case "$target" in hub | recording | state) max_len=16384 ;; esac
   build/fuzz/bin/${target}_fuzz -max_total_time="$seconds" -max_len="$max_len" \
     -artifact_prefix="build/fuzz/findings/$target/" -print_final_stats=1 \
     "$corpus/$target" >"build/fuzz/$target.log" 2>&1 &

@@ -53,6 +53,8 @@ std::vector<std::string> StateFolder::Restore(Receiver& receiver, int64_t nowUtc
     Waterfall& w = receiver.waterfall(i);
     const SmallFile file = ReadSmallFile(PictureFile(i), kMostPictureBytes);
     std::string problem = file.problem;
+    // Without a file there is nothing to keep until the picture changes.
+    if (!file.found) pictures_[static_cast<size_t>(i)] = KeptOf(w);
     if (file.found && problem.empty()) {
       const QByteArray bytes(file.bytes.data(), static_cast<qsizetype>(file.bytes.size()));
       if (const auto written = RestoreWaterfallPicture(w, bytes, problem)) {
@@ -67,6 +69,7 @@ std::vector<std::string> StateFolder::Restore(Receiver& receiver, int64_t nowUtc
   RemoveStaleReplacement(TableFile());
   const SmallFile file = ReadSmallFile(TableFile(), kMostTableBytes);
   std::string problem = file.problem;
+  if (!file.found) table_ = StatTableFile(receiver.stats());
   if (file.found && problem.empty()) {
     if (RestoreStatTable(receiver.stats(), file.bytes, problem)) {
       table_ = file.bytes;

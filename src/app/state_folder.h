@@ -26,7 +26,8 @@ class StateFolder {
   // problems, one line each, of files that are there but do not read.
   std::vector<std::string> Restore(Receiver& receiver, int64_t nowUtcMs);
 
-  // Writes each picture and the table that changed since they were last read or written. The
+  // Writes each picture and the table that changed since they were last read or written (or,
+  // where there was no file to read, since the start). The
   // problems of the writes that failed, each told once until the write works again.
   std::vector<std::string> Keep(const Receiver& receiver, int64_t nowUtcMs);
 

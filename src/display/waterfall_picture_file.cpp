@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <charconv>
 #include <cstring>
 
@@ -35,6 +36,24 @@ std::optional<Number> TextNumber(const QString& text) {
   return value;
 }
 
+// Every chunk of the PNG lies within the file. The PNG reader takes a chunk's length from its
+// header and makes room for it before it reads it: a short file claiming a chunk of 2 GB would
+// have it make room for 2 GB.
+bool ChunksWithinFile(const QByteArray& file) {
+  constexpr qsizetype kSignature = 8;
+  constexpr qsizetype kChunkFrame = 12;  // length, type and check sum
+  qsizetype at = kSignature;
+  while (at + kChunkFrame <= file.size()) {
+    const auto byte = [&](qsizetype i) {
+      return static_cast<uint32_t>(static_cast<uint8_t>(file[i]));
+    };
+    const uint32_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+    if (length > static_cast<uint32_t>(file.size() - at - kChunkFrame)) return false;
+    at += kChunkFrame + static_cast<qsizetype>(length);
+  }
+  return at == file.size();
+}
+
 }  // namespace
 
 QByteArray WaterfallPictureFile(const Waterfall& w, int64_t writtenUtcMs) {
@@ -52,8 +71,27 @@ QByteArray WaterfallPictureFile(const Waterfall& w, int64_t writtenUtcMs) {
 
 std::optional<int64_t> RestoreWaterfallPicture(Waterfall& w, const QByteArray& file,
                                                std::string& problem) {
-  QImage image;
-  if (!image.loadFromData(file, "PNG")) {
+  if (!file.startsWith("\x89PNG\r\n\x1a\n") || !ChunksWithinFile(file)) {
+    problem = "not a PNG picture";
+    return std::nullopt;
+  }
+  // The size is read from the header first: a file that claims a huge picture is refused
+  // before anything is made for it.
+  QBuffer buffer;
+  buffer.setData(file);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "PNG");
+  const QSize size = reader.size();
+  if (!size.isValid()) {
+    problem = "not a PNG picture";
+    return std::nullopt;
+  }
+  if (size != QSize(kWaterfallWidth, kWaterfallHeight)) {
+    problem = "a picture of another size";
+    return std::nullopt;
+  }
+  const QImage image = reader.read();
+  if (image.isNull()) {
     problem = "not a PNG picture";
     return std::nullopt;
   }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "support/hub_fixture.h"
 #include "support/temp_dir.h"
 
@@ -37,13 +39,13 @@ TEST(StateFolderTest, PicturesAndTableComeBackAtTheNextStart) {
   const std::string folder = dir.File("state/");  // made at the first write
   {
     Station station;
+    StateFolder state(folder);
+    EXPECT_TRUE(state.Restore(station.receiver, kNow).empty());
     station.s().PpsTime = 36000;
     station.Capture(2);
     station.receiver.stats().AddStat("08:10:00", "08:15:00", 300, 12.345678L);
-    StateFolder state(folder);
-    EXPECT_TRUE(state.Restore(station.receiver, kNow).empty());
     EXPECT_TRUE(state.Keep(station.receiver, kNow).empty());
-    for (int i = 0; i < kWaterfalls; ++i) EXPECT_NE(Inode(state.PictureFile(i)), 0u) << i;
+    EXPECT_NE(Inode(state.PictureFile(2)), 0u);
     EXPECT_NE(Inode(state.TableFile()), 0u);
   }
   Station station;
@@ -75,6 +77,21 @@ TEST(StateFolderTest, OnlyWhatChangedIsWrittenAgain) {
   EXPECT_NE(Inode(state.PictureFile(0)), picture);
   EXPECT_EQ(Inode(state.PictureFile(1)), other);
   EXPECT_NE(Inode(state.TableFile()), table);
+}
+
+TEST(StateFolderTest, AFirstStartWritesNothingUntilSomethingChanges) {
+  testing::TempDir dir;
+  Station station;
+  StateFolder state(dir.File("state/"));
+  EXPECT_TRUE(state.Restore(station.receiver, kNow).empty());
+  EXPECT_TRUE(state.Keep(station.receiver, kNow).empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.File("state")));
+  station.s().PpsTime = 36000;
+  station.Capture(1);
+  state.Keep(station.receiver, kNow);
+  EXPECT_NE(Inode(state.PictureFile(1)), 0u);
+  EXPECT_EQ(Inode(state.PictureFile(0)), 0u);
+  EXPECT_EQ(Inode(state.TableFile()), 0u);
 }
 
 TEST(StateFolderTest, AFileThatDoesNotReadIsNamedAndTheOthersComeBack) {

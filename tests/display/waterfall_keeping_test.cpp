@@ -76,10 +76,15 @@ TEST_F(WaterfallKeepingTest, AFileThatIsNoSuchPictureLeavesTheWaterfallAsItWas) 
   bareBuffer.open(QIODevice::WriteOnly);
   bare.save(&bareBuffer, "PNG");
 
+  const QByteArray whole = WaterfallPictureFile(w, 0);
+  // A chunk that claims 2 GB in a file of a few bytes: refused before room is made for it.
+  const QByteArray hugeChunk = whole.left(33) + QByteArray("\x7f\xff\xff\xf0tEXtZelvoran", 16);
   const struct {
     const char* name;
     QByteArray file;
   } cases[] = {{"not a picture", "[zelvoran]\n"},
+               {"a chunk longer than the file", hugeChunk},
+               {"a picture cut short", whole.left(whole.size() - 5)},
                {"a picture of another size", wideFile},
                {"a picture without a capture position", bareFile}};
   Capture();
