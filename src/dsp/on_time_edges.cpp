@@ -3,11 +3,14 @@
 #include "dsp/on_time_edges.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zelvoran::dsp {
 namespace {
 
 constexpr double kHalfSecond = 0.5;
+// Pulses this near half a second tell nothing of their shape.
+constexpr double kUnclear = 0.05;
 
 int SignOf(const PpsStep& step) {
   return step.height > 0 ? 1 : -1;
@@ -26,18 +29,21 @@ void OnTimeEdges::LearnShape(const PpsStep& step) {
   const PpsStep earlier = previous_;
   previous_ = step;
   havePrevious_ = true;
-  if (!pair || seconds >= 1) return;
+  if (!pair || seconds >= 1 || std::abs(seconds - kHalfSecond) < kUnclear) return;
   // The earlier step leads when the later follows it within half a second.
   const int leading = seconds < kHalfSecond ? SignOf(earlier) : SignOf(step);
   score_ = std::clamp(score_ + leading, -kMostScore, kMostScore);
   if (leading == LeadingSign()) pulseSeconds_ = seconds < kHalfSecond ? seconds : 1 - seconds;
 }
 
+// A square wave of half a second has no leading edge: after a few steps, the rising one.
 int OnTimeEdges::LeadingSign() const {
-  return score_ > 0 ? 1 : (score_ < 0 ? -1 : 0);
+  if (score_ == 0) return steps_ >= kStepsUntilRising ? 1 : 0;
+  return score_ > 0 ? 1 : -1;
 }
 
 size_t OnTimeEdges::Take(const PpsStep& step, PpsStep* edges) {
+  ++steps_;
   LearnShape(step);
   const int sign = SignOf(step);
   if (polarity_ != PpsPolarity::Auto) {

@@ -1,6 +1,7 @@
 // Which steps of the PPS pulse are its on-time edges: the rising ones, the falling ones, or
 // (auto) the pulse's leading edges, told from its shape: a pulse shorter than half a second
-// leads with the step that the opposite one follows within half a second. It also tells when
+// leads with the step that the opposite one follows within half a second (a square wave, which
+// has no leading edge, with its rising one). It also tells when
 // the pulse looks inverted for the edge chosen, which puts every time off by its width.
 #pragma once
 
@@ -32,12 +33,14 @@ class OnTimeEdges {
  private:
   static constexpr int kSureScore = 2;  // pairs that make the shape known
   static constexpr int kMostScore = 4;
+  static constexpr int kStepsUntilRising = 6;
   void LearnShape(const PpsStep& step);
   int LeadingSign() const;  // +1 rising, -1 falling, 0 unknown
 
   int rate_;
   PpsPolarity polarity_;
   int score_ = 0;  // evidence for a pulse that leads rising (> 0) or falling (< 0)
+  int steps_ = 0;
   double pulseSeconds_ = 0;
   bool havePrevious_ = false;
   PpsStep previous_{};

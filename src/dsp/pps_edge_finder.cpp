@@ -100,7 +100,8 @@ size_t PpsEdgeFinder::Scan(const float* samples, size_t stride, size_t count, Pp
     double sum = partSum_;
     const auto first = static_cast<size_t>(frame_);
     for (size_t k = 0; k < take; ++k) {
-      const float x = samples[(i + k) * stride];
+      const float sample = samples[(i + k) * stride];
+      const float x = std::isfinite(sample) ? sample : 0.f;  // no number: no pulse either
       ring[(first + k) & mask_] = x;
       sum += x;
     }

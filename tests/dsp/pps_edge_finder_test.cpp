@@ -23,11 +23,12 @@ struct Found {
 };
 
 // `seconds` of the pulse through the finder and the edge chooser, in blocks of 4096.
+// `broken` frames carry no number (NaN, then infinity, in turn).
 Found FindEdges(const PpsPlan& plan, int rate, double seconds,
-                PpsPolarity polarity = PpsPolarity::Auto) {
+                const std::vector<int64_t>& broken = {}) {
   SyntheticPps pps(plan, rate, 11);
   PpsEdgeFinder finder(rate);
-  OnTimeEdges onTime(rate, polarity);
+  OnTimeEdges onTime(rate, PpsPolarity::Auto);
   const auto total = static_cast<int64_t>(seconds * rate);
   std::vector<float> block(4096);
   std::vector<double> edges;
@@ -35,6 +36,12 @@ Found FindEdges(const PpsPlan& plan, int rate, double seconds,
     const auto n = static_cast<size_t>(std::min<int64_t>(4096, total - done));
     for (size_t i = 0; i < n; ++i) {
       block[i] = static_cast<float>(pps.Next(kStart + static_cast<double>(done + i) / rate));
+    }
+    for (size_t b = 0; b < broken.size(); ++b) {
+      const int64_t at = broken[b] - done;
+      if (at >= 0 && at < static_cast<int64_t>(n)) {
+        block[static_cast<size_t>(at)] = b % 2 == 0 ? std::nanf("") : INFINITY;
+      }
     }
     done += static_cast<int64_t>(n);
     PpsStep steps[8];
@@ -138,6 +145,13 @@ TEST(PpsEdgeFinderTest, FindsEveryEdgeOnceAtItsMiddle) {
       EXPECT_LT(worst, 6e-6);
     }
   }
+}
+
+TEST(PpsEdgeFinderTest, ASampleThatIsNoNumberLosesNoEdge) {
+  const int rate = 48000;
+  const Found found = FindEdges(PpsPlan{}, rate, 8, {rate * 2 + 500, rate * 3 + 20000, rate * 5});
+  EXPECT_EQ(found.missed, 0);
+  EXPECT_EQ(found.extra, 0);
 }
 
 }  // namespace

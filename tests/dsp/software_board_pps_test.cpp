@@ -90,6 +90,7 @@ TEST(SoftwareBoardPpsTest, EverySweepAtItsMomentWhateverThePulsesShape) {
       {"band limit 8 kHz", Pps([](PpsPlan& p) { p.bandLimitHz = 8000; })},
       {"a 20 kHz front end at 192 kHz", Pps([](PpsPlan& p) { p.bandLimitHz = 20000; }), 192000},
       {"inverted, the leading edge taken", Pps([](PpsPlan& p) { p.inverted = true; })},
+      {"a square wave, its rising edge taken", Pps([](PpsPlan& p) { p.widthSeconds = 0.5; })},
   };
   for (const ShapeCase& c : cases) {
     SCOPED_TRACE(c.name);
