@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <numbers>
 
@@ -45,6 +46,19 @@ float Median(std::vector<float> v) {
 }
 
 }  // namespace
+
+std::string IonogramSetupProblem(const IonogramSetup& s) {
+  const double beatBand = s.rateHzPerS * s.maxDelayS;
+  // Two bins' worth, so that one whole bin of the grid fits wherever the band is tuned.
+  const double needed = std::max(2 * beatBand, (2 * s.spanHz + beatBand) / s.bandUse);
+  if (s.sampleRate >= needed) return {};
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "ionograms of %g kHz/s sweeps to %g ms need at least %.0f samples per second, not "
+                "%.0f",
+                s.rateHzPerS / 1e3, s.maxDelayS * 1e3, std::ceil(needed), s.sampleRate);
+  return text;
+}
 
 struct IonogramBuilder::Fft {
   explicit Fft(size_t size)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "sdr/beat_decimator.h"
@@ -28,6 +29,10 @@ struct IonogramSetup {
   double delayStepS = 10e-6;  // between delay bins, at most 1 / spanHz seconds of beat
   double bandUse = 0.96;      // the share of the tuned band trusted, about its centre
 };
+
+// Why a band of `setup.sampleRate` cannot give ionograms of these sweeps (too narrow for one bin,
+// or for the beat of the longest delay), empty when it can. A builder wants a setup without one.
+std::string IonogramSetupProblem(const IonogramSetup& setup);
 
 using SweepSeconds = std::function<double(double sample)>;
 

@@ -150,6 +150,15 @@ int main(int argc, char** argv) {
   if (printing)
     setup.sweep = [&boardForPrint](const BandSweep& s) { PrintSweep(*boardForPrint, s); };
   std::unique_ptr<IonogramSchedule> ionograms;
+  for (const KnownSounder& s : options.sounders) {
+    IonogramSetup wanted;
+    wanted.sampleRate = input.source->SampleRate();
+    wanted.rateHzPerS = s.rateHzPerS;
+    wanted.maxDelayS = options.maxDelayS;
+    if (const std::string problem = IonogramSetupProblem(wanted); !problem.empty()) {
+      return Fail(problem);
+    }
+  }
   if (!options.out.empty()) {
     ionograms = std::make_unique<IonogramSchedule>(
         input.source->SampleRate(), options.sounders, options.maxDelayS,

@@ -125,5 +125,22 @@ TEST(IonogramBuilder, IsEmptyWhenTheSweepCrossedNoBinWhole) {
   EXPECT_TRUE(Build(b, TimedBy::Truth).empty());
 }
 
+TEST(IonogramBuilder, SaysWhenABandIsTooNarrowForItsSweeps) {
+  struct Case {
+    double sampleRate, rateHzPerS, maxDelayS;
+    bool fits;
+  };
+  const Case cases[] = {{2.4e6, 100e3, 20e-3, true}, {240e3, 100e3, 20e-3, true},
+                        {48e3, 100e3, 20e-3, false}, {300e3, 10e6, 20e-3, false},
+                        {600e3, 10e6, 20e-3, true},  {100e3, 100e3, 100e-3, false}};
+  for (const Case& c : cases) {
+    IonogramSetup setup;
+    setup.sampleRate = c.sampleRate;
+    setup.rateHzPerS = c.rateHzPerS;
+    setup.maxDelayS = c.maxDelayS;
+    EXPECT_EQ(IonogramSetupProblem(setup).empty(), c.fits) << c.sampleRate << " " << c.rateHzPerS;
+  }
+}
+
 }  // namespace
 }  // namespace zelvoran::sdr
