@@ -149,9 +149,10 @@ ServerStream::~ServerStream() {
 // The source's own rate, its first two channels as they are (no mixing: one of them may
 // carry the PPS pulse), floats. The source is asked to run at the fragment's latency: an idle
 // source (a null sink's monitor) otherwise sends seconds at a time.
-bool ServerStream::Start(const std::string& source, const ServerSource& spec, std::string& error) {
-  rate_ = spec.rate;
-  channels_ = std::clamp(spec.channels, 1, 2);
+bool ServerStream::Start(const std::string& source, const ServerSource& wanted,
+                         std::string& error) {
+  rate_ = wanted.rate;
+  channels_ = std::clamp(wanted.channels, 1, 2);
   const pa_sample_spec sampleSpec{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(rate_),
                                   static_cast<uint8_t>(channels_)};
   pa_channel_map map{};

@@ -44,7 +44,7 @@ class ServerStream final : public CaptureStream {
 
  private:
   explicit ServerStream(std::unique_ptr<ServerConnection> server);
-  bool Start(const std::string& source, const ServerSource& spec, std::string& error);
+  bool Start(const std::string& source, const ServerSource& wanted, std::string& error);
   bool TakeFragment();
   void Fail(const std::string& why);
   friend struct ServerCallbacks;

@@ -75,7 +75,7 @@ class Player {
   explicit Player(const std::string& sink) : sink_(sink) {}
 
   bool Play(std::string& error) {
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kRate, 2};
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, kRate, 2};
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = static_cast<uint32_t>(kRate / 2 * 2 * sizeof(float));  // 0.5 s
@@ -83,7 +83,7 @@ class Player {
     attr.minreq = static_cast<uint32_t>(-1);
     int code = 0;
     pa_simple* out = pa_simple_new(nullptr, "zelvoran test", PA_STREAM_PLAYBACK, sink_.c_str(),
-                                   "recording", &spec, nullptr, &attr, &code);
+                                   "recording", &format, nullptr, &attr, &code);
     if (out == nullptr) {
       error = pa_strerror(code);
       return false;
