@@ -1,6 +1,6 @@
-// The channel is some 150 kHz wide and kept as a ring. A sweep is timed in passes: one to find its strongest mode
-// near the rough time, then twice more with the reference at that mode's own moment, so that
-// the tone sits on bin 0, where any real window's response is even about its peak and the
+// The channel is some 150 kHz wide and kept as a ring. A sweep is timed in passes: one to find its
+// strongest mode near the rough time, then twice more with the reference at that mode's own moment,
+// so that the tone sits on bin 0, where any real window's response is even about its peak and the
 // estimate carries no bias from the window's shape (the notches, fading over the window).
 #include "sdr/dial_timer.h"
 
@@ -19,6 +19,8 @@ constexpr double kLeastChannelRate = 150e3;
 constexpr double kWindowSeconds = 0.87;  // about: a power of two of channel samples
 constexpr double kPassMarginHz = 3e3;    // beyond the window's sweep and the reach
 constexpr double kNotchHz = 3e3;         // either side of a carrier: its programme
+constexpr float kBlankOver = 10;         // a channel sample's power over the median: a click
+constexpr int64_t kBlankReach = 8;       // channel samples either side: the channel's ringing
 constexpr double kStandsOut = 20;        // a mode's peak over the mean noise of a bin
 constexpr double kNoiseSpanHz = 10e3;    // either side of bin 0, where the noise is taken
 constexpr double kNoiseBandwidth = 3000;
@@ -116,13 +118,15 @@ bool DialTimer::Window(double atSeconds, const std::vector<double>& carriersHz,
   const auto first = static_cast<int64_t>(std::llround(output)) - static_cast<int64_t>(n_ / 2);
   const auto kept = static_cast<int64_t>(ring_.size());
   const auto made = static_cast<int64_t>(outputs_);
-  if (made == 0 || first < 0 || first < made - kept || first + static_cast<int64_t>(n_) > made) return false;
+  if (made == 0 || first < 0 || first < made - kept || first + static_cast<int64_t>(n_) > made)
+    return false;
   for (size_t i = 0; i < n_; ++i) {
     buffer_[i] = ring_[static_cast<size_t>(first + static_cast<int64_t>(i)) % ring_.size()];
   }
   const auto sampleOf = [this](int64_t m) {
     return static_cast<double>(first_) + static_cast<double>(m) * static_cast<double>(factor_);
   };
+  Blank();
   const double firstSeconds = clock.SecondsOf(sampleOf(first));
   const double lastSeconds = clock.SecondsOf(sampleOf(first + static_cast<int64_t>(n_) - 1));
   const double step = (lastSeconds - firstSeconds) / static_cast<double>(n_ - 1);
@@ -132,15 +136,31 @@ bool DialTimer::Window(double atSeconds, const std::vector<double>& carriersHz,
   // nominal rate it would be off by the sample clock's error (1 Hz at 50 kHz from the centre and
   // 20 ppm, 10 us of sweep).
   const double trueRate = static_cast<double>(factor_) / step;
-  const double middleHz =
-      centreHz_ + static_cast<double>(channel_.MiddleBin()) * trueRate /
-                      static_cast<double>(channel_.BinsPerRate());
+  const double middleHz = centreHz_ + static_cast<double>(channel_.MiddleBin()) * trueRate /
+                                          static_cast<double>(channel_.BinsPerRate());
   const DechirpSpan span{firstSeconds, step, middleHz, setup_.rateHzPerS,
                          atSeconds - dialHz_ / setup_.rateHzPerS};
   Dechirp(span, buffer_.get(), n_, buffer_.get());
   for (size_t i = 0; i < n_; ++i) buffer_[i] *= window_[i];
   fftwf_execute(forward_);
   return true;
+}
+
+// PPS clicks and impulses out: each puts its power into every bin of the dechirped window.
+void DialTimer::Blank() {
+  noise_.resize(n_);
+  for (size_t i = 0; i < n_; ++i) noise_[i] = std::norm(buffer_[i]);
+  auto mid = noise_.begin() + static_cast<std::ptrdiff_t>(n_ / 2);
+  std::nth_element(noise_.begin(), mid, noise_.end());
+  const float level = kBlankOver * *mid;
+  const auto n = static_cast<int64_t>(n_);
+  int64_t until = -1;
+  for (int64_t i = 0; i < n; ++i) {
+    const int64_t ahead = i + kBlankReach;
+    if (ahead < n && std::norm(buffer_[static_cast<size_t>(ahead)]) > level)
+      until = ahead + kBlankReach;
+    if (i <= until) buffer_[static_cast<size_t>(i)] = 0;
+  }
 }
 
 // Each carrier in the channel and its programme out, in the channel's own spectrum: before the
@@ -186,7 +206,8 @@ std::optional<DialTimer::Peak> DialTimer::Strongest(double nearToneHz, double re
   for (int64_t b = centre - reach - kNeighbourBins; b <= centre + reach + kNeighbourBins; ++b) {
     const float p = power(b);
     if (p < kStandsOut * noise || p < power(b - 1) || p <= power(b + 1)) continue;
-    tones.push_back(HannPeak(x[IndexOf(b - 1, n_)], x[IndexOf(b, n_)], x[IndexOf(b + 1, n_)], b, n_));
+    tones.push_back(
+        HannPeak(x[IndexOf(b - 1, n_)], x[IndexOf(b, n_)], x[IndexOf(b + 1, n_)], b, n_));
   }
   int chosen = -1;
   for (size_t i = 0; i < tones.size(); ++i) {
@@ -208,7 +229,8 @@ std::optional<DialTimer::Peak> DialTimer::Strongest(double nearToneHz, double re
     if (std::abs(t.bin - middle) <= kNeighbourBins) group.push_back(t);
   }
   std::rotate(group.begin(),
-              std::find_if(group.begin(), group.end(), [middle](const HannTone& t) { return t.bin == middle; }),
+              std::find_if(group.begin(), group.end(),
+                           [middle](const HannTone& t) { return t.bin == middle; }),
               group.end());
   ResolveHannTones(x, n_, group);
   const double noisePerSample = noise / (3.0 * static_cast<double>(n_) / 8);

@@ -61,6 +61,7 @@ class DialTimer {
   };
   bool Window(double atSeconds, const std::vector<double>& carriersHz, const SampleClock& clock,
               double& binHz);
+  void Blank();
   void Notch(const std::vector<double>& carriersHz, double binHz);
   std::optional<Peak> Strongest(double nearToneHz, double reachHz, double binHz, bool nearest);
   double NoisePerBin(double binHz);

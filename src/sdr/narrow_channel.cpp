@@ -44,9 +44,9 @@ NarrowChannel::NarrowChannel(double sampleRate, double leastRateHz, double passH
   forward_ = fftwf_plan_dft_1d(static_cast<int>(n_), reinterpret_cast<fftwf_complex*>(in_.get()),
                                reinterpret_cast<fftwf_complex*>(spectrum_.get()), FFTW_FORWARD,
                                FFTW_ESTIMATE);
-  backward_ = fftwf_plan_dft_1d(static_cast<int>(m_), reinterpret_cast<fftwf_complex*>(narrow_.get()),
-                                reinterpret_cast<fftwf_complex*>(out_.get()), FFTW_BACKWARD,
-                                FFTW_ESTIMATE);
+  backward_ =
+      fftwf_plan_dft_1d(static_cast<int>(m_), reinterpret_cast<fftwf_complex*>(narrow_.get()),
+                        reinterpret_cast<fftwf_complex*>(out_.get()), FFTW_BACKWARD, FFTW_ESTIMATE);
   const double binHz = sampleRate / static_cast<double>(n_);
   const double edge = sampleRate / static_cast<double>(factor_) / 2;
   const double pass = std::min(passHz, edge);
@@ -78,12 +78,13 @@ void NarrowChannel::Take(const IqBlock& block, const Sink& sink) {
   if (!started_) {
     started_ = true;
     blockFirst_ = block.firstSample;
-    middleBin_ = static_cast<int64_t>(
-        std::llround(offsetHz_ / block.sampleRate * static_cast<double>(n_)));
+    middleBin_ =
+        static_cast<int64_t>(std::llround(offsetHz_ / block.sampleRate * static_cast<double>(n_)));
   }
   for (size_t done = 0; done < block.samples.size();) {
     const size_t take = std::min(block.samples.size() - done, n_ - filled_);
-    std::copy_n(block.samples.begin() + static_cast<std::ptrdiff_t>(done), take, in_.get() + filled_);
+    std::copy_n(block.samples.begin() + static_cast<std::ptrdiff_t>(done), take,
+                in_.get() + filled_);
     filled_ += take;
     done += take;
     if (filled_ == n_) Block(sink);

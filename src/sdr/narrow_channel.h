@@ -46,9 +46,9 @@ class NarrowChannel {
   void Block(const Sink& sink);
 
   size_t factor_;
-  size_t n_;        // the short FFT
-  size_t m_;        // the channel's bins, n_ / factor_
-  size_t overlap_;  // band samples shared by consecutive blocks
+  size_t n_;                  // the short FFT
+  size_t m_;                  // the channel's bins, n_ / factor_
+  size_t overlap_;            // band samples shared by consecutive blocks
   std::vector<float> shape_;  // the channel's response over its m_ bins, in FFT order
   double offsetHz_ = 0;
   int64_t middleBin_ = 0;
