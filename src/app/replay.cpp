@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <cerrno>
 #include <fstream>
 
@@ -14,6 +16,7 @@
 #include "catalogue/geo_point.h"
 #include "display/waterfall_controls.h"
 #include "platform/clock_text.h"
+#include "platform/file_overwrite.h"
 #include "platform/mapped_file.h"
 #include "platform/profile.h"
 #include "platform/system_error.h"
@@ -133,8 +136,14 @@ std::optional<std::string> OutputProblem(std::FILE* out) {
   return errno != 0 ? SystemReason(errno) : "write error";
 }
 
+// Qt's BMP writer into memory, then the file written over in place.
 bool SavePicture(const Waterfall& w, const std::string& path) {
-  return w.picture().save(QString::fromStdString(path), "BMP");
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!QImageWriter(&buffer, "BMP").write(w.picture())) return false;
+  return OverwriteFile(path,
+                       std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 }  // namespace
