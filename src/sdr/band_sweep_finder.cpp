@@ -1,5 +1,6 @@
 // The window is a power of two near a quarter second (4.6 Hz bins at 2.4 Msps: 46 us of delay),
-// rectangular: a steady tone's neighbours then give its place to a small part of a bin.
+// rectangular: the most of a crossing's power in one bin, for finding the sweep; its time is
+// not taken from these bins.
 #include "sdr/band_sweep_finder.h"
 
 #include "sdr/carrier_map.h"
