@@ -61,6 +61,7 @@ struct SoftwareBoard::Engine {
     compensation.fill(0);
     compensation[0] = 1;
     detector.SetThresholdDb(threshold / 4.0);
+    detector.SetLobe(correlator.Lobe());
   }
 
   bool Step(std::vector<uint8_t>& out);
@@ -166,6 +167,7 @@ void SoftwareBoard::Engine::Obey(const board::CommandReader::Command& command) {
         // The receiver sends the sixteen in order: the set changes only when it is complete.
         if (body[1] == compensation.size() - 1) {
           correlator.SetCompensation(compensation);
+          detector.SetLobe(correlator.Lobe());
         }
       }
       break;
