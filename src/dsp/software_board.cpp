@@ -45,6 +45,7 @@ struct SoftwareBoard::Engine {
         rate(source.SampleRate()),
         channels(source.Channels()),
         correlator(rate),
+        detector(correlator.Lobe()),
         finder(rate),
         onTime(rate, setup.polarity),
         watch(rate, std::isnan(setup.startSecondOfDay), ChannelName(setup.pps)),
@@ -61,7 +62,6 @@ struct SoftwareBoard::Engine {
     compensation.fill(0);
     compensation[0] = 1;
     detector.SetThresholdDb(threshold / 4.0);
-    detector.SetLobe(correlator.Lobe());
   }
 
   bool Step(std::vector<uint8_t>& out);

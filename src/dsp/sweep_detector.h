@@ -24,9 +24,12 @@ class SweepDetector {
  public:
   static constexpr int kSamplesPerMs = 8;
 
+  // `lobe`: the filter's output for one sweep, with which the modes of a sweep are told apart.
+  explicit SweepDetector(const SweepLobe& lobe) : lobe_(lobe) {}
+
   // Threshold in dB over the floor at which a peak counts.
   void SetThresholdDb(double db);
-  // The filter's output for one sweep, with which the modes of a sweep are told apart.
+  // The lobe for a new compensation.
   void SetLobe(const SweepLobe& lobe) { lobe_ = lobe; }
   // Feeds the next `count` output samples; found peaks go to `peaks` (up to `room` of them),
   // and the count found is returned.

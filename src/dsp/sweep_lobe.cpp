@@ -26,10 +26,6 @@ std::complex<double> Response(const std::complex<double>* response, size_t first
 
 }  // namespace
 
-SweepLobe::SweepLobe() {
-  table_[kPoints / 2] = 1;
-}
-
 void SweepLobe::Make(const std::complex<double>* response, size_t first, size_t end, double binHz) {
   const auto at = [&](double tau) { return Response(response, first, end, binHz, tau); };
   // The envelope's maximum, which a compensation may move from the sweep's moment: on a grid

@@ -17,8 +17,6 @@ class SweepLobe {
   static constexpr size_t kPoints = 2 * kReach * kSteps + 1;
   static constexpr double kCentreHz = 1650;  // the passband's middle: 0 Hz of the baseband
 
-  // A lone impulse until Make is called.
-  SweepLobe();
   // From the filter's output spectrum for a sweep of level amplitude across the band: bins
   // [first, end) of `binHz` each, at the 8 kHz output rate.
   void Make(const std::complex<double>* response, size_t first, size_t end, double binHz);
