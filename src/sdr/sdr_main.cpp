@@ -2,18 +2,15 @@
 // to --capture FILE (as fast as the input allows) or to a pseudo-terminal (--link PATH, in real
 // time); without either, each sweep found is written as a line on standard output. With --out,
 // each sweep of a --sounder that crosses the band gives its ionogram there.
-#include <poll.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
-#include "board/pseudo_terminal.h"
-#include "platform/system_error.h"
+#include "board/stream_outlet.h"
 #include "sdr/ionogram_output.h"
 #include "sdr/ionogram_schedule.h"
 #include "sdr/sdr_board.h"
@@ -36,58 +33,9 @@ int Fail(const std::string& message) {
   return 2;
 }
 
-int Capture(SdrBoard& board, const std::string& path) {
-  const bool toStdout = path == "-";
-  std::FILE* out = toStdout ? stdout : std::fopen(path.c_str(), "wb");
-  if (out == nullptr) return Fail(zelvoran::LastSystemError("cannot write " + path).Text());
-  std::vector<uint8_t> bytes;
-  bool more = true;
-  while (more && g_stop == 0) {
-    bytes.clear();
-    more = board.Step(bytes);
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
-      if (!toStdout) std::fclose(out);
-      return Fail(zelvoran::LastSystemError("cannot write " + path).Text());
-    }
-  }
-  if ((toStdout ? std::fflush(out) : std::fclose(out)) != 0) return Fail("cannot write " + path);
-  return 0;
-}
-
-// A recording is paced to real time so that the receiver hears it as from a board.
-int Serve(SdrBoard& board, const std::string& link, bool recording) {
-  auto pty = zelvoran::board::OpenPseudoTerminal();
-  if (!pty) return Fail("no pseudo-terminal could be opened");
-  ::unlink(link.c_str());
-  if (::symlink(pty->path.c_str(), link.c_str()) != 0) {
-    return Fail(zelvoran::LastSystemError("cannot make the link " + link).Text());
-  }
-  std::printf("%s\n", pty->path.c_str());
-  std::fflush(stdout);
-  const auto start = std::chrono::steady_clock::now();
-  std::vector<uint8_t> pending;
-  bool more = true;
-  while (g_stop == 0 && (more || !pending.empty())) {
-    const double due =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (more && pending.size() < 4096 && (!recording || board.InputSeconds() < due)) {
-      more = board.Step(pending);
-    }
-    if (!pending.empty()) {
-      const ssize_t n = ::write(pty->master, pending.data(), pending.size());
-      if (n > 0) pending.erase(pending.begin(), pending.begin() + n);
-    }
-    pollfd fd{pty->master, POLLIN, 0};
-    if (::poll(&fd, 1, recording ? 2 : 0) > 0 && (fd.revents & POLLIN) != 0) {
-      uint8_t commands[256];
-      const ssize_t n = ::read(pty->master, commands, sizeof commands);
-      if (n > 0) board.Receive(commands, static_cast<size_t>(n));
-    }
-  }
-  ::unlink(link.c_str());
-  ::close(pty->slave);
-  ::close(pty->master);
-  return 0;
+// 0, or the problem on standard error and 2.
+int Ended(const std::optional<std::string>& problem) {
+  return problem ? Fail(*problem) : 0;
 }
 
 // One line per sweep: the UTC it passed the dial (the centre without --dial), its chirp time
@@ -173,9 +121,9 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnSignal);
   int result = 0;
   if (!options.link.empty()) {
-    result = Serve(board, options.link, !input.live);
+    result = Ended(zelvoran::board::ServeStream(board, options.link, !input.live, g_stop, stdout));
   } else if (!options.capture.empty()) {
-    result = Capture(board, options.capture);
+    result = Ended(zelvoran::board::CaptureStream(board, options.capture, g_stop));
   } else {
     std::vector<uint8_t> ignored;
     while (g_stop == 0 && board.Step(ignored)) ignored.clear();
