@@ -6,7 +6,6 @@
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QTimer>
 #include <QWindow>
 #include <chrono>
 #include <cstdio>
@@ -20,20 +19,22 @@ class FirstExpose : public QObject {
     auto* window = qobject_cast<QWindow*>(watched);
     if (!seen_ && event->type() == QEvent::Expose && window != nullptr && window->isExposed()) {
       seen_ = true;
-      // After the expose has been handled: the window has painted.
-      QTimer::singleShot(0, [] { Report(); });
+      // Handled here and now, so that the window has painted when the time is taken.
+      static_cast<QObject*>(window)->event(event);
+      Report(window->title());
     }
     return false;
   }
 
  private:
-  static void Report() {
+  static void Report(const QString& title) {
     const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
     const char* launch = std::getenv("ZELVORAN_LAUNCH_US");
     const long long launched = launch != nullptr ? std::atoll(launch) : now;
-    std::fprintf(stderr, "first window after %.2f ms\n", (now - launched) / 1000.0);
+    std::fprintf(stderr, "first window \"%s\" after %.2f ms\n", qPrintable(title),
+                 (now - launched) / 1000.0);
     std::fflush(stderr);
     ::_exit(0);
   }
