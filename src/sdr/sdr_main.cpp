@@ -15,7 +15,10 @@
 #include "sdr/ionogram_schedule.h"
 #include "sdr/sdr_board.h"
 #include "sdr/sdr_input.h"
+#include "sdr/sdr_sounders.h"
 #include "sdr/soapy_source.h"
+#include "sdr/sweep_annotation.h"
+#include "sdr/sweep_tuner.h"
 
 namespace {
 
@@ -48,12 +51,30 @@ void PrintSweep(const SdrBoard& board, const BandSweep& s) {
   std::fflush(stdout);
 }
 
-// Where each ionogram went, or why it did not; the run goes on either way.
-void WriteIonogram(const std::string& dir, const Ionogram& ionogram, const IonogramHeader& header) {
+// Where each ionogram went, or why it did not; the run goes on either way. A recording being
+// made gets an annotation for each sweep whose echoes show.
+void TakeIonogram(const std::string& dir, SigmfWriter* record, const Ionogram& ionogram,
+                  const IonogramHeader& header) {
   std::string error;
-  if (!WriteIonogramOutput(dir, ionogram, header, error)) {
+  if (!dir.empty() && !WriteIonogramOutput(dir, ionogram, header, error)) {
     std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
   }
+  if (record != nullptr && ShowsEchoes(ionogram)) {
+    record->Annotate(SweepAnnotation(ionogram, header, record->FileSample(ionogram.firstSample),
+                                     record->meta().sampleRate));
+  }
+}
+
+// Following sweeps, the ionograms' grid and the band the device opens at.
+SweepFollowSetup FollowSetup(const SdrOptions& options, double sampleRate,
+                             const std::vector<KnownSounder>& sounders) {
+  SweepFollowSetup follow;
+  follow.ionogram.sampleRate = sampleRate;
+  follow.ionogram.maxDelayS = options.maxDelayS;
+  follow.fromHz = *options.fromHz;
+  follow.toHz = *options.toHz;
+  follow.sounders = sounders;
+  return follow;
 }
 
 }  // namespace
@@ -63,9 +84,15 @@ int main(int argc, char** argv) {
   if (const auto* ending = std::get_if<zelvoran::options::Ending>(&parsed)) {
     return zelvoran::options::Finish(*ending, kProgram);
   }
-  const SdrOptions& options = std::get<SdrOptions>(parsed);
+  SdrOptions options = std::get<SdrOptions>(parsed);
   std::string error;
   if (!options.out.empty() && !CheckIonogramDirectory(options.out, error)) return Fail(error);
+  const auto sounders = SoundersToFollow(options, error);
+  if (!sounders) return Fail(error);
+  if (options.fromHz && !options.centreHz) {
+    const SweepFollower plan(FollowSetup(options, options.rate, *sounders));
+    options.centreHz = plan.StartCentre(sounders->front());
+  }
   // A serial GPS is read on a thread with an event loop of its own, which needs the
   // application object; the ionograms' pictures need its fonts too, and no screen.
   std::unique_ptr<QCoreApplication> app;
@@ -93,12 +120,13 @@ int main(int argc, char** argv) {
   setup.ppsInjected = options.ppsInjected;
   setup.utc = input.utc.get();
   setup.record = record.get();
+  setup.annotateSweeps = !options.fromHz;  // a followed sweep is annotated from its ionogram
   const bool printing = options.capture.empty() && options.link.empty();
   SdrBoard* boardForPrint = nullptr;
   if (printing)
     setup.sweep = [&boardForPrint](const BandSweep& s) { PrintSweep(*boardForPrint, s); };
   std::unique_ptr<IonogramSchedule> ionograms;
-  for (const KnownSounder& s : options.sounders) {
+  for (const KnownSounder& s : *sounders) {
     IonogramSetup wanted;
     wanted.sampleRate = input.source->SampleRate();
     wanted.rateHzPerS = s.rateHzPerS;
@@ -107,14 +135,33 @@ int main(int argc, char** argv) {
       return Fail(problem);
     }
   }
-  if (!options.out.empty()) {
-    ionograms = std::make_unique<IonogramSchedule>(
-        input.source->SampleRate(), options.sounders, options.maxDelayS,
-        [&options](const Ionogram& g, const IonogramHeader& h) {
-          WriteIonogram(options.out, g, h);
-        });
-    setup.block = [&ionograms](const IqBlock& b, const SampleClock& c) { ionograms->Take(b, c); };
+  std::unique_ptr<SweepFollower> follower;
+  if (options.fromHz) {
+    follower = std::make_unique<SweepFollower>(
+        FollowSetup(options, input.source->SampleRate(), *sounders));
   }
+  if (!options.out.empty() || (record && follower)) {
+    ionograms = std::make_unique<IonogramSchedule>(
+        input.source->SampleRate(), *sounders, options.maxDelayS,
+        // Followed sweeps are annotated from their ionograms: the band finder sees no whole
+        // crossing of a band that moves with the sweep.
+        [&options, annotate = follower ? record.get() : nullptr](const Ionogram& g,
+                                                                 const IonogramHeader& h) {
+          TakeIonogram(options.out, annotate, g, h);
+        });
+  }
+  std::unique_ptr<SweepTuner> tuner;
+  if (follower) tuner = std::make_unique<SweepTuner>(*input.source, *follower);
+  setup.block = [&ionograms, &tuner, told = false](const IqBlock& b, const SampleClock& c) mutable {
+    if (ionograms) ionograms->Take(b, c);
+    if (!tuner) return;
+    tuner->Take(b, c);
+    if (!told && tuner->MeasuredSettle()) {
+      std::fprintf(stderr, "%s: a retune settles in %.0f ms; the band moves %.0f ms ahead\n",
+                   kProgram, *tuner->MeasuredSettle() * 1e3, tuner->LeadS() * 1e3);
+      told = true;
+    }
+  };
   SdrBoard board(*input.source, setup);
   boardForPrint = &board;
   std::signal(SIGINT, OnSignal);
