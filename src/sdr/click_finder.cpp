@@ -4,11 +4,26 @@
 
 namespace zelvoran::sdr {
 
-void ClickFinder::Scan(const IqBlock& block, std::vector<Click>& clicks) {
+void ClickFinder::Scan(const IqBlock& block, std::vector<Click>& clicks,
+                       const CarrierWhitener::Wanted& wanted) {
   echoSamples_ = kEchoSeconds * block.sampleRate;
-  whitener_.Take(block, [this, &clicks](const Iq* x, size_t count, uint64_t first) {
-    for (size_t i = 0; i < count; ++i) Take(first + i, std::norm(x[i]), clicks);
-  });
+  whitener_.Take(
+      block,
+      [this, &clicks](const Iq* x, size_t count, uint64_t first) {
+        if (count == 0) Skip(first, clicks);
+        for (size_t i = 0; i < count; ++i) Take(first + i, std::norm(x[i]), clicks);
+      },
+      wanted);
+}
+
+// Nothing is sought before `to`: what was heard up to the stretch passed over is decided.
+void ClickFinder::Skip(uint64_t to, std::vector<Click>& clicks) {
+  if (inBurst_) Finish(clicks);
+  if (held_) {
+    held_ = false;
+    clicks.push_back(heldClick_);
+  }
+  next_ = to;
 }
 
 void ClickFinder::Take(uint64_t n, float power, std::vector<Click>& clicks) {

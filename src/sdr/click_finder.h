@@ -24,8 +24,10 @@ struct Click {
 
 class ClickFinder {
  public:
-  // Scans a block that follows on from the last one scanned; clicks go to `clicks`.
-  void Scan(const IqBlock& block, std::vector<Click>& clicks);
+  // Scans a block that follows on from the last one scanned; clicks go to `clicks`. Stretches
+  // `wanted` says no to are passed over (once the PPS is known, all but where it falls).
+  void Scan(const IqBlock& block, std::vector<Click>& clicks,
+            const CarrierWhitener::Wanted& wanted = {});
   // Every click before this sample has been found: the scan runs a little behind the blocks.
   uint64_t ScannedTo() const;
 
@@ -43,6 +45,7 @@ class ClickFinder {
   void Take(uint64_t n, float power, std::vector<Click>& clicks);
   void Finish(std::vector<Click>& clicks);
   void Offer(const Click& click, std::vector<Click>& clicks);
+  void Skip(uint64_t to, std::vector<Click>& clicks);
   float& Kept(uint64_t n) { return kept_[n % kKept]; }
 
   CarrierWhitener whitener_;
