@@ -32,12 +32,15 @@ class ClickFinder {
   uint64_t ScannedTo() const;
 
   static constexpr double kRatio = 30;  // 15 dB over the whitened band's mean power
-  static constexpr int kWidest = 24;    // samples over the threshold in one click at most
+  static constexpr int kLongest = 96;   // samples over the threshold in one click at most
+  static constexpr int kWidest = 12;    // samples within 15 dB of its peak at most
 
  private:
-  static constexpr int kReach = 6;  // samples either side of the peak in the centroid
-  static constexpr size_t kKept = 64;
-  static constexpr int kQuiet = 16;  // samples under the threshold that end a burst
+  static constexpr int kReach = 6;             // samples either side of the peak in the centroid
+  static constexpr float kWidthShare = 31.6f;  // of its peak: where a click's width is taken
+  static constexpr size_t kKept = 256;  // the whitened click rings on for some tens of samples
+  static constexpr uint64_t kWidthSpan = 16;  // samples either side of the peak
+  static constexpr int kQuiet = 16;           // samples under the threshold that end a burst
   static constexpr size_t kFloorSpan = 1024;
 
   static constexpr double kEchoSeconds = 200e-6;
