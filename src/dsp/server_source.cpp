@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <ctime>
 
 #include "dsp/host_clock.h"
@@ -15,10 +14,10 @@ namespace zelvoran::dsp {
 namespace {
 
 constexpr double kConnectSeconds = 5;
-// A fragment fills one of the server's shared-memory blocks (one delivery, one wake-up), and
-// holds no more than half a second at low rates.
-constexpr size_t kBlockFrames = 8192;
-constexpr double kMostFragmentSeconds = 0.5;
+// A fragment of a second: one delivery and one wake-up a second, as little as the server's
+// own choice costs, while the receiver still hears from the board more often than it takes
+// for silence. Its frames are read where the server put them.
+constexpr double kFragmentSeconds = 1;
 // A snapshot after 1, 2, 4 and 8 s, then every 10 s: the source's clock against the
 // computer's drifts by well under a millisecond meanwhile.
 constexpr double kFirstTimingSeconds = 1;
@@ -177,8 +176,7 @@ bool ServerStream::Start(const std::string& source, const ServerSource& wanted,
     return false;
   }
   pa_stream_set_overflow_callback(stream_, &ServerCallbacks::OnOverflow, this);
-  const size_t fragmentFrames =
-      std::min(kBlockFrames, static_cast<size_t>(std::lround(rate_ * kMostFragmentSeconds)));
+  const auto fragmentFrames = static_cast<size_t>(std::lround(rate_ * kFragmentSeconds));
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<uint32_t>(-1);
   attr.fragsize =
@@ -197,7 +195,6 @@ bool ServerStream::Start(const std::string& source, const ServerSource& wanted,
       return false;
     }
   }
-  held_.reserve(4 * fragmentFrames * static_cast<size_t>(channels_));
   // The first snapshot before the first frame is handed out.
   AskTiming();
   while (timingAsked_ && MonotonicSeconds() < until &&
@@ -244,8 +241,11 @@ void ServerStream::Fail(const std::string& why) {
 size_t ServerStream::Read(float* interleaved, size_t maxFrames, double& hostSeconds,
                           double waitSeconds) {
   const double until = MonotonicSeconds() + waitSeconds;
-  const size_t channels = static_cast<size_t>(channels_);
-  while (heldAt_ * channels == held_.size()) {
+  while (heldAt_ == heldFrames_) {
+    if (peeked_) {
+      pa_stream_drop(stream_);
+      peeked_ = false;
+    }
     if (!failure_.empty() || woken_.exchange(false)) return 0;
     if (TakeFragment()) break;
     const double left = until - MonotonicSeconds();
@@ -258,14 +258,20 @@ size_t ServerStream::Read(float* interleaved, size_t maxFrames, double& hostSeco
       Fail("the source went: " + server_->Why());
     }
   }
-  const size_t frames = std::min(maxFrames, held_.size() / channels - heldAt_);
-  std::copy_n(held_.data() + heldAt_ * channels, frames * channels, interleaved);
+  const size_t frames = std::min(maxFrames, heldFrames_ - heldAt_);
+  const size_t channels = static_cast<size_t>(channels_);
+  if (held_ == nullptr) {
+    std::fill_n(interleaved, frames * channels, 0.f);  // a hole in the source's audio
+  } else {
+    std::copy_n(held_ + heldAt_ * channels, frames * channels, interleaved);
+  }
   hostSeconds = heldHost_ + static_cast<double>(heldAt_) / rate_;
   heldAt_ += frames;
   return frames;
 }
 
-// Moves the next fragment the server sent into held_; false when none waits.
+// Peeks at the next fragment the server sent, to be handed out where the server put it;
+// false when none waits.
 bool ServerStream::TakeFragment() {
   const size_t readable = pa_stream_readable_size(stream_);
   if (readable == 0 || readable == static_cast<size_t>(-1)) return false;
@@ -278,20 +284,15 @@ bool ServerStream::TakeFragment() {
     return false;
   }
   if (bytes == 0) return false;
+  peeked_ = true;
   const size_t frameBytes = static_cast<size_t>(channels_) * sizeof(float);
-  const size_t frames = bytes / frameBytes;
-  held_.resize(frames * static_cast<size_t>(channels_));
-  if (data == nullptr) {
-    std::fill(held_.begin(), held_.end(), 0.f);  // a hole in the source's audio
-  } else {
-    std::memcpy(held_.data(), data, frames * frameBytes);
-  }
-  pa_stream_drop(stream_);
+  held_ = static_cast<const float*>(data);
+  heldFrames_ = bytes / frameBytes;
   heldAt_ = 0;
   heldHost_ = std::isnan(clockHost_) ? arrived - static_cast<double>(readable / frameBytes) / rate_
                                      : SampledAt(taken_);
-  taken_ += frames;
-  return frames > 0;
+  taken_ += heldFrames_;
+  return heldFrames_ > 0;
 }
 
 void ServerStream::Wake() {

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "dsp/capture_device.h"
 #include "dsp/host_clock.h"
 #include "dsp/synthetic_recording.h"
 #include "support/hub_fixture.h"
@@ -61,11 +62,11 @@ std::string Rmc(int32_t second) {
   return sentence;
 }
 
-RecordingPlan Plan() {
+RecordingPlan Plan(double seconds = kSeconds) {
   RecordingPlan plan;
   plan.rate = kRate;
   plan.startSecondOfDay = kStart;
-  plan.seconds = kSeconds;
+  plan.seconds = seconds;
   // At the 7150 kHz dial the sweeps pass at about 12:00:05 and 12:00:11.8.
   plan.scenario.sounders = {{300, 233.5, 0.0123, 25, 1}, {300, 240.25, 0.004, 22, 1}};
   return plan;
@@ -77,7 +78,8 @@ RecordingPlan Plan() {
 // client recording the monitor.
 class Player {
  public:
-  explicit Player(const std::string& sink) : sink_(sink) {}
+  explicit Player(const std::string& sink, double seconds = kSeconds)
+      : sink_(sink), seconds_(seconds) {}
 
   bool Play(std::string& error) {
     const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, kRate, 2};
@@ -93,7 +95,7 @@ class Player {
       error = pa_strerror(code);
       return false;
     }
-    SyntheticSource recording(Plan());
+    SyntheticSource recording(Plan(seconds_));
     std::vector<float> block(2 * kRate / 50);  // 20 ms
     uint64_t written = 0;
     for (;;) {
@@ -116,6 +118,7 @@ class Player {
 
  private:
   const std::string sink_;
+  const double seconds_;
   std::atomic<double> start_{0};
 };
 
@@ -251,6 +254,45 @@ TEST_F(LivePath, TheLogIsTheRecordingsTruthWithTheSecondsFromNmeaOrGpsd) {
       daemon.waitForFinished(5000);
     }
   }
+}
+
+// Each frame of the monitor is timed when the sink plays it, by the server's account, not
+// when the reader takes it: the PPS edges of the recording, read half a second late now and
+// then, are each at their second of the recording to within the sink's own blocks.
+TEST_F(LivePath, ASoundServersFramesAreTimedWhenPlayedHoweverLateTheyAreRead) {
+  std::string error;
+  auto device = CaptureDevice::Open(server_.Monitor(), error);
+  ASSERT_TRUE(device) << error;
+  constexpr double kPlayed = 10;
+  Player player(server_.Sink(), kPlayed);
+  bool played = false;
+  std::thread playing([&] { played = player.Play(error); });
+  std::vector<float> block(2 * 4096);
+  float last = 0;
+  int edges = 0;
+  double nextHold = RealtimeSeconds() + 1;
+  for (double heard = 0; heard < kPlayed - 1;) {
+    double host = 0;
+    const size_t n = device->Read(block.data(), 4096, host);
+    heard += static_cast<double>(n) / kRate;
+    for (size_t i = 0; i < n; ++i) {
+      const float pps = block[2 * i + 1];
+      if (last < 0.4f && pps >= 0.4f) {
+        const double since = host + static_cast<double>(i) / kRate - player.RecordingStart();
+        EXPECT_NEAR(since, std::round(since), 0.02) << edges;
+        ++edges;
+      }
+      last = pps;
+    }
+    if (RealtimeSeconds() > nextHold) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      nextHold = RealtimeSeconds() + 1.3;
+    }
+  }
+  device->Stop();
+  playing.join();
+  EXPECT_TRUE(played) << error;
+  EXPECT_GE(edges, 7);
 }
 
 // The sink unloaded and loaded again is a card pulled and plugged in; the server stopped and
