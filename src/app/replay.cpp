@@ -1,8 +1,11 @@
 // Options, the text-line view and the run of zelvoran-replay.
 #include "app/replay.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <cerrno>
 #include <fstream>
 
@@ -14,8 +17,10 @@
 #include "catalogue/geo_point.h"
 #include "display/waterfall_controls.h"
 #include "platform/clock_text.h"
+#include "platform/file_overwrite.h"
 #include "platform/mapped_file.h"
 #include "platform/profile.h"
+#include "platform/regular_file.h"
 #include "platform/system_error.h"
 #include "stats/calibration.h"
 
@@ -133,8 +138,14 @@ std::optional<std::string> OutputProblem(std::FILE* out) {
   return errno != 0 ? SystemReason(errno) : "write error";
 }
 
+// Qt's BMP writer into memory, then the file written over in place.
 bool SavePicture(const Waterfall& w, const std::string& path) {
-  return w.picture().save(QString::fromStdString(path), "BMP");
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!QImageWriter(&buffer, "BMP").write(w.picture())) return false;
+  return OverwriteFile(path,
+                       std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 }  // namespace
@@ -186,9 +197,11 @@ int RunReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
     return Fail(err, "cannot open the stream " + LastSystemError(options.stream).Text());
   }
 
-  if (options.soundersFile && !std::ifstream(*options.soundersFile)) {
-    return Fail(
-        err, "cannot read the sounder catalogue " + LastSystemError(*options.soundersFile).Text());
+  if (options.soundersFile) {
+    std::string problem;
+    const int fd = OpenRegularFile(*options.soundersFile, O_RDONLY, problem);
+    if (fd < 0) return Fail(err, "cannot read the sounder catalogue " + problem);
+    ::close(fd);
   }
 
   SerialPorts ports(nullptr);
