@@ -155,10 +155,12 @@ TEST(SdrProgram, ABadOptionOrFileIsOneLineAndExitTwo) {
   testing::TempDir dir;
   testing::WriteFile(dir.File("bad.csv"), "name,period,chirp\nBad,300,301\n");
   ASSERT_EQ(::mkfifo(dir.File("fifo.sigmf-meta").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(dir.File("fifo.sigmf-data").c_str(), 0600), 0);
   testing::WriteFile(dir.File("short.sigmf-meta"), R"({"global": {"core:datatype": "cu8",
     "core:sample_rate": 1000}, "captures": [{"core:sample_start": 0, "core:frequency": 7e6},
     {"core:sample_start": 50, "core:frequency": 7.1e6}]})");
   testing::WriteFile(dir.File("short.sigmf-data"), std::string(20, '\x80'));
+  testing::WriteFile(dir.File("tiny.json"), R"({"seconds": 1})");
   const std::string device = "--device driver=sigmfplay,scenario=" + dir.File("none.json");
   const struct {
     std::string args;
@@ -174,6 +176,9 @@ TEST(SdrProgram, ABadOptionOrFileIsOneLineAndExitTwo) {
       {device + " --centre 7 --sounders " + dir.File("none.csv"), "none.csv: no such file"},
       {device + " --centre 7 --sounder 300:300", "the chirp time"},
       {device + " --centre 7", "none.json: no such file"},
+      {"--device driver=sigmfplay,scenario=" + dir.File("tiny.json") + " --centre 7 --record " +
+           dir.File("fifo"),
+       "fifo.sigmf-data: not a regular file"},
       {device, "--device needs --centre MHZ or --from and --to"},
       {"--input " + dir.File("fifo.sigmf-meta"), "fifo.sigmf-meta: not a regular file"},
       {"--input " + dir.File("short"), "holds 10 samples, but capture 1"},
