@@ -34,6 +34,9 @@ class PpsEdgeFinder {
   };
   static constexpr int64_t kPartsPerBox = 8;
   static constexpr size_t kParts = 2 * kPartsPerBox;
+  static constexpr size_t kRunFrames = 1024;  // copied into the ring at a time
+  void Keep(const float* samples, size_t stride, size_t count);
+  double SumOfRing(int64_t from, size_t count) const;
   bool EndPart(double sum, PpsStep& step);
   bool Follow(double difference, PpsStep& step);
   double At(int64_t frame) const { return ring_[static_cast<size_t>(frame) & mask_]; }
@@ -67,6 +70,7 @@ class PpsEdgeFinder {
   // steps themselves barely move it.
   static constexpr size_t kNoiseBlocks = 33;
   std::array<double, kNoiseBlocks> blockPower_{};
+  std::array<double, kNoiseBlocks> sortedPower_{};  // the same, in order
   size_t blocksDone_ = 0;
   double blockSum_ = 0;
   int64_t blockParts_ = 0;

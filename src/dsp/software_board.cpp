@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "board/stream_encoder.h"
+#include "dsp/audio_conditioner.h"
 #include "dsp/chirp_correlator.h"
 #include "dsp/pps_edge_finder.h"
 #include "dsp/pps_watch.h"
@@ -73,6 +74,7 @@ struct SoftwareBoard::Engine {
   }
   std::string InvertedText() const;
   void Analyse(size_t frames);
+  void EndLevelSecond();
   void TakePeaks(size_t count);
   void Emit(std::vector<uint8_t>& out, double untilUtc);
   void EmitMillisecond(std::vector<uint8_t>& out, int64_t ms);
@@ -267,24 +269,17 @@ std::string SoftwareBoard::Engine::InvertedText() const {
 }
 
 void SoftwareBoard::Engine::Analyse(size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    const float sample =
-        block[i * static_cast<size_t>(channels) + static_cast<size_t>(audioChannel)];
-    // A sample that is not a number (a damaged float recording) is heard as silence, so that
-    // it cannot poison the filter and the floor, and shown as overload.
-    const bool finite = std::isfinite(sample);
-    const float x = gain * sample;
-    const float clipped = finite ? std::clamp(x, -1.f, 1.f) : 0.f;
-    levelClipped |= !finite || clipped != x || std::abs(x) >= 1.f;
-    levelPower += static_cast<double>(clipped) * clipped;
-    audio[i] = clipped;
-    if (++levelFrames == rate) {
-      const double db = 10 * std::log10(levelPower / rate / kLevelReference + 1e-30);
-      level = levelClipped ? 255 : static_cast<uint8_t>(std::clamp(std::lround(db * 4), 0L, 254L));
-      levelFrames = 0;
-      levelPower = 0;
-      levelClipped = false;
-    }
+  const auto stride = static_cast<size_t>(channels);
+  const float* channel = block.data() + audioChannel;
+  // Cut where a second of level ends, so that each second's sum is its own.
+  for (size_t done = 0; done < n;) {
+    const size_t take = std::min(n - done, static_cast<size_t>(rate - levelFrames));
+    const LevelSum sum = Condition(channel + done * stride, stride, take, gain, audio.data() + done);
+    levelPower += sum.power;
+    levelClipped |= sum.clipped;
+    levelFrames += static_cast<int64_t>(take);
+    done += take;
+    if (levelFrames == rate) EndLevelSecond();
   }
   for (size_t done = 0; done < n;) {
     const size_t take = std::min(correlator.Room(), n - done);
@@ -294,6 +289,14 @@ void SoftwareBoard::Engine::Analyse(size_t n) {
       TakePeaks(detector.Feed(z, correlator.HopOutputs(), peaks.data(), peaks.size()));
     }
   }
+}
+
+void SoftwareBoard::Engine::EndLevelSecond() {
+  const double db = 10 * std::log10(levelPower / rate / kLevelReference + 1e-30);
+  level = levelClipped ? 255 : static_cast<uint8_t>(std::clamp(std::lround(db * 4), 0L, 254L));
+  levelFrames = 0;
+  levelPower = 0;
+  levelClipped = false;
 }
 
 void SoftwareBoard::Engine::TakePeaks(size_t count) {

@@ -97,10 +97,9 @@ void SweepDetector::Decide(Found& found) {
 }
 
 void SweepDetector::EndMillisecond(int64_t ms, double floor) {
-  double byte = kFloorByte;
-  if (floor > 0 && msPowerMax_ > 0) byte += 4 * 10 * std::log10(msPowerMax_ / floor);
   const auto slot = static_cast<size_t>(ms % kEnvelopeMs);
-  envelope_[slot] = static_cast<uint8_t>(std::clamp(std::lround(byte), 0L, 255L));
+  envelope_[slot] =
+      floor > 0 && msPowerMax_ > 0 ? envelopeScale_.Byte(msPowerMax_ / floor) : kFloorByte;
   envelopeMs_[slot] = ms;
   msPowerMax_ = 0;
 }

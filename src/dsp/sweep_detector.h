@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dsp/quarter_db_scale.h"
 #include "dsp/running_floor.h"
 
 namespace zelvoran::dsp {
@@ -64,6 +65,7 @@ class SweepDetector {
   std::array<uint8_t, kEnvelopeMs> envelope_{};
   std::array<int64_t, kEnvelopeMs> envelopeMs_{};
   RunningFloor floor_;
+  QuarterDbScale envelopeScale_{kFloorByte};
   int64_t next_ = 0;     // index of the next output sample fed
   int64_t judged_ = 0;   // index of the next to judge
   double blockSum_ = 0;  // power of the block being fed
