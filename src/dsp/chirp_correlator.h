@@ -33,6 +33,10 @@ class ChirpCorrelator {
   // of them, valid until the next call), else nullptr.
   const std::complex<float>* Correlate();
   size_t HopOutputs() const { return hopOutputs_; }
+  // The transforms' lengths (input frames, 8 kHz outputs) and the frames a hop moves on.
+  size_t TransformFrames() const { return fftSize_; }
+  size_t TransformOutputs() const { return outSize_; }
+  size_t HopFrames() const { return hopFrames_; }
 
  private:
   void MakeTemplate();
