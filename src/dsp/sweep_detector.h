@@ -47,6 +47,7 @@ class SweepDetector {
     size_t count;
   };
   void JudgeBlocks(bool ending, Found& found);
+  bool QuietMillisecond(double floor);
   void Judge(int64_t at, double floor, Found& found);
   void Decide(Found& found);
   void EndMillisecond(int64_t ms, double floor);
