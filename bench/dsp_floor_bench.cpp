@@ -150,8 +150,8 @@ int main(int argc, char** argv) {
   double minutes = 60;
   int repeats = 3;
   std::string baseline, keep;
-  std::string program = (std::filesystem::canonical("/proc/self/exe").parent_path() / "zelvoran-dsp")
-                            .string();
+  std::string program =
+      (std::filesystem::canonical("/proc/self/exe").parent_path() / "zelvoran-dsp").string();
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--minutes") == 0) minutes = std::atof(argv[i + 1]);
     if (std::strcmp(argv[i], "--repeats") == 0) repeats = std::max(1, std::atoi(argv[i + 1]));

@@ -2,6 +2,7 @@
 // limiting, then the power in independent sums (one running sum would wait on each add).
 #include "dsp/audio_conditioner.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -15,8 +16,8 @@ bool Limit(const float* in, size_t stride, size_t count, float gain, float* out)
   for (size_t i = 0; i < count; ++i) {
     const float sample = in[i * step];
     const float x = gain * sample;
-    const bool finite = sample - sample == 0.f;  // false for NaN and both infinities
-    const float limited = x < -1.f ? -1.f : (x > 1.f ? 1.f : x);
+    const bool finite = sample - sample == 0.f;              // false for NaN and both infinities
+    const float limited = std::min(std::max(x, -1.f), 1.f);  // x is a number where kept
     out[i] = finite ? limited : 0.f;
     clipped |= !(std::abs(x) < 1.f) ? 1 : 0;  // NaN too
   }

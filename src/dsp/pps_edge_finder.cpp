@@ -116,8 +116,6 @@ void PpsEdgeFinder::EndNoiseBlock(double power) {
   ++n;
   slot = power;
   ++blocksDone_;
-  blockSum_ = 0;
-  blockParts_ = 0;
   noise_ = std::sqrt(sortedPower_[n / 2] / static_cast<double>(blockLength_)) /
            static_cast<double>(box_);
   UpdateLimit();
@@ -142,18 +140,7 @@ size_t PpsEdgeFinder::Scan(const float* samples, size_t stride, size_t count, Pp
   for (size_t run = 0; run < count;) {
     const size_t length = std::min(kRunFrames, count - run);
     Keep(samples + run * stride, stride, length);
-    for (size_t i = 0; i < length;) {
-      const size_t take = std::min(static_cast<size_t>(partLeft_), length - i);
-      partSum_ += SumOfRing(frame_, take);
-      i += take;
-      frame_ += static_cast<int64_t>(take);
-      partLeft_ -= static_cast<int64_t>(take);
-      if (partLeft_ > 0) continue;
-      PpsStep step{};
-      if (EndPart(partSum_, step) && found < room) steps[found++] = step;
-      partSum_ = 0;
-      partLeft_ = part_;
-    }
+    found += ScanRun(length, steps + found, room - found);
     run += length;
   }
   return found;
@@ -174,24 +161,48 @@ double PpsEdgeFinder::SumOfRing(int64_t from, size_t count) const {
   return tail == count ? sum : sum + Sum(ring_.data(), count - tail);
 }
 
-// The boxes move on by a part: the later box holds the last kPartsPerBox parts, the earlier
-// one those before.
-bool PpsEdgeFinder::EndPart(double sum, PpsStep& step) {
-  const auto at = [this](int64_t k) { return parts_[static_cast<size_t>(k) % kParts]; };
-  const int64_t k = partsDone_;
-  const double leaving = at(k - kPartsPerBox + kParts);
-  const double left = at(k);  // kParts ago
-  parts_[static_cast<size_t>(k) % kParts] = sum;
-  ++partsDone_;
-  sumLater_ += sum - leaving;
-  sumEarlier_ += leaving - left;
-  const double difference = sumLater_ - sumEarlier_;  // box_ times the step seen
-  blockSum_ += difference * difference;
-  if (++blockParts_ == blockLength_) EndNoiseBlock(blockSum_);
-  if (sign_ == 0 && (std::abs(difference) <= limit_ || frame_ - box_ < quietUntil_)) {
-    return false;
+// The parts of the run just kept, from frame_ on. The boxes move on by a part: the later box
+// holds the last kPartsPerBox parts, the earlier one those before. Their sums and the noise
+// block's are carried from part to part in locals (a member would make each add wait on a
+// store); frame_ is kept up to date for what reads it.
+size_t PpsEdgeFinder::ScanRun(size_t length, PpsStep* steps, size_t room) {
+  size_t found = 0;
+  double later = sumLater_;
+  double earlier = sumEarlier_;
+  double noise = blockSum_;
+  int64_t noiseParts = blockParts_;
+  for (size_t i = 0; i < length;) {
+    const size_t take = std::min(static_cast<size_t>(partLeft_), length - i);
+    partSum_ += SumOfRing(frame_, take);
+    i += take;
+    frame_ += static_cast<int64_t>(take);
+    partLeft_ -= static_cast<int64_t>(take);
+    if (partLeft_ > 0) break;  // the run ends within the part
+    const double sum = partSum_;
+    partSum_ = 0;
+    partLeft_ = part_;
+    const auto k = static_cast<size_t>(partsDone_++);
+    const double leaving = parts_[(k + kParts - kPartsPerBox) % kParts];
+    const double left = parts_[k % kParts];  // kParts ago
+    parts_[k % kParts] = sum;
+    later += sum - leaving;
+    earlier += leaving - left;
+    const double difference = later - earlier;  // box_ times the step seen
+    noise += difference * difference;
+    if (++noiseParts == blockLength_) {
+      EndNoiseBlock(noise);
+      noise = 0;
+      noiseParts = 0;
+    }
+    if (sign_ == 0 && (std::abs(difference) <= limit_ || frame_ - box_ < quietUntil_)) continue;
+    PpsStep step{};
+    if (Follow(difference, step) && found < room) steps[found++] = step;
   }
-  return Follow(difference, step);
+  sumLater_ = later;
+  sumEarlier_ = earlier;
+  blockSum_ = noise;
+  blockParts_ = noiseParts;
+  return found;
 }
 
 // A step over the limit is followed to its peak, then measured once the frames after it are

@@ -274,7 +274,8 @@ void SoftwareBoard::Engine::Analyse(size_t n) {
   // Cut where a second of level ends, so that each second's sum is its own.
   for (size_t done = 0; done < n;) {
     const size_t take = std::min(n - done, static_cast<size_t>(rate - levelFrames));
-    const LevelSum sum = Condition(channel + done * stride, stride, take, gain, audio.data() + done);
+    const LevelSum sum =
+        Condition(channel + done * stride, stride, take, gain, audio.data() + done);
     levelPower += sum.power;
     levelClipped |= sum.clipped;
     levelFrames += static_cast<int64_t>(take);

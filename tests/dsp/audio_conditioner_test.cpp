@@ -28,8 +28,8 @@ TEST(AudioConditionerTest, LimitsSilencesWhatIsNoNumberAndSumsThePower) {
   };
   const Case cases[] = {
       {{0.1f, -0.2f, 0.3f}, 1, {0.1f, -0.2f, 0.3f}, false},
-      {{0.5f, -0.5f}, 2, {1, -1}, true},                         // the gain reaches full scale
-      {{0.6f, -0.7f, 0.1f}, 2, {1, -1, 0.2f}, true},              // and over it
+      {{0.5f, -0.5f}, 2, {1, -1}, true},              // the gain reaches full scale
+      {{0.6f, -0.7f, 0.1f}, 2, {1, -1, 0.2f}, true},  // and over it
       {{0.1f, std::nanf(""), kInf, -kInf}, 1, {0.1f, 0, 0, 0}, true},  // no number: silence
       {{1e30f, -1e30f}, 1e19f, {1, -1}, true},  // a finite sample the gain makes infinite
       {{}, 1, {}, false},
@@ -45,8 +45,8 @@ TEST(AudioConditionerTest, LimitsSilencesWhatIsNoNumberAndSumsThePower) {
       }
       const std::vector<float> frames = Interleave(wanted, stride, channel);
       std::vector<float> out(wanted.size(), -5);
-      const LevelSum sum = Condition(frames.data() + channel, stride, wanted.size(), c.gain,
-                                     out.data());
+      const LevelSum sum =
+          Condition(frames.data() + channel, stride, wanted.size(), c.gain, out.data());
       double power = 0;
       for (const float x : expected) power += static_cast<double>(x) * x;
       EXPECT_EQ(out, expected) << "stride " << stride;
