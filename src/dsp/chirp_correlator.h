@@ -29,6 +29,9 @@ class ChirpCorrelator {
   size_t Room() const { return fftSize_ - filled_; }
   // Appends audio frames (already gained); at most Room().
   void Push(const float* frames, size_t count);
+  // Or writes them in place: Room() frames from Space(), then says how many with Pushed().
+  float* Space() { return input_ + filled_; }
+  void Pushed(size_t count) { filled_ += count; }
   // When the buffer is full: correlates it and returns the new output samples (HopOutputs()
   // of them, valid until the next call), else nullptr.
   const std::complex<float>* Correlate();

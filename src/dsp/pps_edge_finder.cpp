@@ -57,7 +57,7 @@ void Clean(const float* in, size_t stride, size_t count, float* out) {
 }
 
 // In independent sums, so that the adds need not wait on each other.
-double Sum(const float* x, size_t count) {
+inline double Sum(const float* x, size_t count) {
   constexpr size_t kLanes = 4;
   std::array<double, kLanes> lanes{};
   size_t k = 0;
@@ -136,36 +136,23 @@ void PpsEdgeFinder::UpdateLimit() {
 size_t PpsEdgeFinder::Scan(const float* samples, size_t stride, size_t count, PpsStep* steps,
                            size_t room) {
   size_t found = 0;
-  // A run at a time into the ring, then its parts summed from there.
+  // A run at a time into the ring, up to its end at most so that the run is all of a piece,
+  // then its parts summed from there.
   for (size_t run = 0; run < count;) {
-    const size_t length = std::min(kRunFrames, count - run);
-    Keep(samples + run * stride, stride, length);
-    found += ScanRun(length, steps + found, room - found);
+    const size_t first = static_cast<size_t>(frame_) & mask_;
+    const size_t length = std::min({kRunFrames, count - run, ring_.size() - first});
+    Clean(samples + run * stride, stride, length, ring_.data() + first);
+    found += ScanRun(ring_.data() + first, length, steps + found, room - found);
     run += length;
   }
   return found;
 }
 
-// The frames from frame_ on into the ring, in the run up to its end and the run after.
-void PpsEdgeFinder::Keep(const float* samples, size_t stride, size_t count) {
-  const size_t first = static_cast<size_t>(frame_) & mask_;
-  const size_t tail = std::min(count, ring_.size() - first);
-  Clean(samples, stride, tail, ring_.data() + first);
-  Clean(samples + tail * stride, stride, count - tail, ring_.data());
-}
-
-double PpsEdgeFinder::SumOfRing(int64_t from, size_t count) const {
-  const size_t first = static_cast<size_t>(from) & mask_;
-  const size_t tail = std::min(count, ring_.size() - first);
-  const double sum = Sum(ring_.data() + first, tail);
-  return tail == count ? sum : sum + Sum(ring_.data(), count - tail);
-}
-
-// The parts of the run just kept, from frame_ on. The boxes move on by a part: the later box
-// holds the last kPartsPerBox parts, the earlier one those before. Their sums and the noise
-// block's are carried from part to part in locals (a member would make each add wait on a
-// store); frame_ is kept up to date for what reads it.
-size_t PpsEdgeFinder::ScanRun(size_t length, PpsStep* steps, size_t room) {
+// The parts of the run just kept, `length` frames from frame_ on at `run`. The boxes move on by a
+// part: the later box holds the last kPartsPerBox parts, the earlier one those before. Their sums
+// and the noise block's are carried from part to part in locals (a member would make each add wait
+// on a store); frame_ is kept up to date for what reads it.
+size_t PpsEdgeFinder::ScanRun(const float* run, size_t length, PpsStep* steps, size_t room) {
   size_t found = 0;
   double later = sumLater_;
   double earlier = sumEarlier_;
@@ -173,7 +160,7 @@ size_t PpsEdgeFinder::ScanRun(size_t length, PpsStep* steps, size_t room) {
   int64_t noiseParts = blockParts_;
   for (size_t i = 0; i < length;) {
     const size_t take = std::min(static_cast<size_t>(partLeft_), length - i);
-    partSum_ += SumOfRing(frame_, take);
+    partSum_ += Sum(run + i, take);
     i += take;
     frame_ += static_cast<int64_t>(take);
     partLeft_ -= static_cast<int64_t>(take);

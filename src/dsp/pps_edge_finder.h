@@ -35,9 +35,7 @@ class PpsEdgeFinder {
   static constexpr int64_t kPartsPerBox = 8;
   static constexpr size_t kParts = 2 * kPartsPerBox;
   static constexpr size_t kRunFrames = 1024;  // copied into the ring at a time
-  void Keep(const float* samples, size_t stride, size_t count);
-  double SumOfRing(int64_t from, size_t count) const;
-  size_t ScanRun(size_t length, PpsStep* steps, size_t room);
+  size_t ScanRun(const float* run, size_t length, PpsStep* steps, size_t room);
   bool Follow(double difference, PpsStep& step);
   double At(int64_t frame) const { return ring_[static_cast<size_t>(frame) & mask_]; }
   void EndNoiseBlock(double power);

@@ -58,7 +58,7 @@ struct SoftwareBoard::Engine {
       audioChannel = 1;
     }
     block.resize(kBlockFrames * static_cast<size_t>(channels));
-    audio.resize(kBlockFrames);
+    silence.resize(kBlockFrames);
     compensation.fill(0);
     compensation[0] = 1;
     detector.SetThresholdDb(threshold / 4.0);
@@ -99,7 +99,7 @@ struct SoftwareBoard::Engine {
   PpsWatch watch;
   TimeMap map;
   std::vector<float> block;
-  std::vector<float> audio;
+  std::vector<float> silence;  // carries the last audio through the filter
   std::array<SweepPeak, 8> peaks{};
   std::array<PpsStep, 8> steps{};
   bool started = false;
@@ -218,11 +218,10 @@ bool SoftwareBoard::Engine::Step(std::vector<uint8_t>& out) {
 // Zeros carry the last of the audio through the filter, up to the output that stands for the
 // last frame; the detector then judges what its floor held back.
 void SoftwareBoard::Engine::Finish() {
-  std::fill(audio.begin(), audio.end(), 0.f);
   const auto last = static_cast<int64_t>(
       std::floor(static_cast<double>(frames) * ChirpCorrelator::kOutputRate / rate));
   while (detector.samplesSeen() < last) {
-    correlator.Push(audio.data(), std::min(correlator.Room(), kBlockFrames));
+    correlator.Push(silence.data(), std::min(correlator.Room(), kBlockFrames));
     if (const auto* z = correlator.Correlate()) {
       const auto wanted = static_cast<size_t>(last - detector.samplesSeen());
       const size_t count = std::min(correlator.HopOutputs(), wanted);
@@ -268,24 +267,21 @@ std::string SoftwareBoard::Engine::InvertedText() const {
          " ms later, are taken as on time";
 }
 
+// The audio goes straight into the filter's buffer. Runs are cut where a second of level ends,
+// so that each second's sum is its own, and where the filter's buffer is full.
 void SoftwareBoard::Engine::Analyse(size_t n) {
   const auto stride = static_cast<size_t>(channels);
   const float* channel = block.data() + audioChannel;
-  // Cut where a second of level ends, so that each second's sum is its own.
   for (size_t done = 0; done < n;) {
-    const size_t take = std::min(n - done, static_cast<size_t>(rate - levelFrames));
-    const LevelSum sum =
-        Condition(channel + done * stride, stride, take, gain, audio.data() + done);
+    const size_t take =
+        std::min({n - done, static_cast<size_t>(rate - levelFrames), correlator.Room()});
+    const LevelSum sum = Condition(channel + done * stride, stride, take, gain, correlator.Space());
+    correlator.Pushed(take);
     levelPower += sum.power;
     levelClipped |= sum.clipped;
     levelFrames += static_cast<int64_t>(take);
     done += take;
     if (levelFrames == rate) EndLevelSecond();
-  }
-  for (size_t done = 0; done < n;) {
-    const size_t take = std::min(correlator.Room(), n - done);
-    correlator.Push(audio.data() + done, take);
-    done += take;
     if (const auto* z = correlator.Correlate()) {
       TakePeaks(detector.Feed(z, correlator.HopOutputs(), peaks.data(), peaks.size()));
     }
