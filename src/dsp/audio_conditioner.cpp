@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 
+#include "dsp/wide_vectors.h"
+
 namespace zelvoran::dsp {
 namespace {
 
@@ -41,6 +43,7 @@ double SumOfSquares(const float* x, size_t count) {
 
 }  // namespace
 
+ZELVORAN_WIDE_VECTORS
 LevelSum Condition(const float* in, size_t stride, size_t count, float gain, float* out) {
   LevelSum sum;
   if (stride == 1) {

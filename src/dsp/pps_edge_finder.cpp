@@ -12,6 +12,8 @@
 #include <array>
 #include <cmath>
 
+#include "dsp/wide_vectors.h"
+
 namespace zelvoran::dsp {
 namespace {
 
@@ -46,6 +48,7 @@ void CleanRun(const float* in, size_t stride, size_t count, float* out) {
   }
 }
 
+ZELVORAN_WIDE_VECTORS
 void Clean(const float* in, size_t stride, size_t count, float* out) {
   if (stride == 1) {
     CleanRun<1>(in, stride, count, out);
