@@ -10,44 +10,46 @@ constexpr uint32_t kHeaderBytes = 14 + 40;
 constexpr uint32_t kRowBytes = (kWaterfallWidth * 3 + 3) / 4 * 4;
 constexpr uint32_t kImageBytes = kRowBytes * kWaterfallHeight;
 
-void Put16(std::string& out, uint32_t value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>(value >> 8 & 0xFF);
+// Little-endian, as the file format has it.
+char* Put16(char* at, uint32_t value) {
+  *at++ = static_cast<char>(value & 0xFF);
+  *at++ = static_cast<char>(value >> 8 & 0xFF);
+  return at;
 }
 
-void Put32(std::string& out, uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
+char* Put32(char* at, uint32_t value) {
+  return Put16(Put16(at, value & 0xFFFF), value >> 16);
 }
 
 }  // namespace
 
 std::string WaterfallBmp(const Waterfall& w) {
-  std::string out;
-  out.reserve(kHeaderBytes + kImageBytes);
-  out += "BM";
-  Put32(out, kHeaderBytes + kImageBytes);
-  Put32(out, 0);  // reserved
-  Put32(out, kHeaderBytes);
-  Put32(out, 40);  // the size of BITMAPINFOHEADER
-  Put32(out, kWaterfallWidth);
-  Put32(out, kWaterfallHeight);  // positive: the bottom row first
-  Put16(out, 1);                 // planes
-  Put16(out, 24);                // bits a pixel
-  Put32(out, 0);                 // no compression
-  Put32(out, kImageBytes);
-  Put32(out, kPictureDotsPerMetre);
-  Put32(out, kPictureDotsPerMetre);
-  Put32(out, 0);  // colours used: none, no palette
-  Put32(out, 0);  // important colours: all
-  for (int y = kWaterfallHeight - 1; y >= 0; --y) {
+  std::string out(kHeaderBytes + kImageBytes, '\0');  // the rows' padding stays nought
+  char* at = out.data();
+  *at++ = 'B';
+  *at++ = 'M';
+  at = Put32(at, kHeaderBytes + kImageBytes);
+  at = Put32(at, 0);  // reserved
+  at = Put32(at, kHeaderBytes);
+  at = Put32(at, 40);  // the size of BITMAPINFOHEADER
+  at = Put32(at, kWaterfallWidth);
+  at = Put32(at, kWaterfallHeight);  // positive: the bottom row first
+  at = Put16(at, 1);                 // planes
+  at = Put16(at, 24);                // bits a pixel
+  at = Put32(at, 0);                 // no compression
+  at = Put32(at, kImageBytes);
+  at = Put32(at, kPictureDotsPerMetre);
+  at = Put32(at, kPictureDotsPerMetre);
+  at = Put32(at, 0);  // colours used: none, no palette
+  Put32(at, 0);       // important colours: all
+  for (int y = 0; y < kWaterfallHeight; ++y) {
     const uint32_t* row = w.pixels() + static_cast<ptrdiff_t>(y) * kWaterfallWidth;
+    char* to = out.data() + kHeaderBytes + (kWaterfallHeight - 1 - y) * kRowBytes;
     for (int x = 0; x < kWaterfallWidth; ++x) {
-      out += static_cast<char>(row[x] & 0xFF);  // blue, green, red
-      out += static_cast<char>(row[x] >> 8 & 0xFF);
-      out += static_cast<char>(row[x] >> 16 & 0xFF);
+      *to++ = static_cast<char>(row[x] & 0xFF);  // blue, green, red
+      *to++ = static_cast<char>(row[x] >> 8 & 0xFF);
+      *to++ = static_cast<char>(row[x] >> 16 & 0xFF);
     }
-    out.append(kRowBytes - kWaterfallWidth * 3, '\0');
   }
   return out;
 }
