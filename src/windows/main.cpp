@@ -18,6 +18,7 @@
 #include "platform/port_map.h"
 #include "platform/qt_message_pump.h"
 #include "platform/regional.h"
+#include "widgets/cursor_blink_rest.h"
 #include "widgets/qt_dialogs.h"
 #include "widgets/qt_message_boxes.h"
 #include "widgets/quit_signals.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(zelvoran::kApplicationTitle));
   zelvoran::TakeRegionalSettings();
+  const zelvoran::CursorBlinkRest blinkRest;
   if (!paths.homeNote.empty()) zelvoran::ReportProblem(paths.homeNote);
 
   zelvoran::SerialPorts ports(zelvoran::MakeDeviceOpener(paths.settingsFile));
