@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QWindow>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,17 +37,17 @@ namespace {
 
 constexpr qint64 kMostFrameWaitMs = 1000;
 
-// A window manager frames a shown window a little later; until then the window's frame is its
-// client area, and windows placed by it would start too high and too wide. Without a window
-// manager no frame ever comes. Offscreen, the window is painted once.
+// Until the window is on the screen and painted, and a window manager has framed it: the frame
+// comes a little later, and until then the window's frame is its client area, so windows
+// placed by it would start too high and too wide. Without a window manager no frame ever
+// comes; offscreen there is none to wait for.
 void WaitUntilFramed(QWidget& window) {
-  if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-    QCoreApplication::processEvents();
-    return;
-  }
+  const bool framing = QGuiApplication::platformName() != QLatin1String("offscreen");
   QElapsedTimer waited;
   waited.start();
-  while (window.frameGeometry().size() == window.size() && waited.elapsed() < kMostFrameWaitMs) {
+  while ((!window.windowHandle()->isExposed() ||
+          (framing && window.frameGeometry().size() == window.size())) &&
+         waited.elapsed() < kMostFrameWaitMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
 }
