@@ -107,7 +107,8 @@ void TForm1::BuildControls() {
   client->setBackgroundRole(QPalette::Dark);  // the application-workspace colour
   setCentralWidget(client);
 
-  utclabel = MakeLabel(client, "UTC", 26, 1, 30, 16);
+  // Clear of the time box below it, which repaints every second.
+  utclabel = MakeLabel(client, "UTC", 26, 0, 30, 16);
   utclabel->setAlignment(Qt::AlignHCenter);
   TimeEdit = MakeReadOnlyBox(client, " NO EVM", 8, 16, 73);
   QFont bold = systemFont;
