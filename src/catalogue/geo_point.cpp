@@ -1,6 +1,5 @@
 // Locators are decoded by Hamlib; the numbers are read without the regional separator, as a
-// file shared between listeners must be. Hamlib is large and brings the USB, udev and INDI
-// libraries with it: it is loaded at the first locator read, not at every program's start.
+// file shared between listeners must be.
 #include "catalogue/geo_point.h"
 
 #include <dlfcn.h>
@@ -14,40 +13,40 @@
 namespace zelvoran {
 namespace {
 
+// Hamlib is loaded the first time a locator is read, not at every start: with the radio
+// libraries it brings along it would be a third of a replay's start. Without it (a broken
+// installation) no locator is taken, and the program says why once.
+using LocatorDecoder = decltype(&locator2longlat);
+
+LocatorDecoder Hamlib() {
+  static const LocatorDecoder decoder = []() -> LocatorDecoder {
+    void* library = ::dlopen(ZELVORAN_HAMLIB, RTLD_NOW | RTLD_LOCAL);
+    auto decode = library != nullptr
+                      ? reinterpret_cast<LocatorDecoder>(::dlsym(library, "locator2longlat"))
+                      : nullptr;
+    auto quiet = library != nullptr
+                     ? reinterpret_cast<decltype(&rig_set_debug)>(::dlsym(library, "rig_set_debug"))
+                     : nullptr;
+    if (decode == nullptr || quiet == nullptr) {
+      const char* why = ::dlerror();
+      std::fprintf(stderr, "Hamlib cannot be loaded, no locator is read: %s\n",
+                   why != nullptr ? why : ZELVORAN_HAMLIB);
+      return nullptr;
+    }
+    // Hamlib tells of every call on standard error unless told to be quiet.
+    quiet(RIG_DEBUG_NONE);
+    return decode;
+  }();
+  return decoder;
+}
+
 constexpr size_t kShortestLocator = 4;
 constexpr size_t kLongestLocator = 10;
-// The run-time name of the Hamlib whose headers this is built with (Debian's libhamlib4).
-constexpr const char* kHamlibLibrary = "libhamlib.so.4";
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
-}
-
-// Hamlib's locator decoder, or nullptr (said once on standard error) where it does not load.
-decltype(&locator2longlat) LocatorDecoder() {
-  static const auto decoder = [] {
-    void* library = ::dlopen(kHamlibLibrary, RTLD_NOW | RTLD_LOCAL);
-    const auto decode =
-        library != nullptr
-            ? reinterpret_cast<decltype(&locator2longlat)>(::dlsym(library, "locator2longlat"))
-            : nullptr;
-    const auto quiet =
-        library != nullptr
-            ? reinterpret_cast<decltype(&rig_set_debug)>(::dlsym(library, "rig_set_debug"))
-            : nullptr;
-    if (decode == nullptr || quiet == nullptr) {
-      const char* why = ::dlerror();
-      std::fprintf(stderr, "%s does not load (%s): no locator can be read\n", kHamlibLibrary,
-                   why != nullptr ? why : "no locator decoder in it");
-      return decltype(&locator2longlat){nullptr};
-    }
-    // Hamlib tells of every call on standard error unless told to be quiet.
-    quiet(RIG_DEBUG_NONE);
-    return decode;  // kept loaded for the rest of the run
-  }();
-  return decoder;
 }
 
 }  // namespace
@@ -57,7 +56,7 @@ std::optional<GeoPoint> LocatorPoint(std::string_view locator) {
       locator.size() % 2 != 0) {
     return std::nullopt;
   }
-  const auto decode = LocatorDecoder();
+  const LocatorDecoder decode = Hamlib();
   if (decode == nullptr) return std::nullopt;
   const std::string text(locator);
   double lon = 0;
