@@ -45,6 +45,10 @@ void ClickFinder::Take(uint64_t n, float power, std::vector<Click>& clicks) {
     if (spanCount_ > kFloorSpan / 2) {
       const double mean = spanSum_ / static_cast<double>(spanCount_);
       floor_ = learnt ? 0.9 * floor_ + 0.1 * mean : mean;
+    } else {
+      // Most of a span loud is no click: the band itself is louder (a retune into a busier
+      // band, a gain raised), and the floor is learnt anew from the next span.
+      floor_ = 0;
     }
     spanSum_ = 0;
     spanCount_ = 0;
