@@ -2,6 +2,9 @@
 #include "sdr/sdr_device.h"
 
 #include <chrono>
+#include <filesystem>
+
+#include "sdr/ionogram_output.h"
 
 namespace zelvoran::sdr {
 namespace {
@@ -11,8 +14,10 @@ constexpr size_t kCommandBytes = 8192;
 constexpr int kDeliverMs = 40;
 constexpr auto kWait = std::chrono::milliseconds(2);
 
-SdrBoardSetup SetupOf(const SdrDeviceOptions& options, const SdrInput& input) {
+SdrBoardSetup SetupOf(const SdrDeviceOptions& options, const SdrInput& input,
+                      std::function<void(const IqBlock&, const SampleClock&)> block) {
   SdrBoardSetup setup;
+  setup.block = std::move(block);
   setup.dialHz = *options.source.dialHz;
   setup.ppsInjected = options.source.ppsInjected;
   setup.utc = input.utc.get();
@@ -30,11 +35,19 @@ std::unique_ptr<SdrDevice> SdrDevice::Open(const SdrDeviceOptions& options, std:
 
 SdrDevice::SdrDevice(SdrInput input, const SdrDeviceOptions& options, dsp::NoticeSink report)
     : input_(std::move(input)),
-      board_(*input_.source, SetupOf(options, input_)),
+      board_(*input_.source,
+             SetupOf(options, input_,
+                     [this](const IqBlock& b, const SampleClock& c) { ionograms_.Take(b, c); })),
       speed_(input_.live ? 1.0 : options.speed),
+      entryFolder_(options.source.out),
+      sampleRate_(input_.source->SampleRate()),
+      maxDelayS_(options.source.maxDelayS),
       report_(std::move(report)),
       out_(kLineBytes),
-      commands_(kCommandBytes) {
+      commands_(kCommandBytes),
+      ionograms_(sampleRate_, {}, maxDelayS_,
+                 [this](const Ionogram& g, const IonogramHeader& h) { WriteIonogram(g, h); }),
+      folder_(entryFolder_) {
   timer_.setInterval(kDeliverMs);
   QObject::connect(&timer_, &QTimer::timeout, [this] { Deliver(); });
 }
@@ -77,6 +90,59 @@ void SdrDevice::SetLine(const LineState& line) {
   talking_ = boot_.mode() == board::BootCode::Mode::kProgram;
 }
 
+void SdrDevice::Configure(std::string_view settings) {
+  if (settings == ordersText_) return;
+  ordersText_ = settings;
+  IonogramOrders orders = ParseIonogramOrders(settings);
+  const std::scoped_lock lock(mutex_);
+  orders_ = std::move(orders);
+}
+
+void SdrDevice::TakeOrders() {
+  std::optional<IonogramOrders> orders;
+  {
+    const std::scoped_lock lock(mutex_);
+    orders.swap(orders_);
+  }
+  if (!orders) return;
+  if (entryFolder_.empty()) folder_ = orders->folder;
+  std::vector<KnownSounder> followed;
+  for (KnownSounder& s : orders->sounders) {
+    IonogramSetup wanted;
+    wanted.sampleRate = sampleRate_;
+    wanted.rateHzPerS = s.rateHzPerS;
+    wanted.maxDelayS = maxDelayS_;
+    if (const std::string problem = IonogramSetupProblem(wanted); !problem.empty()) {
+      Tell("no ionograms of " + (s.name.empty() ? std::string("a sounder") : s.name) + ": " +
+           problem);
+      continue;
+    }
+    followed.push_back(std::move(s));
+  }
+  ionograms_.SetSounders(std::move(followed));
+}
+
+void SdrDevice::WriteIonogram(const Ionogram& ionogram, const IonogramHeader& header) {
+  if (folder_.empty()) return;
+  std::error_code failed;
+  std::filesystem::create_directories(folder_, failed);
+  std::string error;
+  if (failed) {
+    Tell("cannot make the ionogram folder " + folder_ + ": " + failed.message());
+  } else if (!WriteIonogramOutput(folder_, ionogram, header, error)) {
+    Tell(error);
+  } else {
+    told_.clear();
+  }
+}
+
+void SdrDevice::Tell(const std::string& problem) {
+  if (problem == told_) return;
+  told_ = problem;
+  notices_.Post({problem, false});
+  if (report_) report_(problem);
+}
+
 void SdrDevice::TakeCommands(std::vector<uint8_t>& into) {
   into.resize(kCommandBytes);
   const std::scoped_lock lock(mutex_);
@@ -90,6 +156,7 @@ void SdrDevice::Run() {
   std::vector<uint8_t> commands;
   const auto start = std::chrono::steady_clock::now();
   while (!stop_) {
+    TakeOrders();
     TakeCommands(commands);
     if (!commands.empty()) board_.Receive(commands.data(), commands.size());
     if (!input_.live) {
@@ -104,6 +171,7 @@ void SdrDevice::Run() {
     const bool more = board_.Step(bytes);
     if (talking_ && !PushOut(bytes)) return;
     if (!more) {
+      ionograms_.Finish();
       const std::string problem = input_.source->Problem();
       const std::string why = problem.empty() ? std::string("recording ended") : problem;
       notices_.Post({why, true});
