@@ -1,6 +1,7 @@
 // Options, the text-line view and the run of zelvoran-replay.
 #include "app/replay.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include "platform/clock_text.h"
 #include "platform/mapped_file.h"
 #include "platform/profile.h"
+#include "platform/regular_file.h"
 #include "platform/system_error.h"
 #include "stats/calibration.h"
 
@@ -186,9 +188,11 @@ int RunReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
     return Fail(err, "cannot open the stream " + LastSystemError(options.stream).Text());
   }
 
-  if (options.soundersFile && !std::ifstream(*options.soundersFile)) {
-    return Fail(
-        err, "cannot read the sounder catalogue " + LastSystemError(*options.soundersFile).Text());
+  if (options.soundersFile) {
+    std::string problem;
+    const int fd = OpenRegularFile(*options.soundersFile, O_RDONLY, problem);
+    if (fd < 0) return Fail(err, "cannot read the sounder catalogue " + problem);
+    ::close(fd);
   }
 
   SerialPorts ports(nullptr);

@@ -3,16 +3,13 @@
 #include "catalogue/catalogue.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <utility>
 #include <variant>
 
 #include "catalogue/geo_point.h"
 #include "platform/file_replace.h"
-#include "platform/system_error.h"
+#include "platform/small_file.h"
 
 namespace zelvoran {
 namespace {
@@ -21,27 +18,21 @@ constexpr const char* kUserFileComment =
     "# This station's own sounders: a row here replaces a shipped row of the same name and "
     "period.";
 
-// A file's text; none for a file that is not there, and the reason for one that cannot be read.
+// Far more rows than the world has sounders, and still small enough to read whole.
+constexpr size_t kMostCatalogueBytes = 4 * 1024 * 1024;
+
+// A file's text; none for a file that is not there, and the reason for one that cannot be
+// read: a FIFO, a device or a folder named as a catalogue is refused without waiting on it.
 struct FileRead {
   std::optional<std::string> text;
   std::optional<std::string> problem;
 };
 
 FileRead ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (errno == ENOENT) return {};
-    return {std::nullopt, LastSystemError(path).Text()};
-  }
-  // A folder opens as a stream that reads nothing.
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) {
-    return {std::nullopt, path + ": " + SystemReason(EISDIR)};
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return {std::nullopt, LastSystemError(path).Text()};
-  return {text.str(), std::nullopt};
+  SmallFile file = ReadSmallFile(path, kMostCatalogueBytes);
+  if (!file.found) return {};
+  if (!file.problem.empty()) return {std::nullopt, file.problem};
+  return {std::move(file.bytes), std::nullopt};
 }
 
 bool SameSchedule(const Sounder& a, const Sounder& b) {

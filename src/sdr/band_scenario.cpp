@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <numbers>
 
+#include "platform/small_file.h"
 #include "sdr/random_stream.h"
 
 namespace zelvoran::sdr {
@@ -202,6 +203,18 @@ void AddRandomSounders(BandScenario& scenario, int count) {
     const std::string name = "random" + std::to_string(i + 1);
     scenario.sounders.push_back(MakeSounder(name.c_str(), period, chirp, 0, std::move(modes)));
   }
+}
+
+std::optional<BandScenario> ReadBandScenario(const std::string& path, std::string& error) {
+  constexpr size_t kMostScenarioBytes = 16 << 20;
+  const SmallFile file = ReadSmallFile(path, kMostScenarioBytes);
+  if (!file.found || !file.problem.empty()) {
+    error = file.found ? file.problem : path + ": no such file";
+    return std::nullopt;
+  }
+  auto scenario = ParseBandScenario(file.bytes, error);
+  if (!scenario) error = path + ": " + error;
+  return scenario;
 }
 
 std::optional<BandScenario> ParseBandScenario(const std::string& text, std::string& error) {

@@ -87,6 +87,9 @@ BandScenario DefaultBandScenario();
 // Reads a scenario from JSON text; fields left out keep the built-in band's values. nullopt
 // with `error` saying what is wrong.
 std::optional<BandScenario> ParseBandScenario(const std::string& json, std::string& error);
+// The same from a file, read whole only when it is a regular file of a scenario's size; `error`
+// then begins with the path.
+std::optional<BandScenario> ReadBandScenario(const std::string& path, std::string& error);
 
 }  // namespace zelvoran::sdr
 

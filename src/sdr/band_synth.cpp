@@ -84,6 +84,13 @@ double BandSynth::CentreHz() const {
   return scenario_.CentreAt(static_cast<double>(next_) / scenario_.sampleRate);
 }
 
+bool BandSynth::Retune(double hz) {
+  const double atS = static_cast<double>(next_) / scenario_.sampleRate;
+  std::erase_if(scenario_.retunes, [atS](const sdr::Retune& r) { return r.atS >= atS; });
+  scenario_.retunes.push_back({atS, hz});
+  return true;
+}
+
 bool BandSynth::Read(IqBlock& block, size_t maxSamples) {
   if (next_ >= total_ || maxSamples == 0) return false;
   // A block ends where the next retune begins.

@@ -22,7 +22,9 @@ class BandSynth final : public IqSource {
   double SampleRate() const override { return scenario_.sampleRate; }
   double CentreHz() const override;
   bool Read(IqBlock& block, size_t maxSamples) override;
-  bool Retune(double) override { return false; }
+  // Tuned like a device: the band at `hz` from the next block on, the scenario's own retunes
+  // after this one given up.
+  bool Retune(double hz) override;
 
   uint64_t TotalSamples() const { return total_; }
   // True UTC of sample `n`.

@@ -136,7 +136,7 @@ void SdrBoard::Engine::Measure(const IqBlock& b) {
 
 void SdrBoard::Engine::Found(const BandSweep& sweep) {
   if (setup.sweep) setup.sweep(sweep);
-  if (setup.record != nullptr) {
+  if (setup.record != nullptr && setup.annotateSweeps) {
     SigmfAnnotation note;
     note.sampleStart = setup.record->FileSample(sweep.sample);
     note.sampleCount = static_cast<uint64_t>(kSweepSeconds * rate);

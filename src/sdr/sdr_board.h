@@ -25,6 +25,7 @@ struct SdrBoardSetup {
   bool ppsInjected = false;
   dsp::UtcSource* utc = nullptr;  // live: names the clicks' seconds
   SigmfWriter* record = nullptr;  // live input written here when given
+  bool annotateSweeps = true;     // each sweep found annotated in the record
   // Each sweep found, as it is found (for a log, or an ionogram's schedule).
   std::function<void(const BandSweep&)> sweep;
   // Each dechirped window (for ionograms).

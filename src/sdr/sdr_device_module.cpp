@@ -1,56 +1,24 @@
 // The SDR as a device module: the receiver loads it, and with it SoapySDR and the GPS and FFT
 // libraries, only when a [ports] entry names "sdr".
-#include <algorithm>
-#include <cstring>
-#include <string>
-
-#include "platform/device_module.h"
+#include "platform/device_module_export.h"
 #include "sdr/sdr_device.h"
 
 namespace {
 
-using zelvoran::CommDevice;
-using zelvoran::DeviceModuleReport;
-using zelvoran::DeviceModuleTable;
-
-void CopyError(const std::string& text, char* error, size_t errorSize) {
-  if (errorSize == 0) return;
-  const size_t n = std::min(text.size(), errorSize - 1);
-  std::memcpy(error, text.data(), n);
-  error[n] = '\0';
-}
-
-int Claims(const char* entry) {
-  return zelvoran::sdr::IsSdrDevice(entry) ? 1 : 0;
-}
-
-CommDevice* Open(const char* entry, DeviceModuleReport report, void* reportContext, char* error,
-                 size_t errorSize) {
-  std::string why;
-  const auto options = zelvoran::sdr::ParseSdrDevice(entry, why);
-  if (!options) {
-    CopyError(why, error, errorSize);
-    return nullptr;
+struct SdrKind {
+  static bool Claims(const char* entry) { return zelvoran::sdr::IsSdrDevice(entry); }
+  static auto Parse(const char* entry, std::string& why) {
+    return zelvoran::sdr::ParseSdrDevice(entry, why);
   }
-  zelvoran::dsp::NoticeSink sink;
-  if (report != nullptr) {
-    sink = [report, reportContext](const std::string& text) {
-      report(reportContext, text.c_str());
-    };
+  static auto Open(const zelvoran::sdr::SdrDeviceOptions& options, std::string& why,
+                   zelvoran::dsp::NoticeSink sink) {
+    return zelvoran::sdr::SdrDevice::Open(options, why, std::move(sink));
   }
-  auto device = zelvoran::sdr::SdrDevice::Open(*options, why, sink);
-  if (!device) {
-    CopyError(why, error, errorSize);
-    return nullptr;
-  }
-  return device.release();
-}
-
-constexpr DeviceModuleTable kTable{zelvoran::kDeviceModuleAbi, Claims, Open};
+};
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const DeviceModuleTable*
+extern "C" __attribute__((visibility("default"))) const zelvoran::DeviceModuleTable*
 zelvoran_device_module() {
-  return &kTable;
+  return &zelvoran::ExportedDevice<SdrKind>::kTable;
 }

@@ -2,23 +2,23 @@
 // to --capture FILE (as fast as the input allows) or to a pseudo-terminal (--link PATH, in real
 // time); without either, each sweep found is written as a line on standard output. With --out,
 // each sweep of a --sounder that crosses the band gives its ionogram there.
-#include <poll.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
-#include "board/pseudo_terminal.h"
-#include "platform/system_error.h"
+#include "board/stream_outlet.h"
 #include "sdr/ionogram_output.h"
 #include "sdr/ionogram_schedule.h"
 #include "sdr/sdr_board.h"
 #include "sdr/sdr_input.h"
+#include "sdr/sdr_sounders.h"
 #include "sdr/soapy_source.h"
+#include "sdr/sweep_annotation.h"
+#include "sdr/sweep_tuner.h"
 
 namespace {
 
@@ -36,58 +36,9 @@ int Fail(const std::string& message) {
   return 2;
 }
 
-int Capture(SdrBoard& board, const std::string& path) {
-  const bool toStdout = path == "-";
-  std::FILE* out = toStdout ? stdout : std::fopen(path.c_str(), "wb");
-  if (out == nullptr) return Fail(zelvoran::LastSystemError("cannot write " + path).Text());
-  std::vector<uint8_t> bytes;
-  bool more = true;
-  while (more && g_stop == 0) {
-    bytes.clear();
-    more = board.Step(bytes);
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
-      if (!toStdout) std::fclose(out);
-      return Fail(zelvoran::LastSystemError("cannot write " + path).Text());
-    }
-  }
-  if ((toStdout ? std::fflush(out) : std::fclose(out)) != 0) return Fail("cannot write " + path);
-  return 0;
-}
-
-// A recording is paced to real time so that the receiver hears it as from a board.
-int Serve(SdrBoard& board, const std::string& link, bool recording) {
-  auto pty = zelvoran::board::OpenPseudoTerminal();
-  if (!pty) return Fail("no pseudo-terminal could be opened");
-  ::unlink(link.c_str());
-  if (::symlink(pty->path.c_str(), link.c_str()) != 0) {
-    return Fail(zelvoran::LastSystemError("cannot make the link " + link).Text());
-  }
-  std::printf("%s\n", pty->path.c_str());
-  std::fflush(stdout);
-  const auto start = std::chrono::steady_clock::now();
-  std::vector<uint8_t> pending;
-  bool more = true;
-  while (g_stop == 0 && (more || !pending.empty())) {
-    const double due =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (more && pending.size() < 4096 && (!recording || board.InputSeconds() < due)) {
-      more = board.Step(pending);
-    }
-    if (!pending.empty()) {
-      const ssize_t n = ::write(pty->master, pending.data(), pending.size());
-      if (n > 0) pending.erase(pending.begin(), pending.begin() + n);
-    }
-    pollfd fd{pty->master, POLLIN, 0};
-    if (::poll(&fd, 1, recording ? 2 : 0) > 0 && (fd.revents & POLLIN) != 0) {
-      uint8_t commands[256];
-      const ssize_t n = ::read(pty->master, commands, sizeof commands);
-      if (n > 0) board.Receive(commands, static_cast<size_t>(n));
-    }
-  }
-  ::unlink(link.c_str());
-  ::close(pty->slave);
-  ::close(pty->master);
-  return 0;
+// 0, or the problem on standard error and 2.
+int Ended(const std::optional<std::string>& problem) {
+  return problem ? Fail(*problem) : 0;
 }
 
 // One line per sweep: the UTC it passed the dial (the centre without --dial), its chirp time
@@ -100,12 +51,30 @@ void PrintSweep(const SdrBoard& board, const BandSweep& s) {
   std::fflush(stdout);
 }
 
-// Where each ionogram went, or why it did not; the run goes on either way.
-void WriteIonogram(const std::string& dir, const Ionogram& ionogram, const IonogramHeader& header) {
+// Where each ionogram went, or why it did not; the run goes on either way. A recording being
+// made gets an annotation for each sweep whose echoes show.
+void TakeIonogram(const std::string& dir, SigmfWriter* record, const Ionogram& ionogram,
+                  const IonogramHeader& header) {
   std::string error;
-  if (!WriteIonogramOutput(dir, ionogram, header, error)) {
+  if (!dir.empty() && !WriteIonogramOutput(dir, ionogram, header, error)) {
     std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
   }
+  if (record != nullptr && ShowsEchoes(ionogram)) {
+    record->Annotate(SweepAnnotation(ionogram, header, record->FileSample(ionogram.firstSample),
+                                     record->meta().sampleRate));
+  }
+}
+
+// Following sweeps, the ionograms' grid and the band the device opens at.
+SweepFollowSetup FollowSetup(const SdrOptions& options, double sampleRate,
+                             const std::vector<KnownSounder>& sounders) {
+  SweepFollowSetup follow;
+  follow.ionogram.sampleRate = sampleRate;
+  follow.ionogram.maxDelayS = options.maxDelayS;
+  follow.fromHz = *options.fromHz;
+  follow.toHz = *options.toHz;
+  follow.sounders = sounders;
+  return follow;
 }
 
 }  // namespace
@@ -115,9 +84,15 @@ int main(int argc, char** argv) {
   if (const auto* ending = std::get_if<zelvoran::options::Ending>(&parsed)) {
     return zelvoran::options::Finish(*ending, kProgram);
   }
-  const SdrOptions& options = std::get<SdrOptions>(parsed);
+  SdrOptions options = std::get<SdrOptions>(parsed);
   std::string error;
   if (!options.out.empty() && !CheckIonogramDirectory(options.out, error)) return Fail(error);
+  const auto sounders = SoundersToFollow(options, error);
+  if (!sounders) return Fail(error);
+  if (options.fromHz && !options.centreHz) {
+    const SweepFollower plan(FollowSetup(options, options.rate, *sounders));
+    options.centreHz = plan.StartCentre(sounders->front());
+  }
   // A serial GPS is read on a thread with an event loop of its own, which needs the
   // application object; the ionograms' pictures need its fonts too, and no screen.
   std::unique_ptr<QCoreApplication> app;
@@ -145,12 +120,13 @@ int main(int argc, char** argv) {
   setup.ppsInjected = options.ppsInjected;
   setup.utc = input.utc.get();
   setup.record = record.get();
+  setup.annotateSweeps = !options.fromHz;  // a followed sweep is annotated from its ionogram
   const bool printing = options.capture.empty() && options.link.empty();
   SdrBoard* boardForPrint = nullptr;
   if (printing)
     setup.sweep = [&boardForPrint](const BandSweep& s) { PrintSweep(*boardForPrint, s); };
   std::unique_ptr<IonogramSchedule> ionograms;
-  for (const KnownSounder& s : options.sounders) {
+  for (const KnownSounder& s : *sounders) {
     IonogramSetup wanted;
     wanted.sampleRate = input.source->SampleRate();
     wanted.rateHzPerS = s.rateHzPerS;
@@ -159,23 +135,42 @@ int main(int argc, char** argv) {
       return Fail(problem);
     }
   }
-  if (!options.out.empty()) {
-    ionograms = std::make_unique<IonogramSchedule>(
-        input.source->SampleRate(), options.sounders, options.maxDelayS,
-        [&options](const Ionogram& g, const IonogramHeader& h) {
-          WriteIonogram(options.out, g, h);
-        });
-    setup.block = [&ionograms](const IqBlock& b, const SampleClock& c) { ionograms->Take(b, c); };
+  std::unique_ptr<SweepFollower> follower;
+  if (options.fromHz) {
+    follower = std::make_unique<SweepFollower>(
+        FollowSetup(options, input.source->SampleRate(), *sounders));
   }
+  if (!options.out.empty() || (record && follower)) {
+    ionograms = std::make_unique<IonogramSchedule>(
+        input.source->SampleRate(), *sounders, options.maxDelayS,
+        // Followed sweeps are annotated from their ionograms: the band finder sees no whole
+        // crossing of a band that moves with the sweep.
+        [&options, annotate = follower ? record.get() : nullptr](const Ionogram& g,
+                                                                 const IonogramHeader& h) {
+          TakeIonogram(options.out, annotate, g, h);
+        });
+  }
+  std::unique_ptr<SweepTuner> tuner;
+  if (follower) tuner = std::make_unique<SweepTuner>(*input.source, *follower);
+  setup.block = [&ionograms, &tuner, told = false](const IqBlock& b, const SampleClock& c) mutable {
+    if (ionograms) ionograms->Take(b, c);
+    if (!tuner) return;
+    tuner->Take(b, c);
+    if (!told && tuner->MeasuredSettle()) {
+      std::fprintf(stderr, "%s: a retune settles in %.0f ms; the band moves %.0f ms ahead\n",
+                   kProgram, *tuner->MeasuredSettle() * 1e3, tuner->LeadS() * 1e3);
+      told = true;
+    }
+  };
   SdrBoard board(*input.source, setup);
   boardForPrint = &board;
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   int result = 0;
   if (!options.link.empty()) {
-    result = Serve(board, options.link, !input.live);
+    result = Ended(zelvoran::board::ServeStream(board, options.link, !input.live, g_stop, stdout));
   } else if (!options.capture.empty()) {
-    result = Capture(board, options.capture);
+    result = Ended(zelvoran::board::CaptureStream(board, options.capture, g_stop));
   } else {
     std::vector<uint8_t> ignored;
     while (g_stop == 0 && board.Step(ignored)) ignored.clear();

@@ -80,14 +80,24 @@ std::optional<std::string> Check(const SdrOptions& o, bool sawRate) {
   if (o.input.empty() == o.device.empty()) return "give one of --input FILE and --device ARGS";
   if (o.device == "list") return std::nullopt;
   const bool live = !o.device.empty();
-  if (live && !o.centreHz) return "--device needs --centre MHZ";
-  if (!live && (o.centreHz || sawRate || o.gainDb || !o.retunes.empty())) {
-    return "--centre, --rate, --gain and --retune are for --device: a recording says its own";
+  if (live && !o.centreHz && !o.fromHz) return "--device needs --centre MHZ or --from and --to";
+  if (!live && (o.centreHz || sawRate || o.gainDb || !o.retunes.empty() || o.fromHz)) {
+    return "--centre, --rate, --gain, --retune and --from/--to are for --device: a recording "
+           "says its own tuning";
+  }
+  if (o.fromHz.has_value() != o.toHz.has_value()) return "--from and --to go together";
+  if (o.fromHz && *o.fromHz >= *o.toHz) return "--from must be below --to";
+  if (o.fromHz && !o.retunes.empty()) return "--retune and --from/--to both retune: give one";
+  if (o.fromHz && o.dialHz) return "--dial leaves the band when --from/--to follows the sweeps";
+  if (o.fromHz && o.sounders.empty() && o.soundersFile.empty()) {
+    return "--from/--to needs a --sounder or --sounders FILE whose sweeps to follow";
   }
   if (!live && (!o.nmea.empty() || !o.gpsd.empty() || !o.record.empty())) {
     return "--nmea, --gpsd and --record are for --device";
   }
-  if (!o.out.empty() && o.sounders.empty()) return "--out needs a --sounder to make ionograms of";
+  if (!o.out.empty() && o.sounders.empty() && o.soundersFile.empty()) {
+    return "--out needs a --sounder or --sounders FILE to make ionograms of";
+  }
   if ((!o.capture.empty() || !o.link.empty()) && !o.dialHz) {
     return "--capture and --link need --dial KHZ";
   }
@@ -99,7 +109,7 @@ std::optional<std::string> Check(const SdrOptions& o, bool sawRate) {
 options::Parsed<SdrOptions> ParseSdrArgs(const std::vector<std::string>& args) {
   options::CommandLine line("zelvoran-sdr", "An SDR as the chirp-sounder receiver's board");
   SdrOptions o;
-  std::optional<double> rate, centreMhz, dialKhz;
+  std::optional<double> rate, centreMhz, dialKhz, fromMhz, toMhz;
   line.Text("--input", o.input, "a SigMF recording (.sigmf-meta)")->type_name("FILE");
   line.Text("--device", o.device, "SoapySDR arguments (driver=rtlsdr,...), or list")
       ->type_name("ARGS");
@@ -130,6 +140,11 @@ options::Parsed<SdrOptions> ParseSdrArgs(const std::vector<std::string>& args) {
       "a sounder whose ionograms to make: period and chirp time in seconds, rate in kHz/s "
       "(100); repeatable",
       true);
+  line.Text("--sounders", o.soundersFile,
+            "a catalogue of sounders (CSV) whose ionograms to make, naming the --sounder ones")
+      ->type_name("FILE");
+  line.Decimal("--from", fromMhz, kCentresMhz, "follow the sweeps from here, MHz (with --to)");
+  line.Decimal("--to", toMhz, kCentresMhz, "follow the sweeps up to here, MHz");
   line.Text("--out", o.out, "write each sweep's ionogram here (HDF5 and PNG)")->type_name("DIR");
   std::optional<double> maxDelayMs;
   line.Decimal("--max-delay", maxDelayMs, kMaxDelaysMs, "the ionograms' longest delay, ms (20)");
@@ -138,6 +153,8 @@ options::Parsed<SdrOptions> ParseSdrArgs(const std::vector<std::string>& args) {
   if (centreMhz) o.centreHz = *centreMhz * 1e6;
   if (dialKhz) o.dialHz = *dialKhz * 1e3;
   if (maxDelayMs) o.maxDelayS = *maxDelayMs * 1e-3;
+  if (fromMhz) o.fromHz = *fromMhz * 1e6;
+  if (toMhz) o.toHz = *toMhz * 1e6;
   if (auto problem = Check(o, rate.has_value())) return options::Ending{2, *problem};
   return o;
 }

@@ -3,7 +3,8 @@
 //     [--gain DB] [--centre MHZ] [--retune SECONDS:MHZ]... [--pps-injected]
 //     [--nmea DEV[,BAUD] | --gpsd HOST:PORT] [--record FILE]
 //     [--dial KHZ (--capture FILE | --link PATH)] [--seconds N]
-//     [--sounder PERIOD:CHIRP[:RATE]]... [--out DIR] [--max-delay MS]
+//     [--from MHZ --to MHZ] [--sounder PERIOD:CHIRP[:RATE]]... [--sounders FILE] [--out DIR]
+//     [--max-delay MS]
 #pragma once
 
 #include <optional>
@@ -33,7 +34,10 @@ struct SdrOptions {
   std::string capture;
   std::string link;
   std::optional<double> seconds;
+  std::optional<double> fromHz;        // live: the sweeps followed from here...
+  std::optional<double> toHz;          // ...to here
   std::vector<KnownSounder> sounders;  // whose ionograms are made
+  std::string soundersFile;            // a catalogue: more sounders, and their names
   std::string out;                     // where they are written
   double maxDelayS = 20e-3;
 };

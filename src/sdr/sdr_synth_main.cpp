@@ -3,8 +3,6 @@
 //     [--rate SPS] [--centre MHZ] [--ppm P] [--format cf32_le|ci16_le|cu8] [--start ISO]
 //     [--retune SECONDS:MHZ]... [--random-sounders N] [--no-pps] [--seed N] [--dial MHZ]
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "options/command_line.h"
@@ -23,23 +21,6 @@ constexpr size_t kBlockSamples = 1 << 16;
 int Fail(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
   return 2;
-}
-
-bool LoadScenario(const std::string& path, BandScenario& scenario, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  auto parsed = ParseBandScenario(text.str(), error);
-  if (!parsed) {
-    error = path + ": " + error;
-    return false;
-  }
-  scenario = std::move(*parsed);
-  return true;
 }
 
 const zelvoran::options::Range kRates{1e3, 1e8};
@@ -135,7 +116,11 @@ int main(int argc, char** argv) {
 
   BandScenario scenario = DefaultBandScenario();
   std::string error;
-  if (!scenarioFile.empty() && !LoadScenario(scenarioFile, scenario, error)) return Fail(error);
+  if (!scenarioFile.empty()) {
+    auto read = ReadBandScenario(scenarioFile, error);
+    if (!read) return Fail(error);
+    scenario = std::move(*read);
+  }
   if (seconds) scenario.seconds = *seconds;
   if (rate) scenario.sampleRate = *rate;
   if (centre) scenario.centreHz = *centre * 1e6;

@@ -1,27 +1,45 @@
-// A dataset whose length is not a whole number of samples is refused rather than read
-// misaligned; a short read later (the file cut while being read) ends the input and says so.
+// A dataset whose length is not a whole number of samples, or shorter than its captures say, is
+// refused rather than read misaligned; a short read later (the file cut while being read) ends
+// the input and says so. Neither file is waited on: a FIFO or a device in their place is refused,
+// and the metadata is read whole only up to a size no recording's needs.
 #include "sdr/sigmf_reader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+
+#include "platform/regular_file.h"
+#include "platform/small_file.h"
 
 namespace zelvoran::sdr {
 namespace {
 
-bool ReadWholeFile(const std::string& path, std::string& text, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": " + std::strerror(errno);
+constexpr size_t kMostMetaBytes = 64 << 20;
+
+bool ReadMetaText(const std::string& path, std::string& text, std::string& error) {
+  SmallFile file = ReadSmallFile(path, kMostMetaBytes);
+  if (!file.found) {
+    error = path + ": " + std::strerror(ENOENT);
     return false;
   }
-  std::ostringstream all;
-  all << in.rdbuf();
-  text = all.str();
+  if (!file.problem.empty()) {
+    error = file.problem;
+    return false;
+  }
+  text = std::move(file.bytes);
   return true;
+}
+
+// The first capture that starts past the data's last sample, if any.
+std::optional<size_t> CaptureBeyond(const SigmfMeta& meta, uint64_t total) {
+  for (size_t i = 0; i < meta.captures.size(); ++i) {
+    if (meta.captures[i].sampleStart > total) return i;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -30,18 +48,20 @@ std::unique_ptr<SigmfReader> SigmfReader::Open(const std::string& path, std::str
   const std::string base = SigmfBase(path);
   const std::string metaPath = SigmfMetaPath(base);
   std::string text;
-  if (!ReadWholeFile(metaPath, text, error)) return nullptr;
+  if (!ReadMetaText(metaPath, text, error)) return nullptr;
   auto meta = ParseSigmfMeta(text, error);
   if (!meta) {
     error = metaPath + ": " + error;
     return nullptr;
   }
   const std::string dataPath = SigmfDataPath(base);
-  std::FILE* data = std::fopen(dataPath.c_str(), "rb");
+  const int fd = OpenRegularFile(dataPath, O_RDONLY, error);
+  if (fd < 0) return nullptr;
   struct stat info {};
-  if (data == nullptr || fstat(fileno(data), &info) != 0) {
+  std::FILE* data = ::fstat(fd, &info) == 0 ? ::fdopen(fd, "rb") : nullptr;
+  if (data == nullptr) {
     error = dataPath + ": " + std::strerror(errno);
-    if (data != nullptr) std::fclose(data);
+    ::close(fd);
     return nullptr;
   }
   const uint64_t size = static_cast<uint64_t>(info.st_size);
@@ -52,8 +72,15 @@ std::unique_ptr<SigmfReader> SigmfReader::Open(const std::string& path, std::str
     std::fclose(data);
     return nullptr;
   }
-  return std::unique_ptr<SigmfReader>(
-      new SigmfReader(std::move(*meta), data, size / sampleBytes, dataPath));
+  const uint64_t total = size / sampleBytes;
+  if (const auto beyond = CaptureBeyond(*meta, total)) {
+    error = dataPath + ": holds " + std::to_string(total) + " samples, but capture " +
+            std::to_string(*beyond) + " of " + metaPath + " starts at sample " +
+            std::to_string(meta->captures[*beyond].sampleStart);
+    std::fclose(data);
+    return nullptr;
+  }
+  return std::unique_ptr<SigmfReader>(new SigmfReader(std::move(*meta), data, total, dataPath));
 }
 
 SigmfReader::SigmfReader(SigmfMeta meta, std::FILE* data, uint64_t total, std::string dataPath)

@@ -16,6 +16,13 @@ namespace {
 
 constexpr long kTimeoutUs = 1000000;
 constexpr int kMostTimeouts = 5;  // seconds without samples: the device is gone
+constexpr long long kNsPerSecond = 1000000000;
+
+UtcStamp DeviceUtc(long long ns) {
+  const long long seconds =
+      ns >= 0 ? ns / kNsPerSecond : -((-ns + kNsPerSecond - 1) / kNsPerSecond);
+  return UtcStamp{seconds, static_cast<double>(ns - seconds * kNsPerSecond) * 1e-9};
+}
 
 }  // namespace
 
@@ -73,14 +80,19 @@ bool SoapySource::Retune(double hz) {
     problem_ = std::string("retune to ") + std::to_string(hz) + " Hz: " + e.what();
     return false;
   }
-  centre_ = device_->getFrequency(SOAPY_SDR_RX, 0);
-  newCapture_ = true;
+  // A device that tells the tuning of the samples it hands on starts the capture where they
+  // change; one that tells the frequency asked for starts it with the next block.
+  const double centre = device_->getFrequency(SOAPY_SDR_RX, 0);
+  if (centre != centre_) {
+    centre_ = centre;
+    newCapture_ = true;
+  }
   return true;
 }
 
-void SoapySource::NewCapture(IqBlock& block, double host) {
+void SoapySource::NewCapture(IqBlock& block, const UtcStamp& at) {
   captureStart_ = next_;
-  captureUtc_ = UtcStamp{0, 0}.Plus(host);
+  captureUtc_ = at;
   newCapture_ = false;
   block.captureStart = captureStart_;
 }
@@ -114,12 +126,14 @@ bool SoapySource::Read(IqBlock& block, size_t maxSamples) {
   block.firstSample = next_;
   block.sampleRate = rate_;
   block.centreHz = centre_;
-  if (newCapture_) NewCapture(block, host);
+  const bool timed = (flags & SOAPY_SDR_HAS_TIME) != 0;
+  // The device's own time names the capture where it keeps one: a GPS-disciplined SDR's.
+  if (newCapture_) NewCapture(block, timed ? DeviceUtc(timeNs) : UtcStamp{0, 0}.Plus(host));
   block.captureStart = captureStart_;
   block.captureUtc = captureUtc_;
   block.hostSeconds = host;
   block.hardwareTimeNs.reset();
-  if ((flags & SOAPY_SDR_HAS_TIME) != 0) block.hardwareTimeNs = timeNs;
+  if (timed) block.hardwareTimeNs = timeNs;
   next_ += static_cast<uint64_t>(got);
   return true;
 }

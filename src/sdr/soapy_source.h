@@ -41,7 +41,7 @@ class SoapySource final : public IqSource {
 
  private:
   SoapySource(SoapySDR::Device* device, SoapySDR::Stream* stream, double rate, double centre);
-  void NewCapture(IqBlock& block, double host);
+  void NewCapture(IqBlock& block, const UtcStamp& at);
 
   SoapySDR::Device* device_;
   SoapySDR::Stream* stream_;

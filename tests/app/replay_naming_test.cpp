@@ -3,6 +3,7 @@
 // line and report row of the fifteen carries its name, none of the others does, and without
 // a catalogue the output is what it always was.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <regex>
@@ -263,6 +264,11 @@ TEST(ReplayNaming, OptionsAndAMissingCatalogue) {
   EXPECT_EQ(missing.code, 2);
   EXPECT_NE(missing.err.find("cannot read the sounder catalogue " + dir.File("none.csv")),
             std::string::npos);
+  ASSERT_EQ(::mkfifo(dir.File("fifo.csv").c_str(), 0600), 0);
+  const Outcome fifo = Replay({"--sounders", dir.File("fifo.csv"), "-"});
+  EXPECT_EQ(fifo.code, 2) << "a FIFO without a writer is refused, not waited on";
+  EXPECT_NE(fifo.err.find(dir.File("fifo.csv") + ": not a regular file"), std::string::npos)
+      << fifo.err;
   WriteFile(dir.File("bad.csv"), "name,period,chirp\nBad,300,x\n");
   WriteFile(dir.File("empty.bin"), "");
   const Outcome bad = Replay({"--sounders", dir.File("bad.csv"), dir.File("empty.bin")});

@@ -121,6 +121,20 @@ TEST_F(CatalogueTest, AFileThatCannotBeReadIsNeverWrittenOver) {
   EXPECT_EQ(ReadFile(user), "name,period,chirp\n\"Open quote,300,1\n");
 }
 
+// A FIFO would wait for a writer for ever and a device would never end: neither is read.
+TEST_F(CatalogueTest, WhatIsNoRegularFileIsRefusedWithoutWaitingOnIt) {
+  ASSERT_EQ(::mkfifo(user.c_str(), 0600), 0);
+  Catalogue c;
+  c.Load("", user);
+  EXPECT_EQ(c.Problems(), std::vector<std::string>{"cannot read the sounder catalogue " + user +
+                                                   ": not a regular file"});
+  EXPECT_TRUE(c.PutUserRow(std::nullopt, {"New", "300:1", "", "", "", ""}))
+      << "what could not be read is never written over";
+  c.Load("/dev/zero", "");
+  EXPECT_EQ(c.Problems(), std::vector<std::string>{
+                              "cannot read the sounder catalogue /dev/zero: not a regular file"});
+}
+
 TEST_F(CatalogueTest, AChangeOnDiskIsReadAgain) {
   WriteFile(shipped, "name,period,chirp\nInskip,300,78\n");
   Catalogue c;

@@ -4,11 +4,13 @@
 #include "sdr/band_synth.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <numbers>
 
 #include "sdr/band_truth.h"
+#include "support/temp_dir.h"
 
 namespace zelvoran::sdr {
 namespace {
@@ -102,6 +104,31 @@ TEST(BandSynth, TheSameSeedMakesTheSameBand) {
   const std::vector<Iq> x = All(one);
   EXPECT_EQ(x, All(two));
   EXPECT_NE(x, All(other));
+}
+
+// A scenario file is read whole only when it is one: a FIFO or a device is refused at once.
+TEST(BandSynth, AScenarioFileIsReadOnlyWhenItIsOne) {
+  testing::TempDir dir;
+  testing::WriteFile(dir.File("good.json"), R"({"seconds": 2, "centre_mhz": 7.1})");
+  testing::WriteFile(dir.File("bad.json"), "[1, 2");
+  ASSERT_EQ(::mkfifo(dir.File("fifo.json").c_str(), 0600), 0);
+  std::string error;
+  const auto good = ReadBandScenario(dir.File("good.json"), error);
+  ASSERT_TRUE(good) << error;
+  EXPECT_EQ(good->seconds, 2);
+  const struct {
+    std::string path;
+    std::string says;
+  } cases[] = {
+      {dir.File("bad.json"), dir.File("bad.json") + ": not a JSON object"},
+      {dir.File("fifo.json"), dir.File("fifo.json") + ": not a regular file"},
+      {"/dev/zero", "/dev/zero: not a regular file"},
+      {dir.File("none.json"), dir.File("none.json") + ": no such file"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(ReadBandScenario(c.path, error)) << c.path;
+    EXPECT_EQ(error, c.says);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // the recordings this refuses with a reason.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 
 #include "sdr/sigmf_reader.h"
 #include "sdr/sigmf_writer.h"
@@ -120,6 +124,9 @@ TEST(Sigmf, RefusesARecordingItCannotReadAndSaysWhy) {
        0, "core:datetime \"yesterday\" is not an ISO 8601 UTC time"},
       {Meta("ci16_le", R"({"core:sample_start": 0, "core:frequency": 7e6})"), 6,
        "6 bytes is not a whole number of ci16_le samples"},
+      {Meta("cu8", R"({"core:sample_start": 0, "core:frequency": 7e6},
+                      {"core:sample_start": 10, "core:frequency": 8e6})"),
+       8, "holds 4 samples, but capture 1 of"},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -133,6 +140,37 @@ TEST(Sigmf, RefusesARecordingItCannotReadAndSaysWhy) {
   std::string error;
   EXPECT_FALSE(SigmfReader::Open(dir.File("absent"), error));
   EXPECT_NE(error.find("absent.sigmf-meta: No such file"), std::string::npos) << error;
+}
+
+// A FIFO waits for a writer and /dev/zero never ends: either in a recording's place is refused
+// at once, and so is metadata larger than any recording's.
+TEST(Sigmf, NeitherFileIsWaitedOnNorReadWithoutEnd) {
+  TempDir dir;
+  const std::string good = Meta("cu8", R"({"core:sample_start": 0, "core:frequency": 7e6})");
+  ASSERT_EQ(::mkfifo(dir.File("fifo.sigmf-meta").c_str(), 0600), 0);
+  WriteFile(dir.File("fifo.sigmf-data"), "");
+  ASSERT_EQ(::symlink("/dev/zero", dir.File("zero.sigmf-meta").c_str()), 0);
+  WriteFile(dir.File("zerodata.sigmf-meta"), good);
+  ASSERT_EQ(::symlink("/dev/zero", dir.File("zerodata.sigmf-data").c_str()), 0);
+  WriteFile(dir.File("fifodata.sigmf-meta"), good);
+  ASSERT_EQ(::mkfifo(dir.File("fifodata.sigmf-data").c_str(), 0600), 0);
+  WriteFile(dir.File("huge.sigmf-meta"), good);
+  std::filesystem::resize_file(dir.File("huge.sigmf-meta"), 65 << 20);  // sparse: no disk used
+  const struct {
+    const char* name;
+    std::string says;
+  } cases[] = {
+      {"fifo", dir.File("fifo.sigmf-meta") + ": not a regular file"},
+      {"zero", dir.File("zero.sigmf-meta") + ": not a regular file"},
+      {"zerodata", dir.File("zerodata.sigmf-data") + ": not a regular file"},
+      {"fifodata", dir.File("fifodata.sigmf-data") + ": not a regular file"},
+      {"huge", dir.File("huge.sigmf-meta") + ": larger than"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(SigmfReader::Open(dir.File(c.name), error));
+    EXPECT_EQ(error.substr(0, c.says.size()), c.says);
+  }
 }
 
 TEST(Sigmf, TheMetadataNamesOnlySamplesAlreadyInTheFile) {

@@ -22,6 +22,9 @@ class SoapySourceTest : public ::testing::Test {
     scenario_.sampleRate = 240e3;
     scenario_.seconds = 5;
     scenario_.retunes = {{3, 7.25e6}};
+    // A device with hardware time is disciplined by its GPS: its sample clock is exact, so its
+    // timestamps run on across the retune.
+    scenario_.ppm = 0;
     std::string error;
     auto writer =
         SigmfWriter::Open(dir_.File("band"), {SampleFormat::Cf32Le, 240e3, "", ""}, error);
