@@ -29,8 +29,8 @@ bool ReadChar(std::string_view& text, char c) {
 }
 
 bool ReadDecimal(std::string_view& text, double& value) {
-  const auto read = std::from_chars(text.data(), text.data() + text.size(), value,
-                                    std::chars_format::fixed);
+  const auto read =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
   if (read.ec != std::errc() || !std::isfinite(value)) return false;
   text.remove_prefix(static_cast<size_t>(read.ptr - text.data()));
   return true;

@@ -46,9 +46,8 @@ IonogramSchedule::~IonogramSchedule() = default;
 void IonogramSchedule::SetSounders(std::vector<KnownSounder> sounders) {
   std::vector<std::unique_ptr<Follow>> follows;
   for (KnownSounder& s : sounders) {
-    auto same = std::find_if(follows_.begin(), follows_.end(), [&s](const auto& f) {
-      return f && SameSounder(f->sounder, s);
-    });
+    auto same = std::find_if(follows_.begin(), follows_.end(),
+                             [&s](const auto& f) { return f && SameSounder(f->sounder, s); });
     if (same != follows_.end()) {
       follows.push_back(std::move(*same));
     } else {

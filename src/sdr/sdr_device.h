@@ -73,7 +73,7 @@ class SdrDevice final : public CommDevice {
   std::atomic<bool> talking_{true};  // false while the boot code runs: the stream is not sent
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
-  ByteQueue commands_;  // under mutex_
+  ByteQueue commands_;                    // under mutex_
   std::optional<IonogramOrders> orders_;  // under mutex_, not yet taken by the engine
   std::string ordersText_;                // the last settings given (GUI thread)
 

@@ -18,23 +18,21 @@ TEST(IonogramIndex, ReadsTheWritersNamesBack) {
   EXPECT_EQ(read->chirpS, 12.345678);
   EXPECT_EQ(read->name, "20260320-140121-300-12.345678.png");
 
-  for (const char* other : {"20260320-140121-300-12.345678.h5",
-                            "20260320-140121-300-12.345678.png.partial", "20260320-140121-300.png",
-                            "20261320-140121-300-12.png", "20260320-250121-300-12.png",
-                            "20260320-140121-300-300.png", "20260320-140121-0-1.png",
-                            "20260320-140121-300-1e2.png", "20260320-140121-300-12.5x.png",
-                            "waterfall1.png", ".png"}) {
+  for (const char* other :
+       {"20260320-140121-300-12.345678.h5", "20260320-140121-300-12.345678.png.partial",
+        "20260320-140121-300.png", "20261320-140121-300-12.png", "20260320-250121-300-12.png",
+        "20260320-140121-300-300.png", "20260320-140121-0-1.png", "20260320-140121-300-1e2.png",
+        "20260320-140121-300-12.5x.png", "waterfall1.png", ".png"}) {
     EXPECT_FALSE(ReadIonogramName(other)) << other;
   }
 }
 
 TEST(IonogramIndex, GathersEachSoundersOldestFirst) {
-  const auto series = GatherIonograms({"20260320-141000-300-12.3461.png",  // the table moved it
-                                       "20260320-140000-300-12.345.png",
-                                       "20260320-140500-300-12.3455.png",
-                                       "20260320-140200-300-150.png",
-                                       "20260320-140100-120-50.png",
-                                       "20260320-140000-300-12.345.h5", "notes.txt"});
+  const auto series =
+      GatherIonograms({"20260320-141000-300-12.3461.png",  // the table moved it
+                       "20260320-140000-300-12.345.png", "20260320-140500-300-12.3455.png",
+                       "20260320-140200-300-150.png", "20260320-140100-120-50.png",
+                       "20260320-140000-300-12.345.h5", "notes.txt"});
   ASSERT_EQ(series.size(), 3u);
   EXPECT_EQ(series[0].periodS, 120);
   ASSERT_EQ(series[1].files.size(), 3u);

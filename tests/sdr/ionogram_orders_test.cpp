@@ -50,8 +50,7 @@ TEST(IonogramOrders, FindsTheEntrysOutFolder) {
                         Case{"sdr,input=/b.sigmf-meta,dial=7150", ""},
                         // SoapySDR's own arguments take the rest of the entry.
                         Case{"sdr,dial=7150,centre=7.2,device=driver=x,out=/not/ours", ""},
-                        Case{"dsp,input=x.wav,out=/srv/iono", ""},
-                        Case{"sdr,out", ""}}) {
+                        Case{"dsp,input=x.wav,out=/srv/iono", ""}, Case{"sdr,out", ""}}) {
     EXPECT_EQ(EntryIonogramFolder(c.entry), c.folder) << c.entry;
   }
 }

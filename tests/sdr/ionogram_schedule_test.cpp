@@ -78,10 +78,9 @@ TEST(IonogramSchedule, FollowsTheSoundersAsTheyChange) {
     BandSynth synth(b);
     SampleClock clock({b.sampleRate, true, nullptr});
     std::vector<std::string> made;
-    IonogramSchedule schedule(b.sampleRate, c.before, 20e-3,
-                              [&made](const Ionogram&, const IonogramHeader& h) {
-                                made.push_back(h.sounder);
-                              });
+    IonogramSchedule schedule(
+        b.sampleRate, c.before, 20e-3,
+        [&made](const Ionogram&, const IonogramHeader& h) { made.push_back(h.sounder); });
     IqBlock block;
     bool changed = false;
     while (synth.Read(block, 1 << 14)) {
