@@ -56,9 +56,7 @@ TIonogramWin::TIonogramWin(std::function<std::string()> folder)
   SounderList->setSelectionMode(QAbstractItemView::SingleSelection);
   SounderList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   SounderList->horizontalHeader()->setStretchLastSection(true);
-  SounderList->setColumnWidth(kColName, 90);
-  SounderList->setColumnWidth(kColPeriod, 50);
-  SounderList->setColumnWidth(kColChirp, 80);
+  SounderList->setWordWrap(false);
   SounderList->installEventFilter(this);
   connect(SounderList, &QTableWidget::itemSelectionChanged, this, [this] {
     if (!filling_) SelectionChanged();
@@ -167,6 +165,7 @@ void TIonogramWin::FillList() {
     }
     if (selected_ && SameSounder(s, *selected_)) selectedRow = static_cast<int>(i);
   }
+  SounderList->resizeColumnsToContents();
   if (selectedRow < 0 && !series_.empty()) selectedRow = 0;
   if (selectedRow >= 0) SounderList->selectRow(selectedRow);
   filling_ = false;
