@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # What the receiver costs while it listens, from a release build, against its floor in the
 # same run:
-#  - the GUI (offscreen) at real time on the built-in board stand-in "sim", and on a
-#    pseudo-terminal fed by zelvoran-board: CPU seconds per wall minute and wake-ups
-#    (context switches of all its threads) per second, after a start-up of a few seconds;
-#    beside them a bare Qt main window with one 40 ms timer, the floor of a Qt program that
-#    wakes for a stream;
+#  - the GUI (offscreen, on GLib's event loop as Qt runs by default) at real time on the
+#    built-in board stand-in "sim", and on a pseudo-terminal fed by zelvoran-board: the share
+#    of a core (the scheduler's run time of all its threads, in ns) and wake-ups (context
+#    switches of all its threads) per second, after a start-up of a few seconds; beside them
+#    a bare Qt main window with one 40 ms timer, the floor of a Qt program that wakes for a
+#    stream, and a plain loop sleeping to the next 40 ms, the floor of anything at 25 Hz;
 #  - zelvoran-replay of a 24-hour capture with eight waterfalls, as a ratio to cat of the
 #    same file in the same run.
 #   bench/live_cost.sh [SECONDS]   (the length of each live run, 60 by default; 0 for the
@@ -21,7 +22,7 @@ jobs="${ZELVORAN_JOBS:-4}"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZELVORAN_TESTS=OFF -DZELVORAN_BENCH=ON \
   >/dev/null
 cmake --build build/release -j "$jobs" --target zelvoran zelvoran-board zelvoran-replay \
-  zelvoran_cld bare_window >/dev/null
+  zelvoran_cld bare_window sleep_loop >/dev/null
 after=$(pwd)/build/release/bin
 builds=("$after")
 [ -n "${ZELVORAN_BEFORE_BIN:-}" ] && builds=("$ZELVORAN_BEFORE_BIN" "$after")
@@ -35,26 +36,25 @@ trap cleanup EXIT
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$tmp/runtime}
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-tick=$(getconf CLK_TCK)
-
-# CPU ticks (user + system) of a process, all its threads.
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# The time all the process's threads have run on a core, in ns.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{n += $1} END {printf "%d\n", n}'; }
 # Context switches of all the process's threads: each is one wake-up or preemption.
 switches() {
   cat /proc/"$1"/task/*/status | awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n}'
 }
 
-# Measures a running process for $seconds; prints "CPU s/min, wake-ups/s".
+# Measures a running process for $seconds; prints "CPU s/min, wake-ups/s". A thread that
+# ends meanwhile takes its time along, so a listening receiver's threads are to last.
 measure() {
   local pid=$1 c0 s0 t0 c1 s1 t1
   sleep "$settle"
-  c0=$(cpu_ticks "$pid") s0=$(switches "$pid") t0=$(date +%s.%N)
+  c0=$(cpu_ns "$pid") s0=$(switches "$pid") t0=$(date +%s.%N)
   sleep "$seconds"
-  c1=$(cpu_ticks "$pid") s1=$(switches "$pid") t1=$(date +%s.%N)
-  awk -v c="$((c1 - c0))" -v s="$((s1 - s0))" -v t0="$t0" -v t1="$t1" -v hz="$tick" 'BEGIN {
+  c1=$(cpu_ns "$pid") s1=$(switches "$pid") t1=$(date +%s.%N)
+  awk -v c="$((c1 - c0))" -v s="$((s1 - s0))" -v t0="$t0" -v t1="$t1" 'BEGIN {
     wall = t1 - t0
-    printf "%.3f CPU s per wall minute (%.3f %% of a core), %.1f wake-ups/s\n",
-      c / hz * 60 / wall, c / hz / wall * 100, s / wall }'
+    printf "%.4f CPU s per wall minute (%.3f %% of a core), %.1f wake-ups/s\n",
+      c / 1e9 * 60 / wall, c / 1e9 / wall * 100, s / wall }'
 }
 
 # A portable receiver folder: the program with its data files and its own settings.
@@ -75,6 +75,11 @@ stop() {
 live_runs() {
   echo "A bare Qt main window with one 40 ms timer, ${seconds} s:"
   "$after/bare_window" >/dev/null 2>&1 &
+  pids+=($!)
+  echo "  floor: $(measure "${pids[-1]}")"
+  stop "${pids[-1]}"
+  echo "A plain loop sleeping to the next 40 ms, ${seconds} s:"
+  "$after/sleep_loop" &
   pids+=($!)
   echo "  floor: $(measure "${pids[-1]}")"
   stop "${pids[-1]}"

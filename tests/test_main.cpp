@@ -1,5 +1,5 @@
-// GoogleTest on a Qt application, so the serial layer's notifiers and timers run and the
-// waterfall pictures have their fonts; it needs no screen.
+// GoogleTest on a Qt application, so the serial layer's notifiers and timers run; it needs
+// no screen.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>

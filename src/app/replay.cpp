@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <cerrno>
 #include <fstream>
 
@@ -15,6 +17,7 @@
 #include "catalogue/geo_point.h"
 #include "display/waterfall_controls.h"
 #include "platform/clock_text.h"
+#include "platform/file_overwrite.h"
 #include "platform/mapped_file.h"
 #include "platform/profile.h"
 #include "platform/regular_file.h"
@@ -135,8 +138,14 @@ std::optional<std::string> OutputProblem(std::FILE* out) {
   return errno != 0 ? SystemReason(errno) : "write error";
 }
 
+// Qt's BMP writer into memory, then the file written over in place.
 bool SavePicture(const Waterfall& w, const std::string& path) {
-  return w.picture().save(QString::fromStdString(path), "BMP");
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!QImageWriter(&buffer, "BMP").write(w.picture())) return false;
+  return OverwriteFile(path,
+                       std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 }  // namespace

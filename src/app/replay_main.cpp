@@ -1,5 +1,5 @@
 // zelvoran-replay: a captured stream through the receiver without windows.
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <cstdio>
 
 #include "app/replay.h"
@@ -9,12 +9,8 @@ int main(int argc, char** argv) {
   if (const auto* ending = std::get_if<zelvoran::options::Ending>(&parsed)) {
     return zelvoran::options::Finish(*ending, "zelvoran-replay");
   }
-  // The waterfall pictures are drawn with fonts, which need a GUI application, not a screen:
-  // the minimal platform with the system's fonts (the same fontconfig fonts as offscreen, so
-  // the same pictures) starts without the offscreen platform's display libraries.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "minimal:enable_fonts");
-  }
-  QGuiApplication app(argc, argv);
+  // The pictures need no GUI application (their digits are the canvas's own) and no plugin:
+  // with no plugin folders, Qt's BMP writer is found without a look through the image plugins.
+  QCoreApplication::setLibraryPaths({});
   return zelvoran::RunReplay(std::get<zelvoran::ReplayOptions>(parsed), stdout, stderr);
 }

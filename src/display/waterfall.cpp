@@ -1,13 +1,11 @@
 // Capture and drawing of a waterfall. Lines and fills are set pixel by pixel, as the canvas
-// draws them (one pixel wide, end point left out); only the texts go through a painter.
+// draws them (one pixel wide, end point left out); the texts in the canvas's own digits.
 #include "display/waterfall.h"
 
-#include <QFont>
-#include <QFontMetrics>
-#include <QPainter>
 #include <cmath>
 #include <cstring>
 
+#include "display/canvas_digits.h"
 #include "texts/number_text.h"
 #include "texts/time_text.h"
 
@@ -18,13 +16,7 @@ constexpr QRgb kBackground = 0xFFFFFFFF;
 constexpr QRgb kInk = 0xFF000000;
 constexpr int kAxisTop = 172;
 constexpr int kAxisBottom = 189;
-
-QFont CanvasFont() {
-  QFont font;
-  font.setPixelSize(11);
-  font.setStyleStrategy(QFont::NoAntialias);
-  return font;
-}
+constexpr int kDotsPerMetre = 3780;  // 96 dots per inch, the screen the canvas was drawn for
 
 }  // namespace
 
@@ -35,6 +27,9 @@ Waterfall::Waterfall(const ReceiverSettings& settings, const TimeBaseState& time
       observer_(observer),
       index_(index),
       image_(kWaterfallWidth, kWaterfallHeight, QImage::Format_RGB32) {
+  // A saved picture says the same resolution whatever screen, or none, the program has.
+  image_.setDotsPerMeterX(kDotsPerMetre);
+  image_.setDotsPerMeterY(kDotsPerMetre);
   image_.fill(kBackground);
 }
 
@@ -54,9 +49,9 @@ void Waterfall::ClearPicture() {
   Line(29, 9, 318, 9);
   Line(29, 0, 29, 189);
   for (int i = 0; i < 4; ++i) {
-    const QString text = QString::number(50 * i);
+    const std::string text = std::to_string(50 * i);
     Line(29, 160 - 50 * i, 25, 160 - 50 * i);
-    Text(25 - TextWidth(text), 152 - 50 * i, text);
+    Text(25 - DigitsWidth(text), 152 - 50 * i, text);
   }
   Column = 0;
   LastHour = -1;
@@ -147,8 +142,8 @@ void Waterfall::HourTick(int x0) {
     return;
   }
   Line(x, 172, x, 178);
-  const QString text = QString::number(LastHour % 24);
-  const int half = TextWidth(text) / 2;
+  const std::string text = std::to_string(LastHour % 24);
+  const int half = DigitsWidth(text) / 2;
   if (half < x0) Text(x - half, 176, text);
 }
 
@@ -169,20 +164,8 @@ void Waterfall::Fill(int left, int top, int right, int bottom) {
   }
 }
 
-int Waterfall::TextWidth(const QString& text) const {
-  return QFontMetrics(CanvasFont()).horizontalAdvance(text);
-}
-
-void Waterfall::Text(int left, int top, const QString& text) {
-  const QFont font = CanvasFont();
-  QPainter painter(&image_);
-  painter.setFont(font);
-  painter.setPen(QColor(kInk));
-  // The text's cell is filled with the background, as the canvas writes text.
-  const QFontMetrics metrics(font);
-  painter.fillRect(left, top, metrics.horizontalAdvance(text), metrics.height(),
-                   QColor(kBackground));
-  painter.drawText(left, top + metrics.ascent(), text);
+void Waterfall::Text(int left, int top, const std::string& text) {
+  DrawDigits(image_, left, top, text, kInk, kBackground);
 }
 
 }  // namespace zelvoran

@@ -129,8 +129,7 @@ class Waterfall {
   void Scroll(int by);
   void HourTick(int x0);
   void Line(int x0, int y0, int x1, int y1);  // end point not drawn
-  void Text(int left, int top, const QString& text);
-  int TextWidth(const QString& text) const;
+  void Text(int left, int top, const std::string& digits);
   void Fill(int left, int top, int right, int bottom);  // right and bottom excluded
 
   const ReceiverSettings& settings_;

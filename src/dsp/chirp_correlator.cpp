@@ -112,6 +112,21 @@ void ChirpCorrelator::MakeWeights() {
     }
     weights_[k] = chirpSpectrum_[k] * std::complex<float>(response);
   }
+  MakeLobe();
+}
+
+// The output spectrum for a sounder's sweep, which is level across the band and runs past both
+// of its ends: the spectrum of an endless sweep through the weights, so that the template's
+// taper and the ripples of its spectrum count as the filter meets them.
+void ChirpCorrelator::MakeLobe() {
+  const double binHz = static_cast<double>(rate_) / static_cast<double>(fftSize_);
+  std::vector<std::complex<double>> response(endBin_);
+  for (size_t k = firstBin_; k < endBin_; ++k) {
+    const double hz = binHz * static_cast<double>(k);
+    response[k] =
+        std::complex<double>(weights_[k]) * std::polar(1.0, -M_PI * hz * hz / kSweepHzPerSecond);
+  }
+  lobe_.Make(response.data(), firstBin_, endBin_, binHz);
 }
 
 void ChirpCorrelator::Push(const float* frames, size_t count) {

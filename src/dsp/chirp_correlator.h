@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "dsp/sweep_lobe.h"
+
 namespace zelvoran::dsp {
 
 class ChirpCorrelator {
@@ -33,10 +35,13 @@ class ChirpCorrelator {
   // of them, valid until the next call), else nullptr.
   const std::complex<float>* Correlate();
   size_t HopOutputs() const { return hopOutputs_; }
+  // The output for one sweep level across the band, with the compensation.
+  const SweepLobe& Lobe() const { return lobe_; }
 
  private:
   void MakeTemplate();
   void MakeWeights();
+  void MakeLobe();
 
   int rate_;
   size_t fftSize_;    // input frames per transform
@@ -55,6 +60,7 @@ class ChirpCorrelator {
   std::vector<std::complex<float>> chirpSpectrum_;  // conj of the chirp's, scaled by 1/N
   std::vector<std::complex<float>> weights_;        // with the compensation
   std::array<double, 16> taps_{1.0};
+  SweepLobe lobe_;
 };
 
 }  // namespace zelvoran::dsp

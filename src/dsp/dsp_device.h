@@ -1,77 +1,20 @@
-// The software board behind the serial layer, as the device "dsp". It stands for a separate
-// processor: the engine runs on a thread of its own and hands its bytes over a ring, as a
-// UART would, to the GUI thread, which passes them to the port's receive queue. Commands go
-// the other way through a locked queue the engine empties between blocks. Like the board it
-// answers its boot code, and the line's baud rate must be the stream's 19200. What the board
-// has to tell the listener reaches the port as the device's notices.
+// The software board behind the serial layer, as the device "dsp": the board of a sound card
+// or a recording, with its GPS, on an engine device of its own.
 #pragma once
 
-#include <QTimer>
-#include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
-#include "board/boot_code.h"
 #include "dsp/board_notice.h"
-#include "dsp/byte_ring.h"
 #include "dsp/dsp_device_options.h"
-#include "dsp/notice_queue.h"
-#include "dsp/source_factory.h"
-#include "platform/byte_queue.h"
-#include "platform/comm_device.h"
+#include "dsp/engine_device.h"
 
 namespace zelvoran::dsp {
 
-class DspDevice final : public CommDevice {
- public:
-  // nullptr, with `error` saying why, when a source does not open. A recording with no
-  // start time starts at the computer's clock. `report` is told every notice too, on the
-  // thread that made it (the engine's, mostly).
-  static std::unique_ptr<DspDevice> Open(const DspDeviceOptions& options, std::string& error,
-                                         NoticeSink report = {});
-  ~DspDevice() override;
-
-  void Attach(DeviceEvents* events) override;
-  size_t Send(const uint8_t* data, size_t count) override;
-  void SetLine(const LineState& line) override;
-  void ReceiveQueueEmptied() override;
-
-  // Why the engine stopped ("recording ended"), empty while it runs.
-  std::string Ended() const;
-
- private:
-  DspDevice(BoardInput input, std::unique_ptr<NoticeQueue> notices, NoticeSink report, double speed,
-            bool recording);
-  void Run();
-  void TakeCommands(std::vector<uint8_t>& into);
-  bool PushOut(const std::vector<uint8_t>& bytes);
-  void Deliver();
-  void DeliverBytes();
-
-  BoardInput input_;
-  SoftwareBoard board_;
-  const double speed_;
-  const bool recording_;
-  const std::unique_ptr<NoticeQueue> notices_;  // made before the sources, which post to it
-  const NoticeSink report_;
-
-  // GUI thread.
-  DeviceEvents* events_ = nullptr;
-  board::BootCode boot_;
-  LineState line_;
-  QTimer timer_;
-  QTimer refill_;        // delivers again once the receiver has read what it had
-  bool behind_ = false;  // the last delivery stopped for want of room in the receive queue
-
-  ByteRing out_;
-  std::atomic<bool> talking_{true};  // false while the boot code runs: the stream is not sent
-  std::atomic<bool> stop_{false};
-  mutable std::mutex mutex_;
-  ByteQueue commands_;  // under mutex_
-  std::string ended_;   // under mutex_
-  std::thread engine_;
-};
+// nullptr, with `error` saying why, when a source does not open. A recording with no start
+// time starts at the computer's clock. `report` is told every notice too, on the thread that
+// made it (the engine's, mostly).
+std::unique_ptr<EngineDevice> OpenDspDevice(const DspDeviceOptions& options, std::string& error,
+                                            NoticeSink report = {});
 
 }  // namespace zelvoran::dsp

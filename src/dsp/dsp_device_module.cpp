@@ -12,7 +12,7 @@ struct DspKind {
   }
   static auto Open(const zelvoran::dsp::DspDeviceOptions& options, std::string& why,
                    zelvoran::dsp::NoticeSink sink) {
-    return zelvoran::dsp::DspDevice::Open(options, why, std::move(sink));
+    return zelvoran::dsp::OpenDspDevice(options, why, std::move(sink));
   }
 };
 

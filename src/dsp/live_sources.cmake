@@ -21,12 +21,18 @@ target_link_libraries(zelvoran_dsp_live PUBLIC zelvoran_platform PkgConfig::PORT
   Threads::Threads)
 target_link_libraries(zelvoran_dsp PUBLIC zelvoran_dsp_live)
 
+# A board's engine on a thread of its own behind the serial layer, for every kind of software
+# board.
+add_library(zelvoran_engine_device STATIC engine_device.cpp)
+target_link_libraries(zelvoran_engine_device PUBLIC zelvoran_board zelvoran_platform Qt6::Core
+  Threads::Threads)
+
 # The software board in-process, as the serial layer's device "dsp".
 add_library(zelvoran_dsp_device STATIC
   dsp_device_options.cpp
   dsp_device.cpp
 )
-target_link_libraries(zelvoran_dsp_device PUBLIC zelvoran_dsp)
+target_link_libraries(zelvoran_dsp_device PUBLIC zelvoran_dsp zelvoran_engine_device)
 
 # The same as a module the receiver loads when an entry names "dsp", beside the programs in a
 # build and in lib/zelvoran/ installed. Its copies of the receiver's lower layers stay its own:

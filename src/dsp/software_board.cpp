@@ -45,6 +45,7 @@ struct SoftwareBoard::Engine {
         rate(source.SampleRate()),
         channels(source.Channels()),
         correlator(rate),
+        detector(correlator.Lobe()),
         finder(rate),
         onTime(rate, setup.polarity),
         watch(rate, std::isnan(setup.startSecondOfDay), ChannelName(setup.pps)),
@@ -166,6 +167,7 @@ void SoftwareBoard::Engine::Obey(const board::CommandReader::Command& command) {
         // The receiver sends the sixteen in order: the set changes only when it is complete.
         if (body[1] == compensation.size() - 1) {
           correlator.SetCompensation(compensation);
+          detector.SetLobe(correlator.Lobe());
         }
       }
       break;

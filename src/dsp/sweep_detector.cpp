@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/baseband_window.h"
+#include "dsp/chirp_correlator.h"
+#include "dsp/sweep_modes.h"
 #include "dsp/sweep_shape.h"
 
 namespace zelvoran::dsp {
@@ -17,13 +20,7 @@ namespace {
 constexpr int64_t kWindow = 320;  // 40 ms gathered after the first crossing
 constexpr int64_t kQuiet = 320;   // 40 ms after the peak not looked at: its sidelobes
 constexpr double kLeastCompressed = 0.55;
-constexpr double kCentreHz = 1650;  // middle of the passband, taken out before interpolating
-constexpr int kHalfTaps = 12;       // of the interpolating kernel
 constexpr double kPi = 3.14159265358979323846;
-
-double Sinc(double x) {
-  return x == 0 ? 1 : std::sin(kPi * x) / (kPi * x);
-}
 
 }  // namespace
 
@@ -111,48 +108,19 @@ uint8_t SweepDetector::EnvelopeByte(int64_t ms) const {
   return envelopeMs_[slot] == ms && ms < judged_ / kSamplesPerMs ? envelope_[slot] : kFloorByte;
 }
 
-// The output is band-limited to the passband: taken down to baseband it is smooth enough for
-// a windowed-sinc interpolation, and the envelope's maximum is searched between the neighbours.
+// The strongest mode about the strongest sample, timed to a fraction of a sample.
 SweepPeak SweepDetector::Interpolate(int64_t at, double floor) const {
-  std::array<std::complex<double>, 2 * kHalfTaps + 1> base;
-  const double step = -2 * kPi * kCentreHz / 8000;
-  for (int i = -kHalfTaps; i <= kHalfTaps; ++i) {
+  BasebandWindow window;
+  const double step = -2 * kPi * SweepLobe::kCentreHz / ChirpCorrelator::kOutputRate;
+  for (int i = -BasebandWindow::kSpan; i <= BasebandWindow::kSpan; ++i) {
     const int64_t n = at + i;
     const std::complex<float> z = n >= 0 && n < next_ ? history_[Slot(n)] : std::complex<float>{};
-    base[static_cast<size_t>(i + kHalfTaps)] = std::complex<double>(z) * std::polar(1.0, step * i);
+    window[i] = std::complex<double>(z) * std::polar(1.0, step * i);
   }
-  const auto power = [&](double u) {
-    std::complex<double> sum;
-    for (int i = -kHalfTaps; i <= kHalfTaps; ++i) {
-      const double x = u - i;
-      const double window = 0.5 + 0.5 * std::cos(kPi * x / (kHalfTaps + 1));
-      sum += base[static_cast<size_t>(i + kHalfTaps)] * (Sinc(x) * window);
-    }
-    return std::norm(sum);
-  };
-  // Golden-section search for the maximum on [-1, 1].
-  const double ratio = 0.6180339887498949;
-  double a = -1, b = 1;
-  double c = b - ratio * (b - a), d = a + ratio * (b - a);
-  double pc = power(c), pd = power(d);
-  for (int k = 0; k < 40; ++k) {
-    if (pc > pd) {
-      b = d;
-      d = c;
-      pd = pc;
-      c = b - ratio * (b - a);
-      pc = power(c);
-    } else {
-      a = c;
-      c = d;
-      pc = pd;
-      d = a + ratio * (b - a);
-      pd = power(d);
-    }
-  }
-  const double u = (a + b) / 2;
-  const double peak = std::max(power(u), candidatePower_);
-  return {static_cast<double>(at) + u, 10 * std::log10(peak / floor)};
+  const StrongestMode mode = FindStrongestMode(window, lobe_, floor);
+  // A lone mode's level is its strongest sample's when that stands higher than interpolated.
+  const double peak = mode.modes == 1 ? std::max(mode.power, candidatePower_) : mode.power;
+  return {static_cast<double>(at) + mode.offset, 10 * std::log10(peak / floor)};
 }
 
 }  // namespace zelvoran::dsp

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "dsp/running_floor.h"
+#include "dsp/sweep_lobe.h"
 
 namespace zelvoran::dsp {
 
@@ -23,8 +24,13 @@ class SweepDetector {
  public:
   static constexpr int kSamplesPerMs = 8;
 
+  // `lobe`: the filter's output for one sweep, with which the modes of a sweep are told apart.
+  explicit SweepDetector(const SweepLobe& lobe) : lobe_(lobe) {}
+
   // Threshold in dB over the floor at which a peak counts.
   void SetThresholdDb(double db);
+  // The lobe for a new compensation.
+  void SetLobe(const SweepLobe& lobe) { lobe_ = lobe; }
   // Feeds the next `count` output samples; found peaks go to `peaks` (up to `room` of them),
   // and the count found is returned.
   size_t Feed(const std::complex<float>* samples, size_t count, SweepPeak* peaks, size_t room);
@@ -64,6 +70,7 @@ class SweepDetector {
   std::array<uint8_t, kEnvelopeMs> envelope_{};
   std::array<int64_t, kEnvelopeMs> envelopeMs_{};
   RunningFloor floor_;
+  SweepLobe lobe_;
   int64_t next_ = 0;     // index of the next output sample fed
   int64_t judged_ = 0;   // index of the next to judge
   double blockSum_ = 0;  // power of the block being fed

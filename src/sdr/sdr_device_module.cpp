@@ -12,7 +12,7 @@ struct SdrKind {
   }
   static auto Open(const zelvoran::sdr::SdrDeviceOptions& options, std::string& why,
                    zelvoran::dsp::NoticeSink sink) {
-    return zelvoran::sdr::SdrDevice::Open(options, why, std::move(sink));
+    return zelvoran::sdr::OpenSdrDevice(options, why, std::move(sink));
   }
 };
 

@@ -37,9 +37,12 @@ constexpr qint64 kMostFrameWaitMs = 1000;
 
 // A window manager frames a shown window a little later; until then the window's frame is its
 // client area, and windows placed by it would start too high and too wide. Without a window
-// manager no frame ever comes.
+// manager no frame ever comes. Offscreen, the window is painted once.
 void WaitUntilFramed(QWidget& window) {
-  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    QCoreApplication::processEvents();
+    return;
+  }
   QElapsedTimer waited;
   waited.start();
   while (window.frameGeometry().size() == window.size() && waited.elapsed() < kMostFrameWaitMs) {
@@ -125,6 +128,14 @@ int main(int argc, char** argv) {
   const std::string settingsFile = paths.settingsFile;
   boxes.SetFallbackOwner(form1.get());
   dialogs.SetFallbackOwner(form1.get());
+  // The main window first; the rest is read and built while it stands there. Start-up may have
+  // been asked to end: then the shutdown follows at once, and the state folder is left alone.
+  if (!pump.Terminated()) {
+    form1->move(MainWindowCorner(receiver.state(), *form1));
+    form1->show();
+    WaitUntilFramed(*form1);
+  }
+  if (!pump.Terminated()) form1->FinishStart();
   auto setupDlg = std::make_unique<zelvoran::TSetupDlg>(
       [settingsFile](const std::string& com) { return zelvoran::PortDevice(com, settingsFile); },
       form1.get(), [] { return zelvoran::ListDevices("/dev", zelvoran::SerialPortAnswers); });
@@ -152,11 +163,7 @@ int main(int argc, char** argv) {
   sounderBoxOwner = soundersWin.get();
   form1->AttachSoundersWindow(soundersWin.get());
 
-  // Start-up may have been asked to end: then the shutdown follows at once.
   if (!pump.Terminated()) {
-    form1->move(MainWindowCorner(receiver.state(), *form1));
-    form1->show();
-    WaitUntilFramed(*form1);
     PlaceWhereTheyFit(*form1, {logBox.get(), statWin.get()});
     // Raised: they stay on top of the main window, also where no window manager says so.
     form1->ShowWindowsWherePlaced();

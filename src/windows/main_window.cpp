@@ -162,14 +162,21 @@ void TForm1::FormCreate() {
   ReceiverState& s = receiver_.state();
   RemoveStaleSettingsWrite(settingsFile_);
   StartReceiver(receiver_, settingsFile_, ComputerClockText());
+  StayOnTop1->setChecked(s.StayOnTop);
+  if (s.UsbFrequency > 0) FreqEdit->setText(QString::fromStdString(FrequencyText(s)));
+  setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
+}
+
+void TForm1::FinishStart() {
+  if (started_) return;
+  started_ = true;
+  ReceiverState& s = receiver_.state();
   LoadCatalogue();
+  // Before the port opens: the first detection counts on the table and the pictures restored.
   for (const std::string& problem :
        stateFolder_.Restore(receiver_, QDateTime::currentMSecsSinceEpoch())) {
     ReportProblem(problem);
   }
-  StayOnTop1->setChecked(s.StayOnTop);
-  if (s.UsbFrequency > 0) FreqEdit->setText(QString::fromStdString(FrequencyText(s)));
-  setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
   for (int i = 0; i < kWaterfalls; ++i) {
     waterfalls_[static_cast<size_t>(i)] =
         std::make_unique<TWfallBox>(receiver_.waterfall(i), dialogs_, boxes_, &receiver_.naming());
@@ -335,6 +342,8 @@ void TForm1::FormDestroy() {
     ReportProblem(*error);
     boxes_.ErrorBox(*error);
   }
+  // Ended before the last run's pictures and table were read: they stay as they are.
+  if (!started_) return;
   for (const std::string& problem :
        stateFolder_.Keep(receiver_, QDateTime::currentMSecsSinceEpoch())) {
     ReportProblem(problem);

@@ -42,11 +42,15 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   Q_OBJECT
 
  public:
-  // Builds the controls and runs FormCreate.
+  // Builds the controls and reads the settings; FinishStart does the rest.
   TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes, Dialogs& dialogs,
          const AppPaths& paths);
   // Runs FormDestroy.
   ~TForm1() override;
+
+  // Once the main window is shown: the catalogue, the last run's pictures and table, the
+  // waterfall windows, then the port. Once only.
+  void FinishStart();
 
   Receiver& receiver() { return receiver_; }
   // The windows created after the main window, which it shows and feeds.
@@ -188,6 +192,7 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   std::unique_ptr<TIonogramWin> ionogramWin_;
   std::unique_ptr<CatalogueWatch> catalogueWatch_;
   std::vector<std::string> saidCatalogueProblems_;
+  bool started_ = false;  // FinishStart has run
   bool destroyed_ = false;
   bool downloading_ = false;  // the loader pumps messages: no second download, no port change
   // Downloads zelvoran.cld, showing how far it has come and how it ended; the result code.

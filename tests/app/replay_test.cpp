@@ -87,6 +87,13 @@ TEST(ReplayTest, SettingsCalibrationAndStatistics) {
             std::string::npos);
 }
 
+// FNV-1a, 64 bits: the same on every machine.
+uint64_t Digest(const std::string& bytes) {
+  uint64_t h = 0xcbf29ce484222325;
+  for (const char c : bytes) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3;
+  return h;
+}
+
 TEST(ReplayTest, AWaterfallOnASounderShowsItsBand) {
   TempDir dir;
   board::BoardSetup setup;
@@ -107,6 +114,22 @@ TEST(ReplayTest, AWaterfallOnASounderShowsItsBand) {
     EXPECT_GT(qRed(picture.pixel(x, 100)), 192) << x;
   }
   EXPECT_EQ(qRed(picture.pixel(42, 150)), 255);
+  // The file's every byte: a 24-bit BMP at 96 dots per inch, the scale and the hour 12 in
+  // the canvas's digits. Written over a longer file, nothing of that file is left.
+  testing::WriteFile(dir.File("w.bmp"), std::string(300'000, 'x'));
+  ASSERT_EQ(Replay({"--frequency", "7150", "--waterfall", "2:0:12.357:" + dir.File("w.bmp"),
+                    dir.File("hour.bin")})
+                .code,
+            0);
+  const std::string bytes = ReadFile(dir.File("w.bmp"));
+  ASSERT_EQ(bytes.size(), 54u + 190 * 326 * 3 + 190 * 2);
+  EXPECT_EQ(bytes.substr(0, 54), std::string("BM\x8e\xd7\x02\0\0\0\0\0"
+                                             "6\0\0\0(\0\0\0"
+                                             "\x46\x01\0\0\xbe\0\0\0\x01\0\x18\0\0\0\0\0"
+                                             "\x58\xd7\x02\0\xc4\x0e\0\0\xc4\x0e\0\0\0\0\0\0"
+                                             "\0\0\0\0",
+                                             54));
+  EXPECT_EQ(Digest(bytes), 1155472086776646075u);
   EXPECT_EQ(Replay({"--waterfall", "8:0:1:x.bmp", "-"}).code, 2);
   EXPECT_EQ(Replay({"--waterfall", "0:0:1:" + dir.File("no/dir/w.bmp"), dir.File("hour.bin")}).code,
             2);

@@ -93,7 +93,7 @@ TEST(DspDeviceOptionsTest, SourcesThatDoNotOpenSayWhy) {
     std::string error;
     const auto options = ParseDspDevice(entry, error);
     ASSERT_TRUE(options.has_value()) << error;
-    EXPECT_EQ(DspDevice::Open(*options, error), nullptr) << entry;
+    EXPECT_EQ(OpenDspDevice(*options, error), nullptr) << entry;
     EXPECT_FALSE(error.empty()) << entry;
   }
 }
@@ -116,11 +116,11 @@ TEST(DspDeviceTest, ARecordingReachesTheReceiverThroughThePortAndCommandsReachTh
     const auto options =
         ParseDspDevice("dsp,input=" + recording + ",start=12:01:00,speed=200", error);
     ASSERT_TRUE(options.has_value()) << error;
-    const DspDevice* device = nullptr;
+    const EngineDevice* device = nullptr;
     std::mutex reportsMutex;  // the end is told on the engine's thread
     std::vector<std::string> reports;
     SerialPorts ports([&](std::string_view) {
-      auto d = DspDevice::Open(*options, error, [&](const std::string& why) {
+      auto d = OpenDspDevice(*options, error, [&](const std::string& why) {
         const std::scoped_lock lock(reportsMutex);
         reports.push_back(why);
       });

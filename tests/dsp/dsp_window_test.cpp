@@ -35,6 +35,7 @@ class DspWindowTest : public QObject {
     testing::RecordingBoxes boxes;
     testing::ScriptedDialogs dialogs;
     auto form = std::make_unique<TForm1>(ports, pump, boxes, dialogs, PortablePaths(dir.Dir()));
+    form->FinishStart();
     QCOMPARE(boxes.shown, std::vector<std::string>{});
     Receiver& r = form->receiver();
     TStatWin statWin(r.stats(), dialogs, boxes, {}, r.naming());
@@ -78,6 +79,7 @@ class DspWindowTest : public QObject {
     testing::RecordingBoxes boxes;
     testing::ScriptedDialogs dialogs;
     auto form = std::make_unique<TForm1>(ports, pump, boxes, dialogs, PortablePaths(dir.Dir()));
+    form->FinishStart();
     QCOMPARE(boxes.shown, std::vector<std::string>{});
     QCOMPARE(form->receiver().state().CommDcb.BaudRate, 19200u);
     const QRegularExpression hms(QStringLiteral("^12:0\\d:\\d\\d$"));

@@ -37,7 +37,7 @@ RecordingPlan SoundersEvery4s(int count, double snrDb, double seconds) {
 std::vector<double> Taken(const RecordingPlan& plan) {
   SyntheticSource source(plan);
   ChirpCorrelator correlator(plan.rate);
-  SweepDetector detector;
+  SweepDetector detector(correlator.Lobe());
   detector.SetThresholdDb(15);
   std::vector<float> block(4096);
   std::array<SweepPeak, 8> peaks{};
@@ -113,6 +113,33 @@ TEST(SweepDetectorTest, TakesOnlySweepsOfTheSoundersSlope) {
     const Tally tally = Score(plan, Taken(plan));
     EXPECT_EQ(tally.unsent, 0);
     EXPECT_GE(tally.found, tally.sent - 1);
+  }
+}
+
+TEST(SweepDetectorTest, ReportsTheStrongestOfSeveralModes) {
+  // Every sweep comes again 0.8 ms later 1 dB weaker and 2 ms later 2 dB weaker, each mode with
+  // a phase of its own: the sidelobes of each lean on the others' peaks, so that the strongest
+  // sample can stand on the second mode and each peak is pulled towards its neighbours. At
+  // +18 dB the noise alone would turn the order of the first two modes in fewer than one sweep
+  // in a million.
+  for (const uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    RecordingPlan plan = SoundersEvery4s(14, 18, 240);
+    plan.seed = seed;
+    plan.echoes = {{0.8, -1}, {2, -2}};
+    const std::vector<double> taken = Taken(plan);
+    int sent = 0;
+    for (const TrueSweep& s : SweepsOf(plan)) {
+      const double at = (s.atDial - kStart) * ChirpCorrelator::kOutputRate;
+      ++sent;
+      double error = 1e9;
+      for (const double t : taken) {
+        if (std::abs(t - at) < std::abs(error)) error = t - at;
+      }
+      // A fifth of a sample: 25 us. The second mode is 800 us away; a blend is pulled by 40 us.
+      EXPECT_LT(std::abs(error), 0.2) << "sweep at " << s.atDial;
+    }
+    EXPECT_EQ(sent, 56);
   }
 }
 

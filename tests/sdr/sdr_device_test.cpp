@@ -80,7 +80,7 @@ TEST(SdrDevice, PlaysARecordingAsABoardsStream) {
   const auto options =
       ParseSdrDevice("sdr,input=" + dir.File("band") + ",dial=7150,pps,speed=100", error);
   ASSERT_TRUE(options) << error;
-  auto device = SdrDevice::Open(*options, error);
+  auto device = OpenSdrDevice(*options, error);
   ASSERT_TRUE(device) << error;
   Collect events;
   device->SetLine({19200, false, false});  // the stream's rate, as the receiver sets it
@@ -107,7 +107,7 @@ TEST(SdrDevice, SaysWhyARecordingDoesNotOpen) {
   std::string error;
   const auto options = ParseSdrDevice("sdr,input=/nonexistent/band,dial=7150", error);
   ASSERT_TRUE(options);
-  EXPECT_FALSE(SdrDevice::Open(*options, error));
+  EXPECT_FALSE(OpenSdrDevice(*options, error));
   EXPECT_NE(error.find("/nonexistent/band.sigmf-meta"), std::string::npos) << error;
 }
 

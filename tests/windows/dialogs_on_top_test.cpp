@@ -85,6 +85,7 @@ struct Program {
     testing::WriteFile(dir.File("ZELVORAN.HLP"),
                        "<html><body><a name=\"contents\"></a>Contents</body></html>");
     form = std::make_unique<TForm1>(ports, pump, boxes, dialogs, PortablePaths(dir.Dir()));
+    form->FinishStart();
     boxes.SetFallbackOwner(form.get());
     dialogs.SetFallbackOwner(form.get());
     Receiver& receiver = form->receiver();

@@ -47,6 +47,7 @@ struct Window {
     if (!settings.empty()) testing::WriteFile(dir.File("zelvoran.ini"), settings);
     if (!loadFile.empty()) testing::WriteFile(dir.File("zelvoran.cld"), loadFile);
     form = std::make_unique<TForm1>(ports, pump, boxes, dialogs, PortablePaths(dir.Dir()));
+    form->FinishStart();
   }
   testing::TempDir dir;
   SerialPorts ports{MakeDeviceOpener(dir.File("zelvoran.ini"))};
@@ -140,6 +141,7 @@ class MainWindowTest : public QObject {
     testing::WriteFile(w.dir.File("zelvoran.ini.new.1"), "[zelvoran]\ncomp");
     w.form =
         std::make_unique<TForm1>(w.ports, w.pump, w.boxes, w.dialogs, PortablePaths(w.dir.Dir()));
+    w.form->FinishStart();
     QVERIFY(!std::filesystem::exists(own));
     QVERIFY(!std::filesystem::exists(w.dir.File("zelvoran.ini.new.1")));
     QCOMPARE(w.form->FreqEdit->text(), QStringLiteral("7150.2"));
@@ -246,6 +248,32 @@ class MainWindowTest : public QObject {
       QCOMPARE(box->windowTitle(), QStringLiteral("Waterfall Display"));
       QCOMPARE(box->PeriodEdit->text(), QStringLiteral("300"));
     }
+  }
+
+  // A quit that comes before the last run's pictures and table were read writes the settings
+  // as ever, and leaves the state folder as it found it.
+  void aStartEndedEarlyLeavesTheStateFolderAlone() {
+    testing::TempDir dir;
+    testing::WriteFile(dir.File("zelvoran.ini"), "[zelvoran]\nperiods=300\n");
+    const AppPaths paths = PortablePaths(dir.Dir());
+    std::filesystem::create_directories(paths.stateDir);
+    const std::string picture = paths.stateDir + "waterfall1.png";
+    const std::string table = paths.stateDir + "statistics.txt";
+    testing::WriteFile(picture, "the last night");
+    testing::WriteFile(table, "its sounders");
+    {
+      SerialPorts ports{MakeDeviceOpener(dir.File("zelvoran.ini"))};
+      QtMessagePump pump;
+      testing::RecordingBoxes boxes;
+      testing::ScriptedDialogs dialogs;
+      TForm1 form(ports, pump, boxes, dialogs, paths);  // and no FinishStart
+    }
+    QCOMPARE(testing::ReadFile(picture), std::string("the last night"));
+    QCOMPARE(testing::ReadFile(table), std::string("its sounders"));
+    for (int i = 2; i <= kWaterfalls; ++i) {
+      QVERIFY(!std::filesystem::exists(paths.stateDir + "waterfall" + std::to_string(i) + ".png"));
+    }
+    QVERIFY(testing::ReadFile(dir.File("zelvoran.ini")).find("periods=300") != std::string::npos);
   }
 
   // A restart brings each waterfall back on its slot and chirp time, where it stood, held on

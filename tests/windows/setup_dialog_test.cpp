@@ -30,6 +30,7 @@ struct Program {
   explicit Program(const std::string& settings) {
     testing::WriteFile(dir.File("zelvoran.ini"), settings);
     form = std::make_unique<TForm1>(ports, pump, boxes, dialogs, PortablePaths(dir.Dir()));
+    form->FinishStart();
     calDlg = std::make_unique<TCalDlg>(form->receiver().state());
     form->AttachDialogs(&setup, calDlg.get());
   }

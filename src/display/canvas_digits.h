@@ -1,0 +1,20 @@
+// The waterfall canvas's font: the ten digits, which are all the canvas ever writes (the
+// level scale and the hour numbers). They are drawn from a table of their own, so a picture
+// needs no font system, comes out the same on every machine, and costs nothing to start.
+#pragma once
+
+#include <QImage>
+#include <string_view>
+
+namespace zelvoran {
+
+// The width of the cell of `digits`, 13 pixels high.
+int DigitsWidth(std::string_view digits);
+
+// Fills the cell of `digits` at (left, top) with the background and sets the digits' pixels
+// in ink, as a canvas writes text; whatever falls outside the picture is left out, and a
+// character other than '0'..'9' leaves its place blank.
+void DrawDigits(QImage& picture, int left, int top, std::string_view digits, QRgb ink,
+                QRgb background);
+
+}  // namespace zelvoran
