@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Live capture's cost against parec from the same source, in one run: a sound server of the
 # bench's own (PulseAudio with a null sink, its socket in a temporary folder) and, for each of
-# parec (as it comes, and asking for the 85 ms fragments capture takes), capture_cpu (this
+# parec (as it comes, and asking for the 1 s fragments capture takes), capture_cpu (this
 # build) and optionally an earlier capture_cpu, the CPU share of one core and the wake-ups
 # (context switches of all its threads, voluntary and not) per second, after a start-up of a
 # few seconds. One after the other: each sets the source's latency for itself.
 #   bench/capture_cost.sh [SECONDS] [EARLIER_CAPTURE_CPU]   (30 s by default; the earlier
-#                                                           build is given the ALSA device
-#                                                           "pulse" with PULSE_SOURCE set)
+#                                                           build is given the source by
+#                                                           its name too)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
@@ -40,8 +40,8 @@ pulseaudio -n -F "$tmp/server.pa" --daemonize=no --exit-idle-time=-1 --use-pid-f
   --log-target=file:"$tmp/server.log" &
 pids+=($!)
 for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-# ALSA knows only the server's plugin, so an earlier build's PortAudio finds it quickly.
-printf 'pcm.pulse { type pulse }\nctl.pulse { type pulse }\npcm.!default pulse\n' >"$tmp/asound.conf"
+# ALSA knows only a null device: PortAudio's look for cards costs nothing.
+printf 'pcm.null { type null }\npcm.!default null\n' >"$tmp/asound.conf"
 export ALSA_CONFIG_PATH=$tmp/asound.conf
 
 # CPU nanoseconds of all of a process's threads.
@@ -81,11 +81,10 @@ run() {
 
 echo "Capture from the null sink's monitor, 48 kHz stereo, ${seconds} s each:"
 run parec "parec" parec -d bench.monitor --raw
-run parec85 "parec --latency-msec=85" parec -d bench.monitor --raw --latency-msec=85
+run parec1000 "parec --latency-msec=1000" parec -d bench.monitor --raw --latency-msec=1000
 run after "capture_cpu (this build)" "$capture_cpu" bench.monitor $((seconds + settle + 5))
 if [ -n "$before" ]; then
-  run before "capture_cpu (earlier build, pulse)" env PULSE_SOURCE=bench.monitor "$before" \
-    pulse $((seconds + settle + 5))
+  run before "capture_cpu (earlier build)" "$before" bench.monitor $((seconds + settle + 5))
 fi
 # ratio A B LABEL: A's figures over B's.
 ratio() {
@@ -98,8 +97,8 @@ ratio() {
       ao / bo }'
 }
 ratio after parec "this build / parec"
-ratio after parec85 "this build / parec at 85 ms"
+ratio after parec1000 "this build / parec at 1 s"
 if [ -n "$before" ]; then
   ratio before parec "earlier build / parec"
-  ratio before parec85 "earlier build / parec at 85 ms"
+  ratio before parec1000 "earlier build / parec at 1 s"
 fi

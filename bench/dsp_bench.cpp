@@ -34,6 +34,7 @@
 #include "dsp/software_board.h"
 #include "dsp/synthetic_pps.h"
 #include "dsp/synthetic_recording.h"
+#include "thirty_sounders.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -57,27 +58,6 @@ namespace {
 constexpr double kDialSeconds = 71.5;  // 7150 kHz at 100 kHz/s
 constexpr double kStart = 12 * 3600;
 constexpr double kPpm = 37;
-
-board::Scenario ThirtySounders() {
-  board::Scenario scenario;
-  scenario.dialKHz = 7150;
-  const int periods[] = {300, 600, 900, 1800};
-  const int counts[] = {10, 8, 6, 6};
-  int n = 0;
-  for (int p = 0; p < 4; ++p) {
-    for (int i = 0; i < counts[p]; ++i, ++n) {
-      board::Sounder s;
-      s.period = periods[p];
-      // Chirp times at least 9 s apart within any 300 s, so no two sweeps overlap.
-      s.chirp = std::fmod(n * 9.7 + 3.123 * (p + 1), 300.0) + 300.0 * (i % (periods[p] / 300));
-      s.delay = 0.002 + 0.0007 * n;
-      s.strength = 11;
-      s.heard = n % 7 == 3 ? 0.5 : 1;  // a few fade: sweeps not sent
-      scenario.sounders.push_back(s);
-    }
-  }
-  return scenario;
-}
 
 struct Run {
   std::vector<uint8_t> stream;

@@ -6,8 +6,10 @@
 // - more than 100 kHz past a mode's MUF: the share of bins whose mean power within 400 us of
 //   where its trace ended is at most 6 dB over the noise;
 // - the builder's speed, IQ seconds per second of one core (the synthesis not counted).
+// With --from and --to the band is followed as a live SDR would be, on a tuner that settles
+// --settle ms after each retune (40), and each ionogram's share of the range's bins is told.
 // Exits 1 when a goal is missed.
-//   ionogram_bench [--seconds N]
+//   ionogram_bench [--seconds N] [--from MHZ --to MHZ [--settle MS]]
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +20,7 @@
 
 #include "sdr/band_synth.h"
 #include "sdr/ionogram_schedule.h"
+#include "sdr/sweep_tuner.h"
 
 namespace {
 
@@ -99,16 +102,50 @@ void ScoreIonogram(const BandScenario& b, const Ionogram& g, size_t sounder, int
   }
 }
 
+// A tuner as slow as a real one: after a retune the samples keep the old tuning this long.
+class SlowTuner final : public IqSource {
+ public:
+  SlowTuner(IqSource& inner, double settleS) : inner_(inner), settleS_(settleS) {}
+  double SampleRate() const override { return inner_.SampleRate(); }
+  double CentreHz() const override { return inner_.CentreHz(); }
+  bool Retune(double hz) override {
+    pendingAt_ = taken_ + static_cast<uint64_t>(settleS_ * SampleRate());
+    pendingHz_ = hz;
+    return true;
+  }
+  bool Read(IqBlock& block, size_t most) override {
+    if (pendingHz_ > 0 && taken_ >= pendingAt_) {
+      inner_.Retune(pendingHz_);
+      pendingHz_ = 0;
+    }
+    if (pendingHz_ > 0) most = std::min<size_t>(most, static_cast<size_t>(pendingAt_ - taken_));
+    if (!inner_.Read(block, most)) return false;
+    taken_ += block.samples.size();
+    return true;
+  }
+
+ private:
+  IqSource& inner_;
+  double settleS_;
+  uint64_t taken_ = 0;
+  uint64_t pendingAt_ = 0;
+  double pendingHz_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  double seconds = 600;
+  double seconds = 600, fromMhz = 0, toMhz = 0, settleMs = 40;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[i + 1]);
+    if (std::strcmp(argv[i], "--from") == 0) fromMhz = std::atof(argv[i + 1]);
+    if (std::strcmp(argv[i], "--to") == 0) toMhz = std::atof(argv[i + 1]);
+    if (std::strcmp(argv[i], "--settle") == 0) settleMs = std::atof(argv[i + 1]);
   }
   BandScenario b = DefaultBandScenario();
   b.seconds = seconds;
-  BandSynth synth(b);
+  BandSynth band(b);
+  SlowTuner synth(band, settleMs / 1e3);
   SampleClock clock({b.sampleRate, true, nullptr});
   std::vector<KnownSounder> known;
   for (const Sounder& s : b.sounders) known.push_back({s.name, s.periodS, s.chirpS, s.rateHzPerS});
@@ -125,17 +162,47 @@ int main(int argc, char** argv) {
           const double zero = static_cast<double>(sweep) * h.periodS + h.chirpTimeS;
           ScoreIonogram(b, g, s, sweep, zero, score);
           ++ionograms;
-          std::printf("%s  %s  %zu bins  %s timing\n", IsoTimeText(h.utcStart, 3).c_str(),
+          std::printf("%s  %s  %zu bins  %s timing", IsoTimeText(h.utcStart, 3).c_str(),
                       h.sounder.c_str(), g.frequencyHz.size(), TimingName(h.timing));
+          if (toMhz > fromMhz) {
+            const double rangeBins =
+                std::ceil(toMhz * 1e6 / kBinHz) - std::floor(fromMhz * 1e6 / kBinHz);
+            int inRange = 0;
+            for (double hz : g.frequencyHz) inRange += hz > fromMhz * 1e6 && hz < toMhz * 1e6;
+            std::printf("  %d of the range's %.0f", inRange, rangeBins);
+          }
+          std::printf("\n");
         }
       });
+  std::unique_ptr<SweepFollower> follower;
+  std::unique_ptr<SweepTuner> tuner;
+  if (toMhz > fromMhz) {
+    SweepFollowSetup follow;
+    follow.ionogram.sampleRate = b.sampleRate;
+    follow.fromHz = fromMhz * 1e6;
+    follow.toHz = toMhz * 1e6;
+    follow.sounders = known;
+    follower = std::make_unique<SweepFollower>(follow);
+    synth.Retune(follower->StartCentre(known.front()));
+    schedule.FollowTo(follow.toHz);
+    tuner = std::make_unique<SweepTuner>(synth, *follower);
+  }
   double busy = 0;
+  int retunes = 0;
+  double centre = 0;
   IqBlock block;
   while (synth.Read(block, 1 << 16)) {
     clock.Take(block);
+    retunes += centre != 0 && block.centreHz != centre;
+    centre = block.centreHz;
     const auto start = std::chrono::steady_clock::now();
     schedule.Take(block, clock);
+    if (tuner) tuner->Take(block, clock);
     busy += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  if (tuner) {
+    std::printf("settling measured %.0f ms, the band moved %.0f ms ahead, %d retunes\n",
+                tuner->MeasuredSettle().value_or(-1) * 1e3, follower->Lead() * 1e3, retunes);
   }
   schedule.Finish();
 

@@ -11,6 +11,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Hamlib is loaded when a locator is first read, so the library scan cannot see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libhamlib4")
 # The long description under the summary line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Receives the byte stream of a DSP56002EVM board that detects ionospheric chirp

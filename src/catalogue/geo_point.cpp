@@ -2,13 +2,43 @@
 // file shared between listeners must be.
 #include "catalogue/geo_point.h"
 
+#include <dlfcn.h>
 #include <hamlib/rig.h>
 #include <hamlib/rotator.h>
+
+#include <cstdio>
 
 #include "catalogue/decimal_text.h"
 
 namespace zelvoran {
 namespace {
+
+// Hamlib is loaded the first time a locator is read, not at every start: with the radio
+// libraries it brings along it would be a third of a replay's start. Without it (a broken
+// installation) no locator is taken, and the program says why once.
+using LocatorDecoder = decltype(&locator2longlat);
+
+LocatorDecoder Hamlib() {
+  static const LocatorDecoder decoder = []() -> LocatorDecoder {
+    void* library = ::dlopen(ZELVORAN_HAMLIB, RTLD_NOW | RTLD_LOCAL);
+    auto decode = library != nullptr
+                      ? reinterpret_cast<LocatorDecoder>(::dlsym(library, "locator2longlat"))
+                      : nullptr;
+    auto quiet = library != nullptr
+                     ? reinterpret_cast<decltype(&rig_set_debug)>(::dlsym(library, "rig_set_debug"))
+                     : nullptr;
+    if (decode == nullptr || quiet == nullptr) {
+      const char* why = ::dlerror();
+      std::fprintf(stderr, "Hamlib cannot be loaded, no locator is read: %s\n",
+                   why != nullptr ? why : ZELVORAN_HAMLIB);
+      return nullptr;
+    }
+    // Hamlib tells of every call on standard error unless told to be quiet.
+    quiet(RIG_DEBUG_NONE);
+    return decode;
+  }();
+  return decoder;
+}
 
 constexpr size_t kShortestLocator = 4;
 constexpr size_t kLongestLocator = 10;
@@ -26,12 +56,12 @@ std::optional<GeoPoint> LocatorPoint(std::string_view locator) {
       locator.size() % 2 != 0) {
     return std::nullopt;
   }
-  // Hamlib tells of every call on standard error unless told to be quiet.
-  rig_set_debug(RIG_DEBUG_NONE);
+  const LocatorDecoder decode = Hamlib();
+  if (decode == nullptr) return std::nullopt;
   const std::string text(locator);
   double lon = 0;
   double lat = 0;
-  if (locator2longlat(&lon, &lat, text.c_str()) != RIG_OK) return std::nullopt;
+  if (decode(&lon, &lat, text.c_str()) != RIG_OK) return std::nullopt;
   return GeoPoint{lat, lon};
 }
 

@@ -60,23 +60,30 @@ void Waterfall::ClearPicture() {
   observer_.WaterfallPictureChanged(index_);
 }
 
-void Waterfall::Capture(uint8_t sample, bool trigger, int32_t period) {
-  if (trigger) Trigger(period, time_.PpsTime);
-  const int y = kPlotBottom - Row;
-  const uint8_t v = 255 - sample;
-  const int x0 = static_cast<int>(Column);
-  auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
-  for (int k = 0; k < ColumnWidth; ++k) {
-    const int x = x0 + kPlotLeft + k;
-    if (x < kWaterfallWidth) line[x] = qRgb(v, v, v);
+size_t Waterfall::CaptureStretch(const uint8_t* samples, size_t count, int32_t untilTrigger,
+                                 int32_t period) {
+  if (untilTrigger == 0) Trigger(period, time_.PpsTime);
+  // No trigger falls inside the stretch but at its first sample.
+  const size_t rowsLeft = static_cast<size_t>(kCaptureRows - Row);
+  size_t n = std::min(count, rowsLeft);
+  if (untilTrigger > 0) n = std::min(n, static_cast<size_t>(untilTrigger));
+  const int x0 = static_cast<int>(Column) + kPlotLeft;
+  const int x1 = std::min(x0 + ColumnWidth, kWaterfallWidth);
+  uchar* bits = image_.bits();
+  const qsizetype stride = image_.bytesPerLine();
+  for (size_t k = 0; k < n; ++k) {
+    const uint8_t v = 255 - samples[k];
+    auto* line = reinterpret_cast<QRgb*>(bits + stride * (kPlotBottom - Row - static_cast<int>(k)));
+    for (int x = x0; x < x1; ++x) line[x] = qRgb(v, v, v);
   }
-  if (Row == kCaptureRows - 1) {
+  if (n == rowsLeft) {
     Row = -1;
     Column += period / 300.0L;
     observer_.WaterfallPictureChanged(index_);
   } else {
-    ++Row;
+    Row = static_cast<int16_t>(Row + static_cast<int>(n));
   }
+  return n;
 }
 
 void Waterfall::Trigger(int32_t period, long double utcSecond) {

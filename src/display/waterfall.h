@@ -70,9 +70,9 @@ class Waterfall {
           return;
         }
         i += static_cast<size_t>(untilTrigger);
+        untilTrigger = 0;
       }
-      Capture(samples[i], untilTrigger == 0 || Row < 0, period);
-      ++i;
+      i += CaptureStretch(samples + i, count - i, untilTrigger, period);
     }
   }
 
@@ -124,7 +124,9 @@ class Waterfall {
     }
   };
 
-  void Capture(uint8_t sample, bool trigger, int32_t period);
+  // Captures from `samples` up to the end of the capture, of the run or of the stretch before
+  // the next trigger, `untilTrigger` samples on (0: the first sample is one); how many it took.
+  size_t CaptureStretch(const uint8_t* samples, size_t count, int32_t untilTrigger, int32_t period);
   void Trigger(int32_t period, long double utcSecond);
   void Scroll(int by);
   void HourTick(int x0);

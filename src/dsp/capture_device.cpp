@@ -17,7 +17,7 @@ namespace {
 
 constexpr double kStallSeconds = 3;
 constexpr double kRetrySeconds = 2;
-constexpr double kWaitSeconds = 0.2;  // one look at the stream; a stall is judged between
+constexpr double kWaitSeconds = 2;  // one look at the stream; a stall is judged between
 constexpr double kSilenceBlockSeconds = 0.1;
 
 struct Candidate {

@@ -15,15 +15,13 @@ constexpr double kLowHz = 300;
 constexpr double kHighHz = 3000;
 constexpr double kTaper = 0.1;  // fraction of the chirp tapered at each end: lower sidelobes
 
-// The smallest multiple of `step` at least `least` whose factor is 2^a 3^b 5^c.
+// The smallest multiple of `step` at least `least` by a power of two: FFTW's estimated plans
+// are at their fastest on a power of two times the step's own small factors (6144 frames at
+// 48 kHz take half the time of 5832 = 2^3 3^6), and an estimated plan is the same on every run.
 size_t TransformSize(size_t step, size_t least) {
-  for (size_t k = 1;; ++k) {
-    size_t n = k;
-    for (size_t p : {2, 3, 5}) {
-      while (n % p == 0) n /= p;
-    }
-    if (n == 1 && k * step >= least) return k * step;
-  }
+  size_t k = 1;
+  while (k * step < least) k *= 2;
+  return k * step;
 }
 
 }  // namespace

@@ -31,10 +31,17 @@ class ChirpCorrelator {
   size_t Room() const { return fftSize_ - filled_; }
   // Appends audio frames (already gained); at most Room().
   void Push(const float* frames, size_t count);
+  // Or writes them in place: Room() frames from Space(), then says how many with Pushed().
+  float* Space() { return input_ + filled_; }
+  void Pushed(size_t count) { filled_ += count; }
   // When the buffer is full: correlates it and returns the new output samples (HopOutputs()
   // of them, valid until the next call), else nullptr.
   const std::complex<float>* Correlate();
   size_t HopOutputs() const { return hopOutputs_; }
+  // The transforms' lengths (input frames, 8 kHz outputs) and the frames a hop moves on.
+  size_t TransformFrames() const { return fftSize_; }
+  size_t TransformOutputs() const { return outSize_; }
+  size_t HopFrames() const { return hopFrames_; }
   // The output for one sweep level across the band, with the compensation.
   const SweepLobe& Lobe() const { return lobe_; }
 

@@ -9,16 +9,20 @@ namespace {
 constexpr int32_t kSecondsPerDay = 86400;
 // A label is the edge's sentence when it arrives within this of the learnt latency.
 constexpr double kMatchWindow = 0.4;
-// How far one edge's latency may differ from the last and still refine it: a receiver's
+// Edges whose sentences follow them by lags this close agree on the latency: a receiver's
 // sentences keep their place after the edge to a few milliseconds.
-constexpr double kLatencyStep = 0.05;
+constexpr double kAgree = 0.05;
 // Seconds an edge may be named from the last sentence while sentences are missing.
 constexpr int32_t kHoldover = 3;
+
+bool WithinASecond(double lag) {
+  return lag > 0 && lag < 1;
+}
 
 }  // namespace
 
 const EdgeLabels::Label* EdgeLabels::Latest() const {
-  return labelCount_ == 0 ? nullptr : &labels_[(labelCount_ - 1) % kKept];
+  return labelCount_ == 0 ? nullptr : &NthLabel(0);
 }
 
 void EdgeLabels::Heard(double arrival, int32_t second) {
@@ -28,69 +32,72 @@ void EdgeLabels::Heard(double arrival, int32_t second) {
   if (latest != nullptr && latest->second == second && arrival - latest->arrival < 1) return;
   labels_[labelCount_ % kKept] = Label{arrival, second};
   ++labelCount_;
-  LearnFromEdges(labels_[(labelCount_ - 1) % kKept]);
+  Learn();
 }
 
 void EdgeLabels::Lost() {
   labelCount_ = 0;
 }
 
-// The latest edge less than a second before a sentence is the one it names. Once the
-// latency is known only edges asked for refine it.
-void EdgeLabels::LearnFromEdges(const Label& label) {
-  if (latency_ >= 0) return;
-  const size_t n = edgeCount_ < kKept ? edgeCount_ : kKept;
-  for (size_t i = 0; i < n; ++i) {
-    const double edge = edges_[(edgeCount_ - 1 - i) % kKept];
-    const double lag = label.arrival - edge;
-    if (lag > 0 && lag < 1) {
-      latency_ = lag;
-      return;
+size_t EdgeLabels::Support(double lag, double& newest) const {
+  size_t support = 0;
+  for (size_t e = Edges(); e-- > 0;) {  // oldest first, so the newest lag is left
+    for (size_t l = 0; l < Labels(); ++l) {
+      const double other = NthLabel(l).arrival - NthEdge(e);
+      if (WithinASecond(other) && std::fabs(other - lag) < kAgree) {
+        ++support;
+        newest = other;
+        break;
+      }
     }
   }
+  return support;
+}
+
+// Every lag under a second between a kept edge and a kept sentence is a candidate; the one
+// most edges agree on wins, the latency in use where they tie, so that it does not flicker.
+// The latency follows the newest edge that agrees with it.
+void EdgeLabels::Learn() {
+  size_t best = 0;
+  double chosen = latency_;
+  bool chosenIsCurrent = false;
+  for (size_t e = 0; e < Edges(); ++e) {
+    for (size_t l = 0; l < Labels(); ++l) {
+      const double lag = NthLabel(l).arrival - NthEdge(e);
+      if (!WithinASecond(lag)) continue;
+      double newest = lag;
+      const size_t support = Support(lag, newest);
+      const bool current = latency_ >= 0 && std::fabs(lag - latency_) < kAgree;
+      if (support > best || (support == best && current && !chosenIsCurrent)) {
+        best = support;
+        chosen = newest;
+        chosenIsCurrent = current;
+      }
+    }
+  }
+  if (best > 0) latency_ = chosen;
 }
 
 int32_t EdgeLabels::SecondOfEdge(double edge) {
   edges_[edgeCount_ % kKept] = edge;
   ++edgeCount_;
-  const size_t n = labelCount_ < kKept ? labelCount_ : kKept;
-  if (n == 0) return -1;
-
-  if (latency_ < 0) {
-    // Not learnt yet: only a sentence that has already come, within a second, names it.
-    for (size_t i = n; i-- > 0;) {
-      const Label& label = labels_[(labelCount_ - 1 - i) % kKept];  // oldest first
-      const double lag = label.arrival - edge;
-      if (lag > 0 && lag < 1) {
-        latency_ = lag;
-        return label.second;
-      }
-    }
-    return -1;
-  }
-  double lag = -1;
-  const int32_t second = NameByLatency(edge, &lag);
-  // Follows a slowly changing latency.
-  if (lag >= 0 && std::fabs(lag - latency_) < kLatencyStep) latency_ = lag;
-  return second;
+  Learn();
+  if (latency_ < 0) return -1;
+  return NameByLatency(edge);
 }
 
 int32_t EdgeLabels::SecondNear(double moment) const {
   if (latency_ < 0) return -1;
-  return NameByLatency(moment, nullptr);
+  return NameByLatency(moment);
 }
 
-// The latest label whose edge came at or before `edge`; `lag`, when its own sentence was
-// found, is how long after `edge` it arrived.
-int32_t EdgeLabels::NameByLatency(double edge, double* lag) const {
-  const size_t n = labelCount_ < kKept ? labelCount_ : kKept;
+// The sentence due `latency_` after `edge` names it; when it has not come yet, the latest
+// sentence before it, counted on by the seconds between.
+int32_t EdgeLabels::NameByLatency(double edge) const {
   const double due = edge + latency_;
-  for (size_t i = 0; i < n; ++i) {
-    const Label& label = labels_[(labelCount_ - 1 - i) % kKept];
-    if (std::fabs(label.arrival - due) < kMatchWindow) {
-      if (lag != nullptr) *lag = label.arrival - edge;
-      return label.second;
-    }
+  for (size_t i = 0; i < Labels(); ++i) {
+    const Label& label = NthLabel(i);
+    if (std::fabs(label.arrival - due) < kMatchWindow) return label.second;
     if (label.arrival < due) {
       const double elapsed = std::round(due - label.arrival);
       if (elapsed > kHoldover) return -1;

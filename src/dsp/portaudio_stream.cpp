@@ -1,5 +1,6 @@
 // PortAudio capture. Times: PortAudio gives the ADC time of a block's first frame on the
-// stream's own clock; its distance from the callback's "now" moves it to CLOCK_REALTIME.
+// stream's own clock; its distance from the callback's "now" moves it to CLOCK_REALTIME. A host
+// API without ADC times is timed by the blocks' earliest arrivals.
 #include "dsp/portaudio_stream.h"
 
 #include <fcntl.h>
@@ -92,9 +93,9 @@ struct PortAudioCallback {
                      const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags,
                      void* self) {
     auto* stream = static_cast<PortAudioStream*>(self);
-    // How long ago the first frame was sampled; some host APIs give no ADC time.
+    // How long ago the first frame was sampled; NaN where the host API gives no ADC time.
     double ago = time->currentTime - time->inputBufferAdcTime;
-    if (!(ago >= 0 && ago < 1)) ago = static_cast<double>(frames) / stream->rate_;
+    if (!(ago >= 0 && ago < 1)) ago = std::nan("");
     stream->Arrived(static_cast<const float*>(input), frames, ago, (flags & paInputOverflow) != 0);
     return paContinue;
   }
@@ -174,7 +175,8 @@ std::unique_ptr<PortAudioStream> PortAudioStream::Open(const std::string& name,
 PortAudioStream::PortAudioStream(int rate, int channels)
     : rate_(rate),
       channels_(channels),
-      ring_(static_cast<size_t>(rate) * kRingSeconds, channels, kRingBlocks) {
+      ring_(static_cast<size_t>(rate) * kRingSeconds, channels, kRingBlocks),
+      arrivals_(rate) {
   sem_init(&arrived_, 0, 0);
 }
 
@@ -189,8 +191,11 @@ PortAudioStream::~PortAudioStream() {
 
 void PortAudioStream::Arrived(const float* input, size_t frames, double sampledSecondsAgo,
                               bool overflow) {
-  const bool kept =
-      input == nullptr || ring_.Push(input, frames, RealtimeSeconds() - sampledSecondsAgo);
+  const double now = RealtimeSeconds();
+  if (overflow) arrivals_.Lost();
+  const double sampled = arrivals_.Block(frames, now);
+  const double first = std::isnan(sampledSecondsAgo) ? sampled : now - sampledSecondsAgo;
+  const bool kept = input == nullptr || ring_.Push(input, frames, first);
   if (overflow || !kept) overruns_.fetch_add(1);
   sem_post(&arrived_);
 }

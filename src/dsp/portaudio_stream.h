@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dsp/arrival_clock.h"
 #include "dsp/capture_stream.h"
 #include "dsp/frame_ring.h"
 
@@ -41,12 +42,15 @@ class PortAudioStream final : public CaptureStream {
  private:
   PortAudioStream(int rate, int channels);
   friend struct PortAudioCallback;
+  // `sampledSecondsAgo`: how long ago the block's first frame was sampled, NaN when the host
+  // API does not say; the blocks' arrivals tell it then.
   void Arrived(const float* input, size_t frames, double sampledSecondsAgo, bool overflow);
   void Finished();
 
   const int rate_;
   const int channels_;
   FrameRing ring_;
+  ArrivalClock arrivals_;
   sem_t arrived_;
   void* stream_ = nullptr;
   std::atomic<bool> finished_{false};

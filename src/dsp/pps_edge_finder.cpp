@@ -9,7 +9,10 @@
 #include "dsp/pps_edge_finder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+
+#include "dsp/wide_vectors.h"
 
 namespace zelvoran::dsp {
 namespace {
@@ -35,6 +38,40 @@ int64_t Frames(double seconds, int rate) {
   return std::max<int64_t>(1, std::llround(seconds * rate));
 }
 
+// A sample that is not a number counts as 0: no number, no pulse either.
+template <size_t kStride>
+void CleanRun(const float* in, size_t stride, size_t count, float* out) {
+  const size_t step = kStride != 0 ? kStride : stride;
+  for (size_t k = 0; k < count; ++k) {
+    const float x = in[k * step];
+    out[k] = x - x == 0.f ? x : 0.f;
+  }
+}
+
+ZELVORAN_WIDE_VECTORS
+void Clean(const float* in, size_t stride, size_t count, float* out) {
+  if (stride == 1) {
+    CleanRun<1>(in, stride, count, out);
+  } else if (stride == 2) {
+    CleanRun<2>(in, stride, count, out);
+  } else {
+    CleanRun<0>(in, stride, count, out);
+  }
+}
+
+// In independent sums, so that the adds need not wait on each other.
+inline double Sum(const float* x, size_t count) {
+  constexpr size_t kLanes = 4;
+  std::array<double, kLanes> lanes{};
+  size_t k = 0;
+  for (; k + kLanes <= count; k += kLanes) {
+    for (size_t j = 0; j < kLanes; ++j) lanes[j] += static_cast<double>(x[k + j]);
+  }
+  double sum = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+  for (; k < count; ++k) sum += static_cast<double>(x[k]);
+  return sum;
+}
+
 size_t RingSize(int64_t frames) {
   size_t size = 1;
   while (size < static_cast<size_t>(frames)) size *= 2;
@@ -57,7 +94,8 @@ PpsEdgeFinder::PpsEdgeFinder(int rate)
   // From a step's coarse place to the far end of either level: the crossing within reach,
   // the rise within reach of it, then the guard and the span.
   lookaround_ = 2 * reach_ + kGuardRises * longest + minGuard_ + kSpanRises * longest + minSpan_;
-  ring_.assign(RingSize(2 * lookaround_ + 2 * box_ + 2), 0.f);
+  // An edge is measured while the rest of its run is already in the ring.
+  ring_.assign(RingSize(2 * lookaround_ + 2 * box_ + 2 + static_cast<int64_t>(kRunFrames)), 0.f);
   mask_ = ring_.size() - 1;
   quietUntil_ = lookaround_;  // a level before the first step must be in the ring
   UpdateLimit();
@@ -66,15 +104,23 @@ PpsEdgeFinder::PpsEdgeFinder(int rate)
 // Every few milliseconds, not every frame: the noise from the median of the last blocks, and
 // with it (and the train) the limit a step's box difference must pass.
 void PpsEdgeFinder::EndNoiseBlock(double power) {
-  blockPower_[blocksDone_ % kNoiseBlocks] = power;
+  double& slot = blockPower_[blocksDone_ % kNoiseBlocks];
+  size_t n = std::min(blocksDone_, kNoiseBlocks);
+  const auto sorted = sortedPower_.begin();
+  if (n == kNoiseBlocks) {  // the oldest block leaves the sorted window
+    const auto leaving = std::lower_bound(sorted, sorted + static_cast<std::ptrdiff_t>(n), slot);
+    std::copy(leaving + 1, sorted + static_cast<std::ptrdiff_t>(n), leaving);
+    --n;
+  }
+  const auto at = std::upper_bound(sorted, sorted + static_cast<std::ptrdiff_t>(n), power);
+  std::copy_backward(at, sorted + static_cast<std::ptrdiff_t>(n),
+                     sorted + static_cast<std::ptrdiff_t>(n) + 1);
+  *at = power;
+  ++n;
+  slot = power;
   ++blocksDone_;
-  blockSum_ = 0;
-  blockParts_ = 0;
-  const size_t n = std::min(blocksDone_, kNoiseBlocks);
-  std::array<double, kNoiseBlocks> sorted = blockPower_;
-  std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n / 2),
-                   sorted.begin() + static_cast<std::ptrdiff_t>(n));
-  noise_ = std::sqrt(sorted[n / 2] / static_cast<double>(blockLength_)) / static_cast<double>(box_);
+  noise_ = std::sqrt(sortedPower_[n / 2] / static_cast<double>(blockLength_)) /
+           static_cast<double>(box_);
   UpdateLimit();
 }
 
@@ -93,49 +139,60 @@ void PpsEdgeFinder::UpdateLimit() {
 size_t PpsEdgeFinder::Scan(const float* samples, size_t stride, size_t count, PpsStep* steps,
                            size_t room) {
   size_t found = 0;
-  float* const ring = ring_.data();
-  // A part at a time, its frames copied and summed in a loop of their own.
-  for (size_t i = 0; i < count;) {
-    const size_t take = std::min(static_cast<size_t>(partLeft_), count - i);
-    double sum = partSum_;
-    const auto first = static_cast<size_t>(frame_);
-    for (size_t k = 0; k < take; ++k) {
-      const float sample = samples[(i + k) * stride];
-      const float x = std::isfinite(sample) ? sample : 0.f;  // no number: no pulse either
-      ring[(first + k) & mask_] = x;
-      sum += x;
-    }
-    i += take;
-    frame_ += static_cast<int64_t>(take);
-    partLeft_ -= static_cast<int64_t>(take);
-    partSum_ = sum;
-    if (partLeft_ > 0) continue;
-    PpsStep step{};
-    if (EndPart(partSum_, step) && found < room) steps[found++] = step;
-    partSum_ = 0;
-    partLeft_ = part_;
+  // A run at a time into the ring, up to its end at most so that the run is all of a piece,
+  // then its parts summed from there.
+  for (size_t run = 0; run < count;) {
+    const size_t first = static_cast<size_t>(frame_) & mask_;
+    const size_t length = std::min({kRunFrames, count - run, ring_.size() - first});
+    Clean(samples + run * stride, stride, length, ring_.data() + first);
+    found += ScanRun(ring_.data() + first, length, steps + found, room - found);
+    run += length;
   }
   return found;
 }
 
-// The boxes move on by a part: the later box holds the last kPartsPerBox parts, the earlier
-// one those before.
-bool PpsEdgeFinder::EndPart(double sum, PpsStep& step) {
-  const auto at = [this](int64_t k) { return parts_[static_cast<size_t>(k) % kParts]; };
-  const int64_t k = partsDone_;
-  const double leaving = at(k - kPartsPerBox + kParts);
-  const double left = at(k);  // kParts ago
-  parts_[static_cast<size_t>(k) % kParts] = sum;
-  ++partsDone_;
-  sumLater_ += sum - leaving;
-  sumEarlier_ += leaving - left;
-  const double difference = sumLater_ - sumEarlier_;  // box_ times the step seen
-  blockSum_ += difference * difference;
-  if (++blockParts_ == blockLength_) EndNoiseBlock(blockSum_);
-  if (sign_ == 0 && (std::abs(difference) <= limit_ || frame_ - box_ < quietUntil_)) {
-    return false;
+// The parts of the run just kept, `length` frames from frame_ on at `run`. The boxes move on by a
+// part: the later box holds the last kPartsPerBox parts, the earlier one those before. Their sums
+// and the noise block's are carried from part to part in locals (a member would make each add wait
+// on a store); frame_ is kept up to date for what reads it.
+size_t PpsEdgeFinder::ScanRun(const float* run, size_t length, PpsStep* steps, size_t room) {
+  size_t found = 0;
+  double later = sumLater_;
+  double earlier = sumEarlier_;
+  double noise = blockSum_;
+  int64_t noiseParts = blockParts_;
+  for (size_t i = 0; i < length;) {
+    const size_t take = std::min(static_cast<size_t>(partLeft_), length - i);
+    partSum_ += Sum(run + i, take);
+    i += take;
+    frame_ += static_cast<int64_t>(take);
+    partLeft_ -= static_cast<int64_t>(take);
+    if (partLeft_ > 0) break;  // the run ends within the part
+    const double sum = partSum_;
+    partSum_ = 0;
+    partLeft_ = part_;
+    const auto k = static_cast<size_t>(partsDone_++);
+    const double leaving = parts_[(k + kParts - kPartsPerBox) % kParts];
+    const double left = parts_[k % kParts];  // kParts ago
+    parts_[k % kParts] = sum;
+    later += sum - leaving;
+    earlier += leaving - left;
+    const double difference = later - earlier;  // box_ times the step seen
+    noise += difference * difference;
+    if (++noiseParts == blockLength_) {
+      EndNoiseBlock(noise);
+      noise = 0;
+      noiseParts = 0;
+    }
+    if (sign_ == 0 && (std::abs(difference) <= limit_ || frame_ - box_ < quietUntil_)) continue;
+    PpsStep step{};
+    if (Follow(difference, step) && found < room) steps[found++] = step;
   }
-  return Follow(difference, step);
+  sumLater_ = later;
+  sumEarlier_ = earlier;
+  blockSum_ = noise;
+  blockParts_ = noiseParts;
+  return found;
 }
 
 // A step over the limit is followed to its peak, then measured once the frames after it are

@@ -34,7 +34,8 @@ class PpsEdgeFinder {
   };
   static constexpr int64_t kPartsPerBox = 8;
   static constexpr size_t kParts = 2 * kPartsPerBox;
-  bool EndPart(double sum, PpsStep& step);
+  static constexpr size_t kRunFrames = 1024;  // copied into the ring at a time
+  size_t ScanRun(const float* run, size_t length, PpsStep* steps, size_t room);
   bool Follow(double difference, PpsStep& step);
   double At(int64_t frame) const { return ring_[static_cast<size_t>(frame) & mask_]; }
   void EndNoiseBlock(double power);
@@ -67,6 +68,7 @@ class PpsEdgeFinder {
   // steps themselves barely move it.
   static constexpr size_t kNoiseBlocks = 33;
   std::array<double, kNoiseBlocks> blockPower_{};
+  std::array<double, kNoiseBlocks> sortedPower_{};  // the same, in order
   size_t blocksDone_ = 0;
   double blockSum_ = 0;
   int64_t blockParts_ = 0;

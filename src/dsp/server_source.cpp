@@ -1,10 +1,11 @@
 // libpulse's own main loop, run by whoever reads: no thread of its own, one wake-up per
-// fragment.
+// fragment. The frames are timed from the server's snapshots of the stream, asked for now and
+// then (each is one round trip): the frame its source samples at the snapshot's moment
+// against the frames taken since, at the source's rate.
 #include "dsp/server_source.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <ctime>
 
 #include "dsp/host_clock.h"
@@ -13,7 +14,14 @@ namespace zelvoran::dsp {
 namespace {
 
 constexpr double kConnectSeconds = 5;
-constexpr double kFragmentSeconds = 0.25;
+// A fragment of a second: one delivery and one wake-up a second, as little as the server's
+// own choice costs, while the receiver still hears from the board more often than it takes
+// for silence. Its frames are read where the server put them.
+constexpr double kFragmentSeconds = 1;
+// A snapshot after 1, 2, 4 and 8 s, then every 10 s: the source's clock against the
+// computer's drifts by well under a millisecond meanwhile.
+constexpr double kFirstTimingSeconds = 1;
+constexpr double kTimingSeconds = 10;
 constexpr const char* kClientName = "zelvoran";
 
 double MonotonicSeconds() {
@@ -96,6 +104,11 @@ struct ServerCallbacks {
   static void OnOverflow(pa_stream*, void* self) {
     static_cast<ServerStream*>(self)->overruns_.fetch_add(1);
   }
+  static void OnTiming(pa_stream*, int success, void* self) {
+    auto* stream = static_cast<ServerStream*>(self);
+    stream->timingAsked_ = false;
+    if (success != 0) stream->TakeTiming();
+  }
 };
 
 namespace {
@@ -163,14 +176,13 @@ bool ServerStream::Start(const std::string& source, const ServerSource& wanted,
     return false;
   }
   pa_stream_set_overflow_callback(stream_, &ServerCallbacks::OnOverflow, this);
-  const size_t fragmentFrames = static_cast<size_t>(std::lround(rate_ * kFragmentSeconds));
+  const auto fragmentFrames = static_cast<size_t>(std::lround(rate_ * kFragmentSeconds));
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<uint32_t>(-1);
   attr.fragsize =
       static_cast<uint32_t>(fragmentFrames * static_cast<size_t>(channels_) * sizeof(float));
-  const auto flags =
-      static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_NO_REMIX_CHANNELS |
-                                     PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY);
+  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_NO_REMIX_CHANNELS |
+                                                    PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY);
   if (pa_stream_connect_record(stream_, source.c_str(), &attr, flags) < 0) {
     error = "source \"" + source + "\" does not start: " + server_->Why();
     return false;
@@ -183,8 +195,43 @@ bool ServerStream::Start(const std::string& source, const ServerSource& wanted,
       return false;
     }
   }
-  held_.reserve(4 * fragmentFrames * static_cast<size_t>(channels_));
+  // The first snapshot before the first frame is handed out.
+  AskTiming();
+  while (timingAsked_ && MonotonicSeconds() < until &&
+         server_->Iterate(until - MonotonicSeconds())) {
+  }
   return true;
+}
+
+void ServerStream::AskTiming() {
+  if (timingAsked_ || MonotonicSeconds() < nextTiming_) return;
+  pa_operation* asked = pa_stream_update_timing_info(stream_, &ServerCallbacks::OnTiming, this);
+  if (asked == nullptr) return;
+  pa_operation_unref(asked);
+  timingAsked_ = true;
+  timingInterval_ = std::clamp(2 * timingInterval_, kFirstTimingSeconds / 2, kTimingSeconds);
+  nextTiming_ = MonotonicSeconds() + timingInterval_;
+}
+
+// At the snapshot's moment the source samples the frame after the newest one written into
+// the stream's queue and whatever the source still holds; a sink's monitor samples what the
+// sink plays, which lags what it has rendered (and written) by the sink's latency. The next
+// frame we take is the queue's read index.
+void ServerStream::TakeTiming() {
+  const pa_timing_info* info = pa_stream_get_timing_info(stream_);
+  if (info == nullptr || info->read_index_corrupt != 0 || info->write_index_corrupt != 0) return;
+  const auto frameBytes = static_cast<double>(static_cast<size_t>(channels_) * sizeof(float));
+  const double queued = static_cast<double>(info->write_index - info->read_index) / frameBytes;
+  const double held =
+      (static_cast<double>(info->source_usec) - static_cast<double>(info->sink_usec)) * 1e-6 *
+      rate_;
+  clockFrame_ = static_cast<double>(taken_) + queued + held;
+  clockHost_ = static_cast<double>(info->timestamp.tv_sec) +
+               static_cast<double>(info->timestamp.tv_usec) * 1e-6;
+}
+
+double ServerStream::SampledAt(uint64_t frame) const {
+  return clockHost_ + (static_cast<double>(frame) - clockFrame_) / rate_;
 }
 
 void ServerStream::Fail(const std::string& why) {
@@ -194,12 +241,16 @@ void ServerStream::Fail(const std::string& why) {
 size_t ServerStream::Read(float* interleaved, size_t maxFrames, double& hostSeconds,
                           double waitSeconds) {
   const double until = MonotonicSeconds() + waitSeconds;
-  const size_t channels = static_cast<size_t>(channels_);
-  while (heldAt_ * channels == held_.size()) {
+  while (heldAt_ == heldFrames_) {
+    if (peeked_) {
+      pa_stream_drop(stream_);
+      peeked_ = false;
+    }
     if (!failure_.empty() || woken_.exchange(false)) return 0;
     if (TakeFragment()) break;
     const double left = until - MonotonicSeconds();
     if (left <= 0) return 0;
+    AskTiming();
     if (!server_->Iterate(left)) Fail("the sound server's connection broke");
     if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(server_->context))) {
       Fail("the sound server went: " + server_->Why());
@@ -207,22 +258,25 @@ size_t ServerStream::Read(float* interleaved, size_t maxFrames, double& hostSeco
       Fail("the source went: " + server_->Why());
     }
   }
-  const size_t frames = std::min(maxFrames, held_.size() / channels - heldAt_);
-  std::copy_n(held_.data() + heldAt_ * channels, frames * channels, interleaved);
+  const size_t frames = std::min(maxFrames, heldFrames_ - heldAt_);
+  const size_t channels = static_cast<size_t>(channels_);
+  if (held_ == nullptr) {
+    std::fill_n(interleaved, frames * channels, 0.f);  // a hole in the source's audio
+  } else {
+    std::copy_n(held_ + heldAt_ * channels, frames * channels, interleaved);
+  }
   hostSeconds = heldHost_ + static_cast<double>(heldAt_) / rate_;
   heldAt_ += frames;
   return frames;
 }
 
-// Moves the next fragment the server sent into held_; false when none waits.
+// Peeks at the next fragment the server sent, to be handed out where the server put it;
+// false when none waits.
 bool ServerStream::TakeFragment() {
   const size_t readable = pa_stream_readable_size(stream_);
   if (readable == 0 || readable == static_cast<size_t>(-1)) return false;
-  // The newest frame the server sent is taken as sampled now: late by the server's delivery
-  // (milliseconds), and for a sink's monitor early by what the sink renders ahead of playing.
-  // The server's own latency figures lag a whole fragment behind on a monitor, and asking
-  // for them wakes the reader as often again.
-  const double newest = RealtimeSeconds();
+  // Until the server has told its timing, the newest frame it sent is taken as sampled now.
+  const double arrived = RealtimeSeconds();
   const void* data = nullptr;
   size_t bytes = 0;
   if (pa_stream_peek(stream_, &data, &bytes) < 0) {
@@ -230,18 +284,15 @@ bool ServerStream::TakeFragment() {
     return false;
   }
   if (bytes == 0) return false;
+  peeked_ = true;
   const size_t frameBytes = static_cast<size_t>(channels_) * sizeof(float);
-  const size_t frames = bytes / frameBytes;
-  held_.resize(frames * static_cast<size_t>(channels_));
-  if (data == nullptr) {
-    std::fill(held_.begin(), held_.end(), 0.f);  // a hole in the source's audio
-  } else {
-    std::memcpy(held_.data(), data, frames * frameBytes);
-  }
-  pa_stream_drop(stream_);
+  held_ = static_cast<const float*>(data);
+  heldFrames_ = bytes / frameBytes;
   heldAt_ = 0;
-  heldHost_ = newest - static_cast<double>(readable / frameBytes) / rate_;
-  return frames > 0;
+  heldHost_ = std::isnan(clockHost_) ? arrived - static_cast<double>(readable / frameBytes) / rate_
+                                     : SampledAt(taken_);
+  taken_ += heldFrames_;
+  return heldFrames_ > 0;
 }
 
 void ServerStream::Wake() {

@@ -1,12 +1,17 @@
 // A sound server's sources (PulseAudio's, or PipeWire's through its PulseAudio server): the
 // list of them, and one captured by its name through libpulse on the reader's own thread, as
-// parec does, in fragments of about 85 ms. A source that goes (a card pulled, a sink
-// unloaded, the server stopped) is not swapped for another: the stream fails.
+// parec does, in fragments of a second. Each frame is timed
+// by the server's own account of when its source sampled it, not by when it reached us: a
+// server that holds the audio, or a reader kept waiting on a busy machine, costs no
+// precision. A source that goes (a card pulled, a sink unloaded, the server stopped) is not
+// swapped for another: the stream fails.
 #pragma once
 
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,15 +52,30 @@ class ServerStream final : public CaptureStream {
   bool Start(const std::string& source, const ServerSource& wanted, std::string& error);
   bool TakeFragment();
   void Fail(const std::string& why);
+  void AskTiming();
+  void TakeTiming();
+  double SampledAt(uint64_t frame) const;
   friend struct ServerCallbacks;
 
   std::unique_ptr<ServerConnection> server_;
   pa_stream* stream_ = nullptr;
   int rate_ = 0;
   int channels_ = 0;
-  std::vector<float> held_;  // the fragment being handed out, from heldAt_ on
+  // The fragment being handed out, from heldAt_ on, as the server's buffer holds it (nullptr
+  // for a hole in the source's audio); peeked_ while it is held from the server.
+  const float* held_ = nullptr;
+  size_t heldFrames_ = 0;
   size_t heldAt_ = 0;
+  bool peeked_ = false;
   double heldHost_ = 0;  // when held_'s first frame was sampled
+  uint64_t taken_ = 0;   // frames taken from the stream, holes included
+  // The server's timing: frame clockFrame_ (counted as taken_ counts) was sampled at
+  // clockHost_ (CLOCK_REALTIME). NaN until the server has answered.
+  double clockFrame_ = 0;
+  double clockHost_ = std::numeric_limits<double>::quiet_NaN();
+  bool timingAsked_ = false;
+  double nextTiming_ = 0;  // monotonic
+  double timingInterval_ = 0;
   std::string failure_;
   std::atomic<bool> woken_{false};
   std::atomic<uint64_t> overruns_{0};

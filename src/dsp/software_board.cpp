@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "board/stream_encoder.h"
+#include "dsp/audio_conditioner.h"
 #include "dsp/chirp_correlator.h"
 #include "dsp/pps_edge_finder.h"
 #include "dsp/pps_watch.h"
@@ -58,7 +59,7 @@ struct SoftwareBoard::Engine {
       audioChannel = 1;
     }
     block.resize(kBlockFrames * static_cast<size_t>(channels));
-    audio.resize(kBlockFrames);
+    silence.resize(kBlockFrames);
     compensation.fill(0);
     compensation[0] = 1;
     detector.SetThresholdDb(threshold / 4.0);
@@ -74,6 +75,7 @@ struct SoftwareBoard::Engine {
   }
   std::string InvertedText() const;
   void Analyse(size_t frames);
+  void EndLevelSecond();
   void TakePeaks(size_t count);
   void Emit(std::vector<uint8_t>& out, double untilUtc);
   void EmitMillisecond(std::vector<uint8_t>& out, int64_t ms);
@@ -98,7 +100,7 @@ struct SoftwareBoard::Engine {
   PpsWatch watch;
   TimeMap map;
   std::vector<float> block;
-  std::vector<float> audio;
+  std::vector<float> silence;  // carries the last audio through the filter
   std::array<SweepPeak, 8> peaks{};
   std::array<PpsStep, 8> steps{};
   bool started = false;
@@ -218,11 +220,10 @@ bool SoftwareBoard::Engine::Step(std::vector<uint8_t>& out) {
 // Zeros carry the last of the audio through the filter, up to the output that stands for the
 // last frame; the detector then judges what its floor held back.
 void SoftwareBoard::Engine::Finish() {
-  std::fill(audio.begin(), audio.end(), 0.f);
   const auto last = static_cast<int64_t>(
       std::floor(static_cast<double>(frames) * ChirpCorrelator::kOutputRate / rate));
   while (detector.samplesSeen() < last) {
-    correlator.Push(audio.data(), std::min(correlator.Room(), kBlockFrames));
+    correlator.Push(silence.data(), std::min(correlator.Room(), kBlockFrames));
     if (const auto* z = correlator.Correlate()) {
       const auto wanted = static_cast<size_t>(last - detector.samplesSeen());
       const size_t count = std::min(correlator.HopOutputs(), wanted);
@@ -268,34 +269,33 @@ std::string SoftwareBoard::Engine::InvertedText() const {
          " ms later, are taken as on time";
 }
 
+// The audio goes straight into the filter's buffer. Runs are cut where a second of level ends,
+// so that each second's sum is its own, and where the filter's buffer is full.
 void SoftwareBoard::Engine::Analyse(size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    const float sample =
-        block[i * static_cast<size_t>(channels) + static_cast<size_t>(audioChannel)];
-    // A sample that is not a number (a damaged float recording) is heard as silence, so that
-    // it cannot poison the filter and the floor, and shown as overload.
-    const bool finite = std::isfinite(sample);
-    const float x = gain * sample;
-    const float clipped = finite ? std::clamp(x, -1.f, 1.f) : 0.f;
-    levelClipped |= !finite || clipped != x || std::abs(x) >= 1.f;
-    levelPower += static_cast<double>(clipped) * clipped;
-    audio[i] = clipped;
-    if (++levelFrames == rate) {
-      const double db = 10 * std::log10(levelPower / rate / kLevelReference + 1e-30);
-      level = levelClipped ? 255 : static_cast<uint8_t>(std::clamp(std::lround(db * 4), 0L, 254L));
-      levelFrames = 0;
-      levelPower = 0;
-      levelClipped = false;
-    }
-  }
+  const auto stride = static_cast<size_t>(channels);
+  const float* channel = block.data() + audioChannel;
   for (size_t done = 0; done < n;) {
-    const size_t take = std::min(correlator.Room(), n - done);
-    correlator.Push(audio.data() + done, take);
+    const size_t take =
+        std::min({n - done, static_cast<size_t>(rate - levelFrames), correlator.Room()});
+    const LevelSum sum = Condition(channel + done * stride, stride, take, gain, correlator.Space());
+    correlator.Pushed(take);
+    levelPower += sum.power;
+    levelClipped |= sum.clipped;
+    levelFrames += static_cast<int64_t>(take);
     done += take;
+    if (levelFrames == rate) EndLevelSecond();
     if (const auto* z = correlator.Correlate()) {
       TakePeaks(detector.Feed(z, correlator.HopOutputs(), peaks.data(), peaks.size()));
     }
   }
+}
+
+void SoftwareBoard::Engine::EndLevelSecond() {
+  const double db = 10 * std::log10(levelPower / rate / kLevelReference + 1e-30);
+  level = levelClipped ? 255 : static_cast<uint8_t>(std::clamp(std::lround(db * 4), 0L, 254L));
+  levelFrames = 0;
+  levelPower = 0;
+  levelClipped = false;
 }
 
 void SoftwareBoard::Engine::TakePeaks(size_t count) {

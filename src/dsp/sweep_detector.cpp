@@ -22,19 +22,38 @@ constexpr int64_t kQuiet = 320;   // 40 ms after the peak not looked at: its sid
 constexpr double kLeastCompressed = 0.55;
 constexpr double kPi = 3.14159265358979323846;
 
+// Of the samples' powers, in independent sums so that the adds need not wait on each other.
+double SumOfPowers(const std::complex<float>* z, size_t count) {
+  constexpr size_t kLanes = 4;
+  std::array<double, kLanes> lanes{};
+  size_t i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    for (size_t k = 0; k < kLanes; ++k) lanes[k] += std::norm(z[i + k]);
+  }
+  double sum = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+  for (; i < count; ++i) sum += std::norm(z[i]);
+  return sum;
+}
+
 }  // namespace
 
 void SweepDetector::SetThresholdDb(double db) {
   thresholdRatio_ = std::pow(10.0, db / 10);
 }
 
+// A block at a time: the history holds whole blocks, so one never wraps.
 size_t SweepDetector::Feed(const std::complex<float>* samples, size_t count, SweepPeak* peaks,
                            size_t room) {
+  static_assert(kHistory % RunningFloor::kBlock == 0);
   Found found{peaks, room, 0};
-  for (size_t i = 0; i < count; ++i) {
-    history_[Slot(next_)] = samples[i];
-    blockSum_ += std::norm(samples[i]);
-    if (++next_ % RunningFloor::kBlock == 0) {
+  for (size_t i = 0; i < count;) {
+    const auto left = static_cast<size_t>(RunningFloor::kBlock - next_ % RunningFloor::kBlock);
+    const size_t take = std::min(count - i, left);
+    std::copy(samples + i, samples + i + take, history_.begin() + Slot(next_));
+    blockSum_ += SumOfPowers(samples + i, take);
+    next_ += static_cast<int64_t>(take);
+    i += take;
+    if (next_ % RunningFloor::kBlock == 0) {
       floor_.Add(blockSum_ / RunningFloor::kBlock);
       blockSum_ = 0;
       JudgeBlocks(false, found);
@@ -57,8 +76,27 @@ void SweepDetector::JudgeBlocks(bool ending, Found& found) {
   double floor = 0;
   while (floor_.Next(ending, floor)) {
     const int64_t end = std::min(judged_ + RunningFloor::kBlock, next_);
-    for (; judged_ < end; ++judged_) Judge(judged_, floor, found);
+    while (judged_ < end) {
+      if (judged_ + kSamplesPerMs <= end && QuietMillisecond(floor)) {
+        judged_ += kSamplesPerMs;
+      } else {
+        Judge(judged_++, floor, found);
+      }
+    }
   }
+}
+
+// Most milliseconds are noise: with no peak gathered and none of its samples able to start
+// one, a whole millisecond only sets its envelope byte, as Judge would sample by sample.
+bool SweepDetector::QuietMillisecond(double floor) {
+  if (candidate_ >= 0 || judged_ % kSamplesPerMs != 0) return false;
+  float most = 0;
+  for (int64_t at = judged_; at < judged_ + kSamplesPerMs; ++at) most = std::max(most, PowerAt(at));
+  const bool barred = judged_ + kSamplesPerMs <= std::max(quietUntil_, kWarmUp) || floor <= 0;
+  if (!barred && most > thresholdRatio_ * floor) return false;
+  msPowerMax_ = std::max(msPowerMax_, static_cast<double>(most));
+  EndMillisecond(judged_ / kSamplesPerMs, floor);
+  return true;
 }
 
 void SweepDetector::Judge(int64_t at, double floor, Found& found) {
@@ -94,10 +132,9 @@ void SweepDetector::Decide(Found& found) {
 }
 
 void SweepDetector::EndMillisecond(int64_t ms, double floor) {
-  double byte = kFloorByte;
-  if (floor > 0 && msPowerMax_ > 0) byte += 4 * 10 * std::log10(msPowerMax_ / floor);
   const auto slot = static_cast<size_t>(ms % kEnvelopeMs);
-  envelope_[slot] = static_cast<uint8_t>(std::clamp(std::lround(byte), 0L, 255L));
+  envelope_[slot] =
+      floor > 0 && msPowerMax_ > 0 ? envelopeScale_.Byte(msPowerMax_ / floor) : kFloorByte;
   envelopeMs_[slot] = ms;
   msPowerMax_ = 0;
 }

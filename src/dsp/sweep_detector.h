@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dsp/quarter_db_scale.h"
 #include "dsp/running_floor.h"
 #include "dsp/sweep_lobe.h"
 
@@ -52,6 +53,7 @@ class SweepDetector {
     size_t count;
   };
   void JudgeBlocks(bool ending, Found& found);
+  bool QuietMillisecond(double floor);
   void Judge(int64_t at, double floor, Found& found);
   void Decide(Found& found);
   void EndMillisecond(int64_t ms, double floor);
@@ -70,6 +72,7 @@ class SweepDetector {
   std::array<uint8_t, kEnvelopeMs> envelope_{};
   std::array<int64_t, kEnvelopeMs> envelopeMs_{};
   RunningFloor floor_;
+  QuarterDbScale envelopeScale_{kFloorByte};
   SweepLobe lobe_;
   int64_t next_ = 0;     // index of the next output sample fed
   int64_t judged_ = 0;   // index of the next to judge

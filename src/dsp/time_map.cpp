@@ -51,6 +51,7 @@ bool TimeMap::AddEdge(double frame, int64_t named) {
     SetAnchor(frame, ToUtc(frame));
     count_ = 0;
     rate_ = nominalRate_;
+    Changed();
     rejected_ = 0;
     return Confirm(frame, named);
   }
@@ -69,6 +70,7 @@ bool TimeMap::AddEdge(double frame, int64_t named) {
 void TimeMap::Relabel(int64_t shift) {
   if (shift == 0) return;
   for (size_t i = 0; i < count_; ++i) edges_[(first_ + i) % kKept].second += shift;
+  Changed();
 }
 
 bool TimeMap::Confirm(double frame, int64_t named) {
@@ -96,6 +98,7 @@ void TimeMap::Push(const Edge& e) {
   }
   edges_[(first_ + count_) % kKept] = e;
   ++count_;
+  Changed();
 }
 
 void TimeMap::MeasureRate() {
@@ -103,12 +106,22 @@ void TimeMap::MeasureRate() {
   const Edge& a = Nth(0);
   const Edge& b = Nth(count_ - 1);
   if (b.second > a.second) rate_ = (b.frame - a.frame) / static_cast<double>(b.second - a.second);
+  Changed();
 }
 
 // The line at the card's rate through the kSmoothed kept edges around the interval from edge
 // i to the next, or the last ones: the rate from all the kept edges, the offset the mean of
 // the nearest edges' own.
+// The stream asks for the same line every millisecond, until the next edge changes it.
 TimeMap::Line TimeMap::LineAround(size_t i) const {
+  if (i != lineIndex_) {
+    line_ = MeasureLine(i);
+    lineIndex_ = i;
+  }
+  return line_;
+}
+
+TimeMap::Line TimeMap::MeasureLine(size_t i) const {
   const size_t span = std::min(kSmoothed, count_);
   const size_t centred = i + 1 >= span / 2 ? i + 1 - span / 2 : 0;
   const size_t first = std::min(centred, count_ - span);

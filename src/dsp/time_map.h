@@ -50,6 +50,8 @@ class TimeMap {
     double framesPerSecond;
   };
   Line LineAround(size_t i) const;
+  Line MeasureLine(size_t i) const;
+  void Changed() { lineIndex_ = kNoLine; }
   const Edge& Nth(size_t i) const { return edges_[(first_ + i) % kKept]; }  // 0: oldest
   void Push(const Edge& e);
   void Relabel(int64_t shift);
@@ -69,6 +71,9 @@ class TimeMap {
   Edge held_{};  // a train's first edge, waiting for the next
   int64_t heldNamed_ = -1;
   bool holding_ = false;
+  static constexpr size_t kNoLine = kKept;
+  mutable size_t lineIndex_ = kNoLine;  // of the line last asked for
+  mutable Line line_{};
 };
 
 }  // namespace zelvoran::dsp

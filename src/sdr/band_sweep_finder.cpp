@@ -1,8 +1,10 @@
 // The window is a power of two near a quarter second (4.6 Hz bins at 2.4 Msps: 46 us of delay),
-// rectangular: a steady tone's neighbours then give its place to a small part of a bin.
+// rectangular: the most of a crossing's power in one bin, for finding the sweep; its time is
+// not taken from these bins.
 #include "sdr/band_sweep_finder.h"
 
 #include "sdr/carrier_map.h"
+#include "sdr/dial_timer.h"
 
 #include <fftw3.h>
 
@@ -18,8 +20,6 @@ constexpr float kHot = 8;                // times the mean noise of a bin: by ch
 constexpr float kSumCap = 100;           // a window's share of a bin's sum at most
 constexpr uint16_t kLeastCount = 8;      // hot windows, in runs of two, in one crossing
 constexpr double kLongestDelay = 20e-3;  // seconds between the modes of one sweep
-constexpr double kDialSpanHz = 30e3;     // either side of the dial, where a sweep is timed
-constexpr uint8_t kLeastDialHits = 2;
 constexpr double kNoiseBandwidth = 3000;
 constexpr size_t kNoiseStride = 64;       // bins between those the noise is taken from
 constexpr double kUsableShare = 0.94;     // of the band inside the tuner's filter
@@ -47,14 +47,13 @@ struct BandSweepFinder::Engine {
   double NoisePerBin();
   void SetCarriersAside();
   void Accumulate(float noise);
-  void TimeAtDial(float noise);
+  double DialOffset() const;
   int64_t BinOf(double toneHz) const;
   double ToneOf(double bin) const;
   void Finalise(int64_t from, int64_t to);
   void Evaluate(int64_t from, int64_t to, const SampleClock& clock);
   void Report(size_t bin, const SampleClock& clock);
   size_t Wrap(int64_t bin) const { return static_cast<size_t>(((bin % n) + n) % n); }
-  bool InBand(double offsetHz) const { return std::abs(offsetHz) < kUsableShare * fs / 2; }
 
   BandSweepSetup setup;
   SweepSink sweeps;
@@ -88,12 +87,8 @@ struct BandSweepFinder::Engine {
   // The crossing in progress, and the one before (final) for each bin.
   std::vector<uint16_t> count, finalCount;
   std::vector<float> sum, finalSum;
-  // The weight and the weighted sum of times at the dial: doubles, or a day's seconds lose
-  // milliseconds in the quotient.
-  std::vector<double> dialWeight, finalDialWeight;
-  std::vector<double> dialTime, finalDialTime;
-  std::vector<float> dialPower, finalDialPower;  // its power there over the noise, summed
-  std::vector<uint8_t> dialHits, finalDialHits;
+  DialTimer dial;
+  std::vector<double> carriersHz;
 };
 
 BandSweepFinder::Engine::Engine(const BandSweepSetup& s, SweepSink sink, WindowSink windowSink)
@@ -102,7 +97,9 @@ BandSweepFinder::Engine::Engine(const BandSweepSetup& s, SweepSink sink, WindowS
       windows(std::move(windowSink)),
       n(static_cast<int64_t>(WindowFor(s.sampleRate))),
       in(static_cast<Iq*>(fftwf_malloc(sizeof(Iq) * static_cast<size_t>(n)))),
-      out(static_cast<Iq*>(fftwf_malloc(sizeof(Iq) * static_cast<size_t>(n)))) {
+      out(static_cast<Iq*>(fftwf_malloc(sizeof(Iq) * static_cast<size_t>(n)))),
+      dial({s.sampleRate, s.rateHzPerS,
+            s.sampleRate / s.rateHzPerS + 4 * static_cast<double>(n) / s.sampleRate + 1}) {
   plan =
       fftwf_plan_dft_1d(static_cast<int>(n), reinterpret_cast<fftwf_complex*>(in.get()),
                         reinterpret_cast<fftwf_complex*>(out.get()), FFTW_FORWARD, FFTW_ESTIMATE);
@@ -115,9 +112,7 @@ BandSweepFinder::Engine::Engine(const BandSweepSetup& s, SweepSink sink, WindowS
   running.resize(size);
   noiseSample.reserve(size / kNoiseStride + 1);
   for (auto* v : {&count, &finalCount}) v->resize(size);
-  for (auto* v : {&dialHits, &finalDialHits}) v->resize(size);
-  for (auto* v : {&sum, &finalSum, &dialPower, &finalDialPower}) v->resize(size);
-  for (auto* v : {&dialWeight, &finalDialWeight, &dialTime, &finalDialTime}) v->resize(size);
+  for (auto* v : {&sum, &finalSum}) v->resize(size);
 }
 
 // A retune: the crossings in progress were of another band.
@@ -125,15 +120,18 @@ void BandSweepFinder::Engine::Restart() {
   filled = 0;
   started = false;
   for (auto* v : {&count, &finalCount}) std::fill(v->begin(), v->end(), 0);
-  for (auto* v : {&dialHits, &finalDialHits}) std::fill(v->begin(), v->end(), 0);
-  for (auto* v : {&sum, &finalSum, &dialPower, &finalDialPower}) {
-    std::fill(v->begin(), v->end(), 0.f);
-  }
-  for (auto* v : {&dialWeight, &finalDialWeight, &dialTime, &finalDialTime}) {
-    std::fill(v->begin(), v->end(), 0.0);
-  }
+  for (auto* v : {&sum, &finalSum}) std::fill(v->begin(), v->end(), 0.f);
   std::fill(wasHot.begin(), wasHot.end(), 0);
   carriers.Restart();
+  dial.Restart(centre + DialOffset());
+}
+
+// Where the sweeps are timed, from the centre: the dial, or the centre when the dial is not in
+// the band.
+double BandSweepFinder::Engine::DialOffset() const {
+  const double dialOffset = setup.dialHz - centre;
+  const bool inBand = std::abs(dialOffset) < kUsableShare * setup.sampleRate / 2;
+  return setup.dialHz <= 0 || !inBand ? 0 : dialOffset;
 }
 
 void BandSweepFinder::Engine::Take(const IqBlock& block, const SampleClock& clock) {
@@ -141,6 +139,7 @@ void BandSweepFinder::Engine::Take(const IqBlock& block, const SampleClock& cloc
     centre = block.centreHz;
     Restart();
   }
+  dial.Take(block);
   for (size_t done = 0; done < block.samples.size();) {
     if (filled == 0) windowFirst = block.firstSample + done;
     const size_t take = std::min(block.samples.size() - done, raw.size() - filled);
@@ -221,7 +220,6 @@ void BandSweepFinder::Engine::Analyse(const SampleClock& clock) {
   previousMiddle = middle;
 
   Accumulate(noise);
-  TimeAtDial(noise);
   if (windows) {
     windows({x, static_cast<size_t>(n), binHz, fs, span, middle, windowFirst, noise});
   }
@@ -259,53 +257,13 @@ void BandSweepFinder::Engine::Accumulate(float noise) {
   std::swap(hot, wasHot);
 }
 
-// Sweeps near the dial now are timed by their tone to a fraction of a bin (Candan's estimator
-// for a rectangular window), weighted by their power. Only a bin hot in a run counts: a carrier
-// dechirped passes through a bin in one window.
-void BandSweepFinder::Engine::TimeAtDial(float noise) {
-  double dial = setup.dialHz - centre;
-  if (setup.dialHz <= 0 || !InBand(dial)) dial = 0;
-  const double tone = dial + centre - setup.rateHzPerS * (middle - span.epochSeconds);
-  const int64_t from = BinOf(tone - kDialSpanHz);
-  const int64_t to = BinOf(tone + kDialSpanHz);
-  const Iq* x = out.get();
-  const double shrink = std::tan(std::numbers::pi / static_cast<double>(n)) /
-                        (std::numbers::pi / static_cast<double>(n));
-  for (int64_t i = from; i < to; ++i) {
-    const size_t b = Wrap(i);
-    const float p = power[b] / noise;
-    if (!running[b] || aside[b]) continue;
-    const size_t below = Wrap(i - 1), above = Wrap(i + 1);
-    if (power[below] > power[b] || power[above] >= power[b]) continue;
-    const std::complex<double> xm(x[below]), x0(x[b]), xp(x[above]);
-    const double delta = std::clamp(shrink * ((xm - xp) / (2.0 * x0 - xm - xp)).real(), -0.5, 0.5);
-    const double toneHz = ToneOf(static_cast<double>(b)) + delta * binHz;
-    const double zero = ToneToZero(span, toneHz, fs, middle);
-    const double atDial = zero + (centre + dial) / setup.rateHzPerS;
-    const double sinc =
-        delta == 0 ? 1 : std::sin(std::numbers::pi * delta) / (std::numbers::pi * delta);
-    dialWeight[b] += p;
-    dialTime[b] += p * atDial;
-    dialPower[b] += static_cast<float>(p / (sinc * sinc));
-    if (dialHits[b] < UINT8_MAX) ++dialHits[b];
-  }
-}
-
 void BandSweepFinder::Engine::Finalise(int64_t from, int64_t to) {
   for (int64_t i = from; i < to; ++i) {
     const size_t b = Wrap(i);
     finalCount[b] = count[b];
     finalSum[b] = sum[b];
-    finalDialWeight[b] = dialWeight[b];
-    finalDialTime[b] = dialTime[b];
-    finalDialPower[b] = dialPower[b];
-    finalDialHits[b] = dialHits[b];
     count[b] = 0;
     sum[b] = 0;
-    dialWeight[b] = 0;
-    dialTime[b] = 0;
-    dialPower[b] = 0;
-    dialHits[b] = 0;
   }
 }
 
@@ -323,34 +281,24 @@ void BandSweepFinder::Engine::Evaluate(int64_t from, int64_t to, const SampleClo
 }
 
 void BandSweepFinder::Engine::Report(size_t bin, const SampleClock& clock) {
-  const auto at = static_cast<int64_t>(bin);
-  // The strongest mode at the dial: the bin of the sweep's neighbourhood strongest there on
-  // the average of its windows, among those hot there twice and in a good part of the crossing
-  // (a carrier too weak to be set aside can still make a bin hot in two windows running).
-  const auto meanAtDial = [this](size_t c) {
-    if (finalDialHits[c] < kLeastDialHits || finalCount[c] < kLeastCount / 2) return 0.f;
-    return finalDialPower[c] / finalDialHits[c];
-  };
-  size_t strongest = bin;
-  for (int64_t j = at - reach; j <= at + reach; ++j) {
-    const size_t c = Wrap(j);
-    if (meanAtDial(c) > meanAtDial(strongest)) strongest = c;
+  const double toDial = (centre + DialOffset()) / setup.rateHzPerS;
+  // Its crossing ended a window or two ago: in the middle of it the sweep was mid-band. That puts
+  // it at the dial to within a bin, and its strongest mode there within the modes' spread.
+  const double rough = toDial + ToneToZero(span, ToneOf(static_cast<double>(bin)), fs,
+                                           middle - fs / setup.rateHzPerS / 2);
+  carriersHz.clear();
+  for (const CarrierMap::Carrier& carrier : carriers.Carriers()) {
+    carriersHz.push_back(carrier.share * fs + centre);
   }
-  double dial = setup.dialHz - centre;
-  if (setup.dialHz <= 0 || !InBand(dial)) dial = 0;
-  const double toDial = (centre + dial) / setup.rateHzPerS;
+  const std::optional<DialPass> pass = dial.Time(rough, kLongestDelay, carriersHz, clock);
   BandSweep sweep{};
   sweep.rateHzPerS = setup.rateHzPerS;
-  if (meanAtDial(strongest) > 0) {
-    sweep.timedAtDial = true;
-    sweep.atDialSeconds = finalDialTime[strongest] / finalDialWeight[strongest];
-    sweep.snrDb =
-        10 * std::log10(std::max(1e-3, (meanAtDial(strongest) - 1.0) * binHz / kNoiseBandwidth));
+  sweep.timedAtDial = pass.has_value();
+  if (pass) {
+    sweep.atDialSeconds = pass->atDialSeconds;
+    sweep.snrDb = pass->snrDb;
   } else {
-    // Its crossing ended a window or two ago: in the middle of it the sweep was mid-band.
-    const double zero =
-        ToneToZero(span, ToneOf(static_cast<double>(bin)), fs, middle - fs / setup.rateHzPerS / 2);
-    sweep.atDialSeconds = zero + toDial;
+    sweep.atDialSeconds = rough;
     const double mean = finalSum[bin] / std::max<double>(1, finalCount[bin]);
     sweep.snrDb = 10 * std::log10(std::max(1e-3, (mean - 1) * binHz / kNoiseBandwidth));
   }

@@ -6,9 +6,9 @@
 // crossing, noise and broadcast carriers (which dechirp into sweeps of their own, through each
 // bin in one window) do not. When a bin's crossing is over, a bin whose count passed the
 // threshold and leads its neighbourhood (20 ms of delay either way: the modes of one sweep) is a
-// sweep. Its time is taken where the sweep passed the dial, to a fraction of a bin, from the
-// strongest mode there; so it carries that mode's delay at the dial, as a board at that dial
-// would hear it.
+// sweep. Its time is taken where the sweep passed the dial, from the strongest mode there, by
+// the dial's own timer (a narrow channel about the dial, a Hann window centred on the sweep's
+// passing); so it carries that mode's delay at the dial, as a board at that dial would hear it.
 #pragma once
 
 #include <complex>

@@ -5,14 +5,20 @@
 namespace zelvoran::sdr {
 
 void ClickFinder::Scan(const IqBlock& block, std::vector<Click>& clicks) {
-  for (size_t i = 0; i < block.samples.size(); ++i) {
-    Take(block.firstSample + i, std::norm(block.samples[i]), clicks);
-  }
+  echoSamples_ = kEchoSeconds * block.sampleRate;
+  whitener_.Take(block, [this, &clicks](const Iq* x, size_t count, uint64_t first) {
+    for (size_t i = 0; i < count; ++i) Take(first + i, std::norm(x[i]), clicks);
+  });
 }
 
 void ClickFinder::Take(uint64_t n, float power, std::vector<Click>& clicks) {
   Kept(n) = power;
   next_ = n + 1;
+  if (held_ && !inBurst_ &&
+      static_cast<double>(n) > heldClick_.sample + echoSamples_ + kWidest + kQuiet) {
+    held_ = false;
+    clicks.push_back(heldClick_);
+  }
   const bool learnt = floor_ > 0;
   const bool loud = learnt && power > kRatio * floor_;
   // The floor learns from the quiet samples only, a span at a time.
@@ -24,6 +30,10 @@ void ClickFinder::Take(uint64_t n, float power, std::vector<Click>& clicks) {
     if (spanCount_ > kFloorSpan / 2) {
       const double mean = spanSum_ / static_cast<double>(spanCount_);
       floor_ = learnt ? 0.9 * floor_ + 0.1 * mean : mean;
+    } else {
+      // Most of a span loud is no click: the band itself is louder (a retune into a busier
+      // band, a gain raised), and the floor is learnt anew from the next span.
+      floor_ = 0;
     }
     spanSum_ = 0;
     spanCount_ = 0;
@@ -56,7 +66,22 @@ void ClickFinder::Finish(std::vector<Click>& clicks) {
     moment += p * (static_cast<double>(n) - static_cast<double>(peakAt_));
   }
   if (weight <= 0) return;
-  clicks.push_back({static_cast<double>(peakAt_) + moment / weight, peak_ / floor_});
+  Offer({static_cast<double>(peakAt_) + moment / weight, peak_ / floor_}, clicks);
+}
+
+void ClickFinder::Offer(const Click& click, std::vector<Click>& clicks) {
+  if (held_ && click.sample - heldClick_.sample <= echoSamples_) {
+    if (click.ratio > heldClick_.ratio) heldClick_ = click;
+    return;
+  }
+  if (held_) clicks.push_back(heldClick_);
+  held_ = true;
+  heldClick_ = click;
+}
+
+uint64_t ClickFinder::ScannedTo() const {
+  if (!held_) return next_;
+  return std::min(next_, static_cast<uint64_t>(std::max(0.0, heldClick_.sample)));
 }
 
 }  // namespace zelvoran::sdr

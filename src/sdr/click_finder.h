@@ -1,7 +1,10 @@
 // Finds the PPS click in IQ: the pulse coupled into the antenna input shows as a burst a few
-// samples wide, far above everything else in the band. Each burst is timed to a fraction of a
+// samples wide, far above everything else in the band once its carriers are held down to the
+// noise. Each burst is timed to a fraction of a
 // sample by the centroid of its power, which for a click symmetric in time is its middle. A
-// burst wider than a click (lightning, a switching spike ringing on) is not one.
+// burst wider than a click (lightning, a switching spike ringing on) is not one, nor is one
+// beside a louder within a fifth of a millisecond: the carriers held down leave faint echoes of
+// a click some tens of microseconds either side.
 #pragma once
 
 #include <array>
@@ -9,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sdr/carrier_whitener.h"
 #include "sdr/iq_block.h"
 
 namespace zelvoran::sdr {
@@ -22,8 +26,10 @@ class ClickFinder {
  public:
   // Scans a block that follows on from the last one scanned; clicks go to `clicks`.
   void Scan(const IqBlock& block, std::vector<Click>& clicks);
+  // Every click before this sample has been found: the scan runs a little behind the blocks.
+  uint64_t ScannedTo() const;
 
-  static constexpr double kRatio = 30;  // 15 dB over the band's mean power
+  static constexpr double kRatio = 30;  // 15 dB over the whitened band's mean power
   static constexpr int kWidest = 24;    // samples over the threshold in one click at most
 
  private:
@@ -32,10 +38,14 @@ class ClickFinder {
   static constexpr int kQuiet = 16;  // samples under the threshold that end a burst
   static constexpr size_t kFloorSpan = 1024;
 
+  static constexpr double kEchoSeconds = 200e-6;
+
   void Take(uint64_t n, float power, std::vector<Click>& clicks);
   void Finish(std::vector<Click>& clicks);
+  void Offer(const Click& click, std::vector<Click>& clicks);
   float& Kept(uint64_t n) { return kept_[n % kKept]; }
 
+  CarrierWhitener whitener_;
   std::array<float, kKept> kept_{};
   double floor_ = 0;  // mean power of the band without its bursts
   double spanSum_ = 0;
@@ -48,6 +58,9 @@ class ClickFinder {
   uint64_t lastLoud_ = 0;
   int loudCount_ = 0;
   uint64_t next_ = 0;
+  double echoSamples_ = 0;
+  bool held_ = false;  // the loudest click of the last echo span, not yet handed on
+  Click heldClick_{};
 };
 
 }  // namespace zelvoran::sdr

@@ -84,7 +84,8 @@ void IonogramSchedule::Take(const IqBlock& block, const SampleClock& clock) {
     }
     if (!follow->builder) continue;
     follow->builder->Take(block);
-    if (follow->builder->Passed()) Emit(*follow);
+    const bool beyond = sinceZero > followToHz_ / s.rateHzPerS + maxDelayS_;
+    if (follow->builder->Passed() && beyond) Emit(*follow);
   }
 }
 

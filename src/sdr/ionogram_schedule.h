@@ -36,6 +36,9 @@ class IonogramSchedule {
   void Take(const IqBlock& block, const SampleClock& clock);
   // The input ended: the sweeps under way give what they crossed.
   void Finish();
+  // The band follows the sweeps up to `hz`: a sweep leaving the band it is in is not done
+  // until it has passed that too.
+  void FollowTo(double hz) { followToHz_ = hz; }
 
  private:
   struct Follow;
@@ -44,6 +47,7 @@ class IonogramSchedule {
 
   double sampleRate_;
   double maxDelayS_;
+  double followToHz_ = 0;
   Sink sink_;
   std::vector<std::unique_ptr<Follow>> follows_;  // one per sounder
 };

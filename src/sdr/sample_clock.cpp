@@ -130,7 +130,7 @@ void SampleClock::TakeClicks(const IqBlock& block) {
   pps_.clear();
   finder_.Scan(block, clicks_);
   for (const Click& c : clicks_) train_.Hear(c.sample, pps_);
-  train_.Reach(static_cast<double>(block.firstSample + block.samples.size()), pps_);
+  train_.Reach(static_cast<double>(finder_.ScannedTo()), pps_);
   for (double sample : pps_) {
     if (map_.AddEdge(sample, NameOfClick(block, sample))) ++clicksTaken_;
   }

@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
           TakeIonogram(options.out, annotate, g, h);
         });
   }
+  if (ionograms && options.toHz) ionograms->FollowTo(*options.toHz);
   std::unique_ptr<SweepTuner> tuner;
   if (follower) tuner = std::make_unique<SweepTuner>(*input.source, *follower);
   setup.block = [&ionograms, &tuner, told = false](const IqBlock& b, const SampleClock& c) mutable {

@@ -1,18 +1,26 @@
 #include "sdr/sigmf_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
 #include "platform/file_replace.h"
+#include "platform/regular_file.h"
 
 namespace zelvoran::sdr {
 
 std::unique_ptr<SigmfWriter> SigmfWriter::Open(const std::string& path, const Setup& setup,
                                                std::string& error) {
   const std::string base = SigmfBase(path);
-  std::FILE* data = std::fopen(SigmfDataPath(base).c_str(), "wb");
+  // A FIFO in the recording's place would hold the program until something reads it.
+  const int fd = OpenRegularFile(SigmfDataPath(base), O_WRONLY | O_CREAT | O_TRUNC, error);
+  if (fd < 0) return nullptr;
+  std::FILE* data = ::fdopen(fd, "wb");
   if (data == nullptr) {
     error = SigmfDataPath(base) + ": " + std::strerror(errno);
+    ::close(fd);
     return nullptr;
   }
   return std::unique_ptr<SigmfWriter>(new SigmfWriter(base, data, setup));

@@ -38,7 +38,7 @@ std::string PeriodAnalysis::Analyse(long double chirpTime) {
   uint16_t bestCount = 0;
   int32_t bestPeriod = 0;
   long double bestSum = 0;
-  std::string firstText;
+  long double firstHeard = 0;  // when the best period's earliest chirp so far was heard
 
   for (uint16_t i = ring_.RingHead; i != ring_.RingTail;) {
     i = RingPrev(i);
@@ -57,9 +57,8 @@ std::string PeriodAnalysis::Analyse(long double chirpTime) {
         bestCount = counts[j];
         bestPeriod = period;
         bestSum = sums[j];
-        long double heard = ring[i] + settings_.UsbFrequency / 1000.0L;
-        if (heard > kDay) heard -= kDay;
-        firstText = HourMinute(heard);
+        firstHeard = ring[i] + settings_.UsbFrequency / 1000.0L;
+        if (firstHeard > kDay) firstHeard -= kDay;
       }
     }
   }
@@ -69,8 +68,8 @@ std::string PeriodAnalysis::Analyse(long double chirpTime) {
     const long double period = static_cast<long double>(bestPeriod);
     const long double phase = Frac(chirpTime / period) * period;
     const long double meanPhase = phase - bestSum / (bestCount + 1);
-    table_.AddStat(firstText, HourMinute(time_.PpsTime), static_cast<uint16_t>(bestPeriod),
-                   meanPhase);
+    table_.AddStat(HourMinute(firstHeard), HourMinute(time_.PpsTime),
+                   static_cast<uint16_t>(bestPeriod), meanPhase);
     result = "  " + std::to_string(bestPeriod) + " " + FixedText(phase, 10, 6) +
              names_.NameText(static_cast<uint16_t>(bestPeriod), phase);
   }

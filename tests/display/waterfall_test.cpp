@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "display/waterfall_controls.h"
 #include "support/frames.h"
 #include "support/hub_fixture.h"
@@ -26,16 +28,18 @@ class WaterfallTest : public ::testing::Test {
     s.PpsTime = 36000;  // 10:00:00
     w.Reset();
   }
-  // Samples for [fromMs, toMs), one a millisecond, each its millisecond mod 256.
-  void Feed(int64_t fromMs, int64_t toMs) {
+  // Samples for [fromMs, toMs), one a millisecond, each its millisecond mod 256, in runs of
+  // `runLength`.
+  void Feed(int64_t fromMs, int64_t toMs, Waterfall& to, size_t runLength = 1000) {
     std::vector<uint8_t> run;
     for (int64_t t = fromMs; t < toMs;) {
       run.clear();
       const int64_t first = t;
-      while (t < toMs && run.size() < 1000) run.push_back(static_cast<uint8_t>(t++ % 256));
-      w.AddSamples(run.data(), run.size(), static_cast<int32_t>(first % 86'400'000));
+      while (t < toMs && run.size() < runLength) run.push_back(static_cast<uint8_t>(t++ % 256));
+      to.AddSamples(run.data(), run.size(), static_cast<int32_t>(first % 86'400'000));
     }
   }
+  void Feed(int64_t fromMs, int64_t toMs) { Feed(fromMs, toMs, w); }
   QRgb Pixel(int x, int y) const { return w.picture().pixel(x, y); }
   static QRgb Grey(int sample) { return qRgb(255 - sample, 255 - sample, 255 - sample); }
 
@@ -165,20 +169,28 @@ TEST_F(WaterfallTest, EmptyPeriodSlotBehavesAsIdle) {
   EXPECT_EQ(w.Column, 0);
 }
 
-TEST_F(WaterfallTest, RunsAndSingleSamplesDrawTheSamePicture) {
+TEST_F(WaterfallTest, RunsOfAnyLengthAndSingleSamplesDrawTheSamePicture) {
+  constexpr int64_t kFrom = 86'400'000 - 2'000'000;  // across midnight too
+  constexpr int64_t kTo = 86'400'000 + 2'000'000;
   Labels otherLabels;
-  Waterfall single(s, otherLabels, 1);
-  single.Reset();
-  for (Waterfall* x : {&w, &single}) {
+  auto window = [&](int index) {
+    auto x = std::make_unique<Waterfall>(s, otherLabels, index);
+    x->Reset();
     x->PeriodIndex = 1;
     x->ChirpMs = 449'995;  // the capture runs across the period boundary
+    return x;
+  };
+  const auto single = window(1);
+  for (int64_t t = kFrom; t < kTo; ++t) {
+    single->AddSample(static_cast<uint8_t>(t % 256), static_cast<int32_t>(t % 86'400'000));
   }
-  Feed(86'400'000 - 2'000'000, 86'400'000 + 2'000'000);  // across midnight too
-  for (int64_t t = 86'400'000 - 2'000'000; t < 86'400'000 + 2'000'000; ++t) {
-    single.AddSample(static_cast<uint8_t>(t % 256), static_cast<int32_t>(t % 86'400'000));
+  // Runs that end inside a capture, on its last row, just after it, and far from it.
+  for (const size_t runLength : {1000, 1, 160, 161, 162, 997}) {
+    const auto runs = window(2);
+    Feed(kFrom, kTo, *runs, runLength);
+    EXPECT_EQ(runs->picture(), single->picture()) << runLength;
+    EXPECT_EQ(runs->Column, single->Column) << runLength;
   }
-  EXPECT_EQ(w.picture(), single.picture());
-  EXPECT_EQ(w.Column, single.Column);
 }
 
 TEST(WaterfallHubTest, TheTimeBaseFeedsAllEightWindows) {

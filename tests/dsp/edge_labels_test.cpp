@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 namespace zelvoran::dsp {
 namespace {
 
@@ -121,6 +125,45 @@ TEST(EdgeLabelsTest, AJumpInTheGpsSecondsIsFollowedAtOnce) {
   labels.Heard(gps.Arrival(1), gps.Second(1) + 18);  // the receiver learnt the leap seconds
   EXPECT_EQ(labels.SecondOfEdge(gps.Edge(1)), gps.Second(1) + 18);
   EXPECT_EQ(labels.SecondOfEdge(gps.Edge(2)), gps.Second(2) + 18);
+}
+
+// A loaded machine: now and then an edge's time comes late (audio timed by its arrival) or a
+// sentence is read late. The sentences come 0.1 s after their edges, and the engine sees
+// each edge `path` after it (before or after its sentence). One late pair must not teach a
+// latency that names every later edge a second off.
+TEST(EdgeLabelsTest, ALatePairOnALoadedMachineIsOutvotedByTheEdgesAfterIt) {
+  const Gps gps{0.1, 9000};
+  const std::map<int, double> edgeLate{{0, 0.2}, {5, 0.3}, {9, 0.15}};
+  const std::map<int, double> sentenceLate{{3, 0.5}, {7, 0.45}};
+  for (const double path : {0.02, 0.5, 1.3}) {
+    SCOPED_TRACE(path);
+    struct Event {
+      double at;
+      int k;
+      bool edge;
+    };
+    std::vector<Event> events;
+    for (int k = 0; k < 14; ++k) {
+      events.push_back({gps.Edge(k) + path, k, true});
+      events.push_back(
+          {gps.Arrival(k) + (sentenceLate.count(k) ? sentenceLate.at(k) : 0), k, false});
+    }
+    std::sort(events.begin(), events.end(),
+              [](const Event& a, const Event& b) { return a.at < b.at; });
+    EdgeLabels labels;
+    for (const Event& e : events) {
+      if (!e.edge) {
+        labels.Heard(e.at, gps.Second(e.k));
+        continue;
+      }
+      const double late = edgeLate.count(e.k) ? edgeLate.at(e.k) : 0;
+      const int32_t named = labels.SecondOfEdge(gps.Edge(e.k) + late);
+      if (e.k >= 2 && late == 0) {
+        EXPECT_EQ(named, gps.Second(e.k)) << e.k;
+      }
+    }
+    EXPECT_NEAR(labels.Latency(), 0.1, 1e-6);
+  }
 }
 
 }  // namespace

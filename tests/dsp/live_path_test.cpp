@@ -1,11 +1,14 @@
 // The live path end to end: a sound server of the test's own plays a synthetic recording
 // into a null sink in real time, zelvoran-dsp captures the sink's monitor, chosen by name,
-// and takes UTC from RMC sentences written on a pseudo-terminal a little after each PPS edge
-// is heard, directly or through gpsd. The log lines of its stream must be the
-// recording's truth: edges and sweeps share the card's samples, so the live path keeps the
-// recording's timing to within the board's own precision (20 µs), and the seconds are the
-// GPS's. And the sound server or its sink taken away and given back: one line each on
-// standard error, and the capture goes on.
+// and takes UTC from RMC sentences written on a pseudo-terminal 0.1 s after each PPS edge is
+// heard, directly or through gpsd, while the program is held back half a second at a time
+// (a busy machine: the audio of the moment reaches it half a second late, often after the
+// sentence that names it). The log lines of its stream must be the recording's truth: edges
+// and sweeps share the card's samples, so the live path keeps the recording's timing to
+// within the board's own precision (20 µs), and the seconds are the GPS's. The frames of the
+// sound server are timed when the sink plays them, however late they are read. And the
+// sound server or its sink taken away and given back: one line each on standard error, and
+// the capture goes on.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pulse/error.h>
@@ -22,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "dsp/capture_device.h"
 #include "dsp/host_clock.h"
 #include "dsp/synthetic_recording.h"
 #include "support/hub_fixture.h"
@@ -36,11 +40,11 @@ constexpr double kStart = 43194;       // 11:59:54, the GPS's time of the record
 constexpr double kSeconds = 22;        // the first six for gpsd to learn the receiver
 constexpr double kDialSeconds = 71.5;  // 7150 kHz
 constexpr int kRate = 48000;
-// A GPS's sentences come a little after their edge. The board learns that latency from the
-// first edge and sentence it pairs, and a sound path that hands over an edge's time later
-// than its sentence arrives (a busy sound server on a loaded machine) pairs the sentence
-// with the edge before, one second off: the delay is kept above what such a machine adds.
-constexpr double kSentenceDelay = 0.3;
+constexpr double kSentenceDelay = 0.1;  // a GPS's sentence after its edge
+// The program is stopped this long, then runs this long, from the recording's start on: the
+// stops fall at every phase of the second.
+constexpr double kHeldSeconds = 0.5;
+constexpr double kFreeSeconds = 1.2;
 
 void SleepUntil(double realtime) {
   const double wait = realtime - RealtimeSeconds();
@@ -58,27 +62,30 @@ std::string Rmc(int32_t second) {
   return sentence;
 }
 
-RecordingPlan Plan() {
+RecordingPlan Plan(double seconds = kSeconds) {
   RecordingPlan plan;
   plan.rate = kRate;
   plan.startSecondOfDay = kStart;
-  plan.seconds = kSeconds;
+  plan.seconds = seconds;
   // At the 7150 kHz dial the sweeps pass at about 12:00:05 and 12:00:11.8.
   plan.scenario.sounders = {{300, 233.5, 0.0123, 25, 1}, {300, 240.25, 0.004, 22, 1}};
   return plan;
 }
 
 // Plays the recording into the sink, paced by the server, and knows when its first frame is
-// heard (the computer's clock).
+// heard (the computer's clock). Its buffer is short, so the sink plays at the player's pace
+// and the server's account of when a frame is played is the same for the player and for a
+// client recording the monitor.
 class Player {
  public:
-  explicit Player(const std::string& sink) : sink_(sink) {}
+  explicit Player(const std::string& sink, double seconds = kSeconds)
+      : sink_(sink), seconds_(seconds) {}
 
   bool Play(std::string& error) {
     const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, kRate, 2};
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = static_cast<uint32_t>(kRate / 2 * 2 * sizeof(float));  // 0.5 s
+    attr.tlength = static_cast<uint32_t>(kRate / 25 * 2 * sizeof(float));  // 40 ms
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
     int code = 0;
@@ -88,7 +95,7 @@ class Player {
       error = pa_strerror(code);
       return false;
     }
-    SyntheticSource recording(Plan());
+    SyntheticSource recording(Plan(seconds_));
     std::vector<float> block(2 * kRate / 50);  // 20 ms
     uint64_t written = 0;
     for (;;) {
@@ -111,6 +118,7 @@ class Player {
 
  private:
   const std::string sink_;
+  const double seconds_;
   std::atomic<double> start_{0};
 };
 
@@ -143,15 +151,27 @@ class LivePath : public ::testing::Test {
     ASSERT_TRUE(server_.Recording()) << dsp_.readAllStandardError().toStdString();
   }
 
-  // RMC for each second of the recording from its third on, each written kSentenceDelay
-  // after its edge is heard. (The board takes a pulse train from its second edge on; a
-  // sentence before that is named against the computer's clock alone.)
+  // RMC for each second of the recording, each written kSentenceDelay after its edge is
+  // heard.
   void WriteSentences(const Player& player) const {
     while (player.RecordingStart() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    for (int k = 2; k < static_cast<int>(kSeconds); ++k) {
+    for (int k = 0; k < static_cast<int>(kSeconds); ++k) {
       SleepUntil(player.RecordingStart() + k + kSentenceDelay);
       const std::string rmc = Rmc(static_cast<int32_t>(kStart) + k);
       if (::write(gps_, rmc.data(), rmc.size()) != static_cast<ssize_t>(rmc.size())) return;
+    }
+  }
+
+  // Stops zelvoran-dsp for kHeldSeconds, lets it run kFreeSeconds, and so on until `over`.
+  void HoldBack(const Player& player, const std::atomic<bool>& over) {
+    const auto pid = static_cast<pid_t>(dsp_.processId());
+    while (player.RecordingStart() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (double at = player.RecordingStart() + 0.05; !over.load();
+         at += kHeldSeconds + kFreeSeconds) {
+      SleepUntil(at);
+      ::kill(pid, SIGSTOP);
+      SleepUntil(at + kHeldSeconds);
+      ::kill(pid, SIGCONT);
     }
   }
 
@@ -162,8 +182,12 @@ class LivePath : public ::testing::Test {
     std::string error;
     bool played = false;
     std::thread playing([&] { played = player.Play(error); });
+    std::atomic<bool> over{false};
+    std::thread holding([&] { HoldBack(player, over); });
     WriteSentences(player);
     playing.join();
+    over.store(true);
+    holding.join();
     EXPECT_TRUE(played) << error;
     EXPECT_TRUE(dsp_.waitForFinished(60000));
     EXPECT_EQ(dsp_.exitCode(), 0) << dsp_.readAllStandardError().toStdString();
@@ -230,6 +254,45 @@ TEST_F(LivePath, TheLogIsTheRecordingsTruthWithTheSecondsFromNmeaOrGpsd) {
       daemon.waitForFinished(5000);
     }
   }
+}
+
+// Each frame of the monitor is timed when the sink plays it, by the server's account, not
+// when the reader takes it: the PPS edges of the recording, read half a second late now and
+// then, are each at their second of the recording to within the sink's own blocks.
+TEST_F(LivePath, ASoundServersFramesAreTimedWhenPlayedHoweverLateTheyAreRead) {
+  std::string error;
+  auto device = CaptureDevice::Open(server_.Monitor(), error);
+  ASSERT_TRUE(device) << error;
+  constexpr double kPlayed = 10;
+  Player player(server_.Sink(), kPlayed);
+  bool played = false;
+  std::thread playing([&] { played = player.Play(error); });
+  std::vector<float> block(2 * 4096);
+  float last = 0;
+  int edges = 0;
+  double nextHold = RealtimeSeconds() + 1;
+  for (double heard = 0; heard < kPlayed - 1;) {
+    double host = 0;
+    const size_t n = device->Read(block.data(), 4096, host);
+    heard += static_cast<double>(n) / kRate;
+    for (size_t i = 0; i < n; ++i) {
+      const float pps = block[2 * i + 1];
+      if (last < 0.4f && pps >= 0.4f) {
+        const double since = host + static_cast<double>(i) / kRate - player.RecordingStart();
+        EXPECT_NEAR(since, std::round(since), 0.02) << edges;
+        ++edges;
+      }
+      last = pps;
+    }
+    if (RealtimeSeconds() > nextHold) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      nextHold = RealtimeSeconds() + 1.3;
+    }
+  }
+  device->Stop();
+  playing.join();
+  EXPECT_TRUE(played) << error;
+  EXPECT_GE(edges, 7);
 }
 
 // The sink unloaded and loaded again is a card pulled and plugged in; the server stopped and

@@ -114,4 +114,5 @@ grep -q './usr/share/zelvoran/zelvoran.cld' <<<"$contents" || fail "no load file
 grep -q './usr/lib/zelvoran/zelvoran-dsp-device.so' <<<"$contents" ||
   fail "no software board module in the package"
 grep -q 'libsndfile1' <<<"$depends" || fail "the package does not depend on libsndfile: $depends"
+grep -q 'libhamlib4' <<<"$depends" || fail "the package does not depend on Hamlib: $depends"
 echo "ok"

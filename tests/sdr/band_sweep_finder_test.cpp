@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "sdr/band_synth.h"
 #include "sdr/band_truth.h"
 
@@ -81,6 +84,54 @@ TEST(BandSweepFinder, FindsEverySweepThatCrossedAndTimesItAtTheDial) {
   }
   EXPECT_GE(crossed, 8);
   EXPECT_EQ(found.size(), static_cast<size_t>(crossed));
+}
+
+// Sounders whose modes are `modes`, in the band's carriers, clicks and impulses: the worst miss of
+// a chirp time against the truth's strongest mode at the dial, over the sweeps that crossed at 0 dB
+// or more.
+double WorstMiss(const std::vector<PropagationMode>& modes) {
+  BandScenario b = Band();
+  b.sounders.clear();
+  for (int i = 0; i < 5; ++i) {
+    Sounder s;
+    s.name = "s" + std::to_string(i);
+    s.periodS = 20 + i;
+    s.chirpS = 2.9 * i + 0.5;
+    s.modes = modes;
+    b.sounders.push_back(s);
+  }
+  const std::vector<BandSweep> found = Find(b);
+  double worst = 0;
+  int timed = 0;
+  for (const TruthSweep& t : SweepsOf(b, kDial)) {
+    if (!t.crosses || t.leaveS > b.seconds - 1 || t.snrDb < 0) continue;
+    const double atDial = t.zeroS + kDial / 100e3 + t.delayS;
+    double miss = 1;
+    for (const BandSweep& s : found) {
+      if (std::abs(s.atDialSeconds - atDial) < std::abs(miss)) miss = s.atDialSeconds - atDial;
+    }
+    worst = std::max(worst, std::abs(miss));
+    ++timed;
+  }
+  EXPECT_GE(timed, 8);
+  return worst;
+}
+
+// No Doppler shift here: on a sweep it cannot be told from a change of delay (0.1 Hz is 1 us).
+TEST(BandSweepFinder, TimesTheStrongestOfModesNearAlike) {
+  struct Case {
+    const char* what;
+    std::vector<PropagationMode> modes;
+  };
+  const Case cases[] = {
+      // E and F2 a millisecond apart, 1.5 dB between them, fading across each other.
+      {"E under F2",
+       {{"E", 1.05e-3, 0, 0, 6.5, 0, 0.09, 0.3}, {"1F2o", 2.05e-3, 0, 0, 8, 0, 0.12, 0.3}}},
+      // The o and x traces two and a half of the finder's bins (73 us) apart, 2 dB between.
+      {"o and x", {{"1F2o", 2.05e-3, 0, 0, 8, 0, 0, 0}, {"1F2x", 2.23e-3, 0, 0, 6, 0, 0, 0}}},
+  };
+  // A bin of the finder is 73 us here: its tone is placed to a hundredth of one.
+  for (const Case& c : cases) EXPECT_LT(WorstMiss(c.modes), 1e-6) << c.what;
 }
 
 TEST(BandSweepFinder, FindsNothingInABandWithoutSounders) {

@@ -10,16 +10,18 @@
 namespace zelvoran::sdr {
 namespace {
 
-BandScenario Band(double seconds) {
+// `carrierDb` on the built-in broadcasters: -7 dB stands them as loud against this band as
+// against 2.4 MHz of it.
+BandScenario Band(double seconds, double rate = 480e3, double carrierDb = -7) {
   BandScenario b = DefaultBandScenario();
-  b.sampleRate = 480e3;
+  b.sampleRate = rate;
   b.centreHz = 7.2e6;
   b.seconds = seconds;
   b.start = *ParseIsoTime("2026-03-20T23:59:57.3Z");  // across midnight
   b.impulsesPerS = 40;
   b.impulseMinDb = 30;  // as loud as the click itself, some of them as short
   b.impulseMaxDb = 43;
-  for (Carrier& c : b.carriers) c.snrDb -= 7;  // as loud against the whole band as at 2.4 Msps
+  for (Carrier& c : b.carriers) c.snrDb += carrierDb;
   return b;
 }
 
@@ -29,22 +31,31 @@ void Feed(BandSynth& synth, SampleClock& clock) {
 }
 
 TEST(SampleClock, TheClicksPutEverySampleOnUtcToAFractionOfASample) {
-  const BandScenario b = Band(7);
-  BandSynth synth(b);
-  SampleClock clock({b.sampleRate, true, nullptr});
-  Feed(synth, clock);
-  EXPECT_EQ(clock.timing(), Timing::Pps);
-  EXPECT_GE(clock.ClicksTaken(), 6u);
-  EXPECT_NEAR(clock.MeasuredRate(), b.sampleRate * (1 + 20e-6), 0.05);
-  const double trueRate = b.sampleRate * (1 + b.ppm * 1e-6);
-  const double startOfDay = StartOfDay(b);         // seconds of the start day
-  for (double at : {1.0, 2.25, 3.5, 4.75, 6.0}) {  // seconds into the recording
-    const double sample = at * trueRate;
-    // A click among broadcast carriers is timed to a quarter of a sample or so.
-    EXPECT_NEAR(clock.SecondsOf(sample), startOfDay + at, 0.5 / b.sampleRate) << at;
-    EXPECT_NEAR(clock.SampleAt(startOfDay + at), sample, 0.5) << at;
+  // At 600 ksps the built-in band's broadcasters together stand within 13 dB of a click's peak.
+  // There, an impulse as loud as the click falls on one of the seconds.
+  const struct {
+    double rate;
+    double carrierDb;
+    uint64_t clicks;
+  } cases[] = {{480e3, -7, 6}, {600e3, 0, 5}};
+  for (const auto& c : cases) {
+    const BandScenario b = Band(7, c.rate, c.carrierDb);
+    BandSynth synth(b);
+    SampleClock clock({b.sampleRate, true, nullptr});
+    Feed(synth, clock);
+    EXPECT_EQ(clock.timing(), Timing::Pps) << c.rate;
+    EXPECT_GE(clock.ClicksTaken(), c.clicks) << c.rate;
+    EXPECT_NEAR(clock.MeasuredRate(), b.sampleRate * (1 + 20e-6), 0.05) << c.rate;
+    const double trueRate = b.sampleRate * (1 + b.ppm * 1e-6);
+    const double startOfDay = StartOfDay(b);         // seconds of the start day
+    for (double at : {1.0, 2.25, 3.5, 4.75, 6.0}) {  // seconds into the recording
+      const double sample = at * trueRate;
+      // A click among broadcast carriers is timed to a quarter of a sample or so.
+      EXPECT_NEAR(clock.SecondsOf(sample), startOfDay + at, 0.5 / b.sampleRate) << c.rate << at;
+      EXPECT_NEAR(clock.SampleAt(startOfDay + at), sample, 0.5) << c.rate << at;
+    }
+    EXPECT_EQ(IsoTimeText(clock.UtcOf(3.7 * trueRate), 3), "2026-03-21T00:00:01.000Z");
   }
-  EXPECT_EQ(IsoTimeText(clock.UtcOf(3.7 * trueRate), 3), "2026-03-21T00:00:01.000Z");
 }
 
 TEST(SampleClock, WithoutClicksTheRecordersClockIsAllThereIs) {

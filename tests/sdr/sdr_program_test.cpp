@@ -41,12 +41,12 @@ Outcome RunSdr(const std::string& args, bool output = false) {
 // One sounder whose sweep reaches 7.0 MHz four seconds in: an E trace and a stronger F2 trace
 // rising towards its MUF, the sample clock 20 ppm fast, PPS clicks, a carrier inside the range.
 constexpr const char* kScenario = R"({"start": "2026-03-20T14:00:00Z", "seconds": 60,
-  "sample_rate": 480000, "centre_mhz": 6.0, "ppm": 20, "impulses_per_s": 2,
+  "sample_rate": 530000, "centre_mhz": 6.0, "ppm": 20, "impulses_per_s": 2,
   "carriers": [{"mhz": 7.31, "snr_db": 25}],
   "sounders": [{"name": "test", "period_s": 300, "chirp_s": 234, "rate_hz_s": 100000,
     "start_mhz": 2, "stop_mhz": 30,
     "modes": [{"name": "E", "delay_ms": 1.5, "snr_db": 12},
-              {"name": "F2", "delay_ms": 3.5, "curve_ms": 0.6, "muf_mhz": 8.5, "snr_db": 20}]}]})";
+              {"name": "F2", "delay_ms": 3.5, "curve_ms": 0.6, "muf_mhz": 9.5, "snr_db": 20}]}]})";
 
 constexpr const char* kCatalogue = "name,period,chirp,rate\nSomewhere,300,234.000,100000\n";
 
@@ -90,37 +90,37 @@ TEST(SdrProgram, FollowsASweepFromToAndRecordsEachRetune) {
   const std::string device =
       "driver=sigmfplay,scenario=" + dir.File("band.json") + ",settle=40,timestamps=1";
   const Outcome run = RunSdr("--device " + device +
-                             " --rate 480000 --from 7.0 --to 7.5 --sounder 300:234 --sounders " +
+                             " --rate 530000 --from 7.0 --to 7.9 --sounder 300:234 --sounders " +
                              dir.File("sounders.csv") + " --out " + dir.File("out") + " --record " +
-                             dir.File("rec") + " --seconds 11");
+                             dir.File("rec") + " --seconds 15");
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_NE(run.err.find("a retune settles in 4"), std::string::npos) << run.err;
 
   std::string error;
   auto recording = SigmfReader::Open(dir.File("rec"), error);
   ASSERT_TRUE(recording) << error;
-  EXPECT_EQ(recording->TotalSamples(), 11u * 480000u);
+  EXPECT_EQ(recording->TotalSamples(), 15u * 530000u);
   const SigmfMeta& meta = recording->meta();
   // Opened at the start, a retune to measure the settling and back, the sweep followed up
-  // through 7.5 MHz, and back to wait for the next.
+  // through 7.9 MHz (ten bins to a tuning), and back to wait for the next.
   ASSERT_GE(meta.captures.size(), 5u);
-  const double halfBand = 0.96 * 480e3 / 2;
+  const double halfBand = 0.96 * 530e3 / 2;
   bool reachedTo = false;
   for (const SigmfCapture& c : meta.captures) {
     ASSERT_TRUE(c.datetime);
     // Each capture's time is the device's: the sample count at the nominal rate, 20 ppm fast.
-    const double seconds = static_cast<double>(c.sampleStart) / 480e3 / (1 + 20e-6);
+    const double seconds = static_cast<double>(c.sampleStart) / 530e3 / (1 + 20e-6);
     EXPECT_NEAR(c.datetime->Since(*meta.captures.front().datetime), seconds, 1e-5);
-    reachedTo |= c.frequencyHz + halfBand >= 7.5e6;
+    reachedTo |= c.frequencyHz + halfBand >= 7.9e6;
   }
   EXPECT_TRUE(reachedTo);
   ASSERT_EQ(meta.annotations.size(), 1u);
   const SigmfAnnotation& sweep = meta.annotations.front();
   EXPECT_EQ(sweep.label, "sweep");
   EXPECT_NE(sweep.comment.find("Somewhere"), std::string::npos) << sweep.comment;
-  EXPECT_NEAR(static_cast<double>(sweep.sampleStart) / 480e3, 4, 0.2);
+  EXPECT_NEAR(static_cast<double>(sweep.sampleStart) / 530e3, 4, 0.2);
   EXPECT_EQ(sweep.freqLowerHz, 7.0e6);
-  EXPECT_EQ(sweep.freqUpperHz, 7.5e6);
+  EXPECT_EQ(sweep.freqUpperHz, 7.9e6);
 
   const std::string h5 = dir.File("out/20260320-140003-300-234.h5");
   ASSERT_TRUE(std::filesystem::exists(h5)) << run.err;
@@ -133,11 +133,11 @@ TEST(SdrProgram, FollowsASweepFromToAndRecordsEachRetune) {
   EXPECT_EQ(TextAttribute(file, "sounder"), "Somewhere");
   EXPECT_EQ(TextAttribute(file, "timing"), "device");
   H5Fclose(file);
-  // The whole range in bins of 50 kHz, less the one a retune cut.
+  // The whole range in bins of 50 kHz, less one for each retune during the sweep.
   ASSERT_FALSE(frequencies.empty());
   EXPECT_EQ(frequencies.front(), 7.025e6);
-  EXPECT_EQ(frequencies.back(), 7.475e6);
-  EXPECT_GE(frequencies.size(), 9u);
+  EXPECT_EQ(frequencies.back(), 7.875e6);
+  EXPECT_GE(frequencies.size(), 17u);
   std::string scenarioError;
   const auto scenario = ParseBandScenario(kScenario, scenarioError);
   ASSERT_TRUE(scenario) << scenarioError;
@@ -155,10 +155,12 @@ TEST(SdrProgram, ABadOptionOrFileIsOneLineAndExitTwo) {
   testing::TempDir dir;
   testing::WriteFile(dir.File("bad.csv"), "name,period,chirp\nBad,300,301\n");
   ASSERT_EQ(::mkfifo(dir.File("fifo.sigmf-meta").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(dir.File("fifo.sigmf-data").c_str(), 0600), 0);
   testing::WriteFile(dir.File("short.sigmf-meta"), R"({"global": {"core:datatype": "cu8",
     "core:sample_rate": 1000}, "captures": [{"core:sample_start": 0, "core:frequency": 7e6},
     {"core:sample_start": 50, "core:frequency": 7.1e6}]})");
   testing::WriteFile(dir.File("short.sigmf-data"), std::string(20, '\x80'));
+  testing::WriteFile(dir.File("tiny.json"), R"({"seconds": 1})");
   const std::string device = "--device driver=sigmfplay,scenario=" + dir.File("none.json");
   const struct {
     std::string args;
@@ -174,6 +176,9 @@ TEST(SdrProgram, ABadOptionOrFileIsOneLineAndExitTwo) {
       {device + " --centre 7 --sounders " + dir.File("none.csv"), "none.csv: no such file"},
       {device + " --centre 7 --sounder 300:300", "the chirp time"},
       {device + " --centre 7", "none.json: no such file"},
+      {"--device driver=sigmfplay,scenario=" + dir.File("tiny.json") + " --centre 7 --record " +
+           dir.File("fifo"),
+       "fifo.sigmf-data: not a regular file"},
       {device, "--device needs --centre MHZ or --from and --to"},
       {"--input " + dir.File("fifo.sigmf-meta"), "fifo.sigmf-meta: not a regular file"},
       {"--input " + dir.File("short"), "holds 10 samples, but capture 1"},

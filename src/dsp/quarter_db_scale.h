@@ -1,0 +1,22 @@
+// A power ratio as a byte in quarter decibels over an offset: lround(offset + 4 * 10 log10(r))
+// within 0..255, found among the ratios at which the byte steps rather than through a
+// logarithm (the envelope wants one a millisecond).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace zelvoran::dsp {
+
+class QuarterDbScale {
+ public:
+  explicit QuarterDbScale(double offset);
+  // `ratio` > 0.
+  uint8_t Byte(double ratio) const;
+
+ private:
+  double offset_;
+  std::array<double, 255> steps_{};  // steps_[k]: the least ratio whose byte is k + 1
+};
+
+}  // namespace zelvoran::dsp
