@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "sdr/band_synth.h"
@@ -71,19 +72,20 @@ std::map<std::string, std::string> Ionograms(const std::string& folder) {
 }
 
 // Two sounders of a minute's period sweeping 6.9 to 7.5 MHz, crossing the 400 kHz band's centre
-// at 7.2 MHz 2 s and 6 s after the start, with the default band's carriers, impulses and PPS
-// clicks and a sample clock 20 ppm off. The third sweep of each is the first the table knows of
-// before it crosses.
+// at 7.2 MHz 16 s and 20 s after the start (the receiver's first seconds of the stream may go
+// while it starts: its line is not at the stream's rate yet), with the default band's carriers,
+// impulses and PPS clicks and a sample clock 20 ppm off. The third sweep of each is the first the
+// table knows of before it crosses.
 BandScenario TwoShortSounders() {
   BandScenario b = DefaultBandScenario();
   b.sampleRate = 400e3;
-  b.seconds = 132;
+  b.seconds = 144;
   b.format = SampleFormat::Cu8;
   const double startOfDay = StartOfDay(b);
   std::vector<Sounder> sounders;
-  for (const double crossing : {2.0, 6.0}) {
+  for (const double crossing : {16.0, 20.0}) {
     Sounder s = b.sounders[0];
-    s.name = crossing == 2.0 ? "testbed" : "other";
+    s.name = crossing == 16.0 ? "testbed" : "other";
     s.periodS = 60;
     s.startHz = 6.9e6;
     s.stopHz = 7.5e6;
@@ -118,7 +120,7 @@ TEST(ReceiverIonograms, TheTablesSoundersAreWrittenAsIonogramsByName) {
   testing::WriteFile(dir.File("zelvoran.ini"),
                      "[zelvoran]\ncomport=COM1\nfrequency=7150.0\nperiods=60\n"
                      "[ports]\nCOM1=sdr,input=" +
-                         dir.File("band") + ",dial=7150,pps,speed=4\n");
+                         dir.File("band") + ",dial=7150,pps,speed=3\n");
   const std::string folder = dir.File("zelvoran-state/ionograms");
   const std::string log = dir.File("stderr.txt");
   const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -133,9 +135,15 @@ TEST(ReceiverIonograms, TheTablesSoundersAreWrittenAsIonogramsByName) {
     for (const auto& [name, sounder] : made) (sounder == "Testbed" ? named : unnamed) += 1;
     return named >= 1 && unnamed >= 1;
   };
-  while (Clock::now() < end && !both()) {
+  // Until both are there, or a little after the recording ended (the sweeps under way written).
+  std::optional<Clock::time_point> ended;
+  while (Clock::now() < end && !both() &&
+         (!ended || Clock::now() < *ended + std::chrono::seconds(3))) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     made = Ionograms(folder);
+    if (!ended && testing::ReadFile(log).find("recording ended") != std::string::npos) {
+      ended = Clock::now();
+    }
   }
   kill(pid, SIGTERM);
   int status = 0;
@@ -150,7 +158,7 @@ TEST(ReceiverIonograms, TheTablesSoundersAreWrittenAsIonogramsByName) {
     ASSERT_TRUE(file);
     EXPECT_EQ(file->periodS, 60) << name;
     // Not before the table knew it: two sweeps heard first.
-    EXPECT_GE(file->startUnix, start + 100) << name;
+    EXPECT_GE(file->startUnix, start + 130) << name;
     if (sounder == "Testbed") {
       EXPECT_EQ(file->chirpS, std::stod(chirp)) << name;  // the catalogue's chirp time
     } else {
