@@ -8,20 +8,22 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-double Sinc(double x) {
-  return x == 0 ? 1 : std::sin(kPi * x) / (kPi * x);
-}
-
 }  // namespace
 
+// sin(pi (u - i)) is sin(pi u) with the sign of i's parity, and the window's cosine turns by
+// a fixed step from one tap to the next: one sine and one turn per point.
 std::complex<double> BasebandWindow::At(double u) const {
   const long centre = std::lround(u);
+  const double sine = std::sin(kPi * u);
+  const std::complex<double> turn = std::polar(1.0, -kPi / (kHalfTaps + 1));
+  std::complex<double> window =
+      std::polar(1.0, kPi * (u - static_cast<double>(centre - kHalfTaps)) / (kHalfTaps + 1));
   std::complex<double> sum;
-  for (long i = centre - kHalfTaps; i <= centre + kHalfTaps; ++i) {
+  for (long i = centre - kHalfTaps; i <= centre + kHalfTaps; ++i, window *= turn) {
     if (std::labs(i) > kSpan) continue;
     const double x = u - static_cast<double>(i);
-    const double window = 0.5 + 0.5 * std::cos(kPi * x / (kHalfTaps + 1));
-    sum += (*this)[static_cast<int>(i)] * (Sinc(x) * window);
+    const double sinc = std::abs(x) < 1e-12 ? 1 : (i % 2 == 0 ? sine : -sine) / (kPi * x);
+    sum += (*this)[static_cast<int>(i)] * (sinc * (0.5 + 0.5 * window.real()));
   }
   return sum;
 }

@@ -1,5 +1,5 @@
 // Tabulated once per set of weights (a few thousand points of a few hundred bins), read with a
-// cubic through the four nearest points: the baseband lobe turns at most a fifth of a radian
+// cubic through the four nearest points: the baseband lobe turns at most a tenth of a radian
 // between points, so the table is far finer than the output's noise.
 #include "dsp/sweep_lobe.h"
 
@@ -57,16 +57,28 @@ void SweepLobe::Make(const std::complex<double>* response, size_t first, size_t 
   }
 }
 
-std::complex<double> SweepLobe::At(double tau) const {
-  const double x = (tau + kReach) * kSteps;
-  if (!(x >= 1 && x < static_cast<double>(kPoints) - 2)) return {};
-  const auto i = static_cast<size_t>(x);
-  const double t = x - static_cast<double>(i);
-  const std::complex<double> p0(table_[i - 1]), p1(table_[i]), p2(table_[i + 1]), p3(table_[i + 2]);
-  // Catmull-Rom.
-  return p1 + 0.5 * t *
-                  (p2 - p0 +
-                   t * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3 + t * (3.0 * (p1 - p2) + p3 - p0)));
+// The points of one call lie a whole number of samples apart, so all share the cubic's weights
+// (Catmull-Rom's).
+void SweepLobe::Shifted(double time, int first, size_t count, std::complex<double>* out) const {
+  const double x = (static_cast<double>(first) - time + kReach) * kSteps;
+  const double whole = std::floor(x);
+  const double t = x - whole;
+  const double t2 = t * t;
+  const double t3 = t2 * t;
+  const double w0 = 0.5 * (-t + 2 * t2 - t3);
+  const double w1 = 1 + 0.5 * (3 * t3 - 5 * t2);
+  const double w2 = 0.5 * (t + 4 * t2 - 3 * t3);
+  const double w3 = 0.5 * (t3 - t2);
+  auto i = static_cast<long>(whole);
+  for (size_t j = 0; j < count; ++j, i += kSteps) {
+    if (i < 1 || i + 2 >= static_cast<long>(kPoints)) {
+      out[j] = {};
+      continue;
+    }
+    const auto at = static_cast<size_t>(i);
+    out[j] = std::complex<double>(table_[at - 1]) * w0 + std::complex<double>(table_[at]) * w1 +
+             std::complex<double>(table_[at + 1]) * w2 + std::complex<double>(table_[at + 2]) * w3;
+  }
 }
 
 }  // namespace zelvoran::dsp

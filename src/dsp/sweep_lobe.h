@@ -20,8 +20,9 @@ class SweepLobe {
   // From the filter's output spectrum for a sweep of level amplitude across the band: bins
   // [first, end) of `binHz` each, at the 8 kHz output rate.
   void Make(const std::complex<double>* response, size_t first, size_t end, double binHz);
-  // The lobe `tau` output samples from its peak; 0 beyond kReach.
-  std::complex<double> At(double tau) const;
+  // The lobe at first - time, first + 1 - time, ... output samples from its peak (`count` of
+  // them, into `out`); 0 beyond kReach.
+  void Shifted(double time, int first, size_t count, std::complex<double>* out) const;
 
  private:
   std::array<std::complex<float>, kPoints> table_{};

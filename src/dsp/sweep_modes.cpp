@@ -1,7 +1,8 @@
-// For given mode times the amplitudes are linear (a small least-squares solve); the times are
-// found by maximising the energy the modes explain, one time at a time over a golden-section
-// search, until none moves. A mode is added where the strongest sample of what the modes found
-// so far leave stands, while it is within kShare of the strongest mode and clear of the noise.
+// For given mode times the amplitudes are linear (a small least-squares solve); each time is
+// moved in turn to where the modes explain the most energy (Newton steps on a parabola through
+// three trials), until none moves. A mode is added where the strongest sample of what the modes
+// found so far leave stands, while it is within kShare of the strongest mode and clear of the
+// noise.
 #include "dsp/sweep_modes.h"
 
 #include <algorithm>
@@ -17,9 +18,11 @@ constexpr size_t kMostModes = 4;
 constexpr double kShare = 0.1;       // a mode 10 dB under the strongest still leans on it
 constexpr double kOverFloor = 10;    // and 10 dB over the noise
 constexpr double kGap = 2;           // samples: modes apart, outside each other's main lobe
-constexpr double kStepReach = 0.75;  // samples a time moves in one search
-constexpr double kSettled = 1e-3;    // samples: a pass that moves no time further ends
-constexpr int kMostPasses = 8;
+constexpr double kStepReach = 0.75;  // samples a time moves in one step
+constexpr double kTrial = 0.05;      // samples either side: the parabola's trials
+constexpr double kSettled = 0.005;   // samples: a time that moves less has settled
+constexpr int kMostSteps = 4;
+constexpr int kMostPasses = 4;
 constexpr int kSpan = BasebandWindow::kSpan;
 constexpr size_t kSamples = 2 * kSpan + 1;
 
@@ -34,24 +37,18 @@ class ModeFit {
   const std::complex<double>& Amplitude(size_t k) const { return amplitude_[k]; }
 
   void Add(double time) {
-    time_[count_] = time;
-    Tabulate(count_, time);
     ++count_;
-    Solve();
+    Place(count_ - 1, time);
+    explained_ = Solve();
   }
 
   // Every time moved in turn to where the modes explain the most, until none moves.
   void Settle() {
     for (int pass = 0; pass < kMostPasses; ++pass) {
       double moved = 0;
-      for (size_t k = 0; k < count_; ++k) {
-        const double before = time_[k];
-        Move(k);
-        moved = std::max(moved, std::abs(time_[k] - before));
-      }
+      for (size_t k = 0; k < count_; ++k) moved = std::max(moved, Move(k));
       if (moved < kSettled) break;
     }
-    Solve();
   }
 
   // What the modes leave at sample i.
@@ -90,37 +87,39 @@ class ModeFit {
  private:
   static size_t Index(int i) { return static_cast<size_t>(i + kSpan); }
 
-  void Tabulate(size_t k, double time) {
-    for (int i = -kSpan; i <= kSpan; ++i) column_[k][Index(i)] = lobe_.At(i - time);
+  // Mode k at `time`: its lobe, its products with the others' and with the window.
+  void Place(size_t k, double time) {
+    time_[k] = time;
+    Column& column = column_[k];
+    lobe_.Shifted(time, -kSpan, kSamples, column.data());
+    for (size_t j = 0; j < count_; ++j) {
+      std::complex<double> sum;
+      for (size_t i = 0; i < kSamples; ++i) sum += std::conj(column_[j][i]) * column[i];
+      gram_[j][k] = sum;
+      gram_[k][j] = std::conj(sum);
+    }
+    std::complex<double> projection;
+    for (int i = -kSpan; i <= kSpan; ++i) projection += std::conj(column[Index(i)]) * window_[i];
+    projection_[k] = projection;
   }
 
-  // The amplitudes for the present times; the energy they explain, or -inf when two modes
+  // The amplitudes for the present times, and the energy they explain; -inf when two modes
   // cannot be told apart.
   double Solve() {
     std::array<std::array<std::complex<double>, kMostModes + 1>, kMostModes> system{};
     for (size_t j = 0; j < count_; ++j) {
-      for (size_t k = 0; k < count_; ++k) {
-        std::complex<double> sum;
-        for (size_t i = 0; i < kSamples; ++i) sum += std::conj(column_[j][i]) * column_[k][i];
-        system[j][k] = sum;
-      }
-      std::complex<double> projection;
-      for (int i = -kSpan; i <= kSpan; ++i) {
-        projection += std::conj(column_[j][Index(i)]) * window_[i];
-      }
-      system[j][count_] = projection;
-      projections_[j] = projection;
+      for (size_t k = 0; k < count_; ++k) system[j][k] = gram_[j][k];
+      system[j][count_] = projection_[j];
     }
     // Gaussian elimination with partial pivoting.
+    const double least = 1e-9 * std::abs(gram_[0][0]);
     for (size_t c = 0; c < count_; ++c) {
       size_t pivot = c;
       for (size_t r = c + 1; r < count_; ++r) {
         if (std::abs(system[r][c]) > std::abs(system[pivot][c])) pivot = r;
       }
       std::swap(system[c], system[pivot]);
-      if (std::abs(system[c][c]) < 1e-9 * std::abs(system[0][0]) || system[c][c] == 0.0) {
-        return -std::numeric_limits<double>::infinity();
-      }
+      if (!(std::abs(system[c][c]) > least)) return -std::numeric_limits<double>::infinity();
       for (size_t r = c + 1; r < count_; ++r) {
         const std::complex<double> factor = system[r][c] / system[c][c];
         for (size_t k = c; k <= count_; ++k) system[r][k] -= factor * system[c][k];
@@ -132,56 +131,70 @@ class ModeFit {
       amplitude_[c] = sum / system[c][c];
     }
     double explained = 0;
-    for (size_t k = 0; k < count_; ++k)
-      explained += std::real(std::conj(projections_[k]) * amplitude_[k]);
+    for (size_t k = 0; k < count_; ++k) {
+      explained += std::real(std::conj(projection_[k]) * amplitude_[k]);
+    }
     return explained;
   }
 
-  // Mode k's time, within kStepReach of where it is and kGap of the others.
-  void Move(size_t k) {
-    double from = std::max<double>(time_[k] - kStepReach, -BasebandWindow::kReach);
-    double to = std::min<double>(time_[k] + kStepReach, BasebandWindow::kReach);
+  double ExplainedAt(size_t k, double time) {
+    Place(k, time);
+    return Solve();
+  }
+
+  // Mode k's time, kept kGap from the others' and within the window's reach; how far it moved.
+  double Move(size_t k) {
+    double from = -BasebandWindow::kReach;
+    double to = BasebandWindow::kReach;
     for (size_t j = 0; j < count_; ++j) {
       if (j == k) continue;
       if (time_[j] < time_[k]) from = std::max(from, time_[j] + kGap);
       if (time_[j] > time_[k]) to = std::min(to, time_[j] - kGap);
     }
-    if (!(from < to)) return;
-    const auto explained = [&](double time) {
-      Tabulate(k, time);
-      return Solve();
-    };
-    const double ratio = 0.6180339887498949;
-    double a = from, b = to;
-    double c = b - ratio * (b - a), d = a + ratio * (b - a);
-    double ec = explained(c), ed = explained(d);
-    while (b - a > kSettled) {
-      if (ec > ed) {
-        b = d;
-        d = c;
-        ed = ec;
-        c = b - ratio * (b - a);
-        ec = explained(c);
-      } else {
-        a = c;
-        c = d;
-        ec = ed;
-        d = a + ratio * (b - a);
-        ed = explained(d);
+    const double start = time_[k];
+    double time = start;
+    double explained = explained_;
+    for (int step = 0; step < kMostSteps; ++step) {
+      const double before = ExplainedAt(k, time - kTrial);
+      const double after = ExplainedAt(k, time + kTrial);
+      const double bend = before + after - 2 * explained;
+      // The parabola's top, or a full step uphill where the energy is not bent down.
+      double move = bend < 0 ? kTrial * (before - after) / (2 * bend) : 0;
+      if (bend >= 0) move = after > before ? kStepReach : -kStepReach;
+      move = std::clamp(move, -kStepReach, kStepReach);
+      double next = std::clamp(time + move, from, to);
+      double trial = ExplainedAt(k, next);
+      if (trial < explained) {
+        next = (time + next) / 2;
+        trial = ExplainedAt(k, next);
       }
+      if (!(trial >= explained)) break;
+      const double moved = std::abs(next - time);
+      time = next;
+      explained = trial;
+      if (moved < kSettled) break;
     }
-    time_[k] = (a + b) / 2;
-    Tabulate(k, time_[k]);
+    ExplainedAt(k, time);
+    explained_ = Solve();
+    return std::abs(time - start);
   }
 
   const BasebandWindow& window_;
   const SweepLobe& lobe_;
   size_t count_ = 0;
+  double explained_ = 0;
   std::array<double, kMostModes> time_{};
   std::array<Column, kMostModes> column_{};
+  std::array<std::array<std::complex<double>, kMostModes>, kMostModes> gram_{};
+  std::array<std::complex<double>, kMostModes> projection_{};
   std::array<std::complex<double>, kMostModes> amplitude_{};
-  std::array<std::complex<double>, kMostModes> projections_{};
 };
+
+// Where between samples i - 1 and i + 1 the parabola through their powers tops.
+double TopNear(int i, double below, double at, double above) {
+  const double bend = below - 2 * at + above;
+  return i + (bend < 0 ? std::clamp(0.5 * (below - above) / bend, -0.5, 0.5) : 0.0);
+}
 
 }  // namespace
 
@@ -203,7 +216,8 @@ StrongestMode FindStrongestMode(const BasebandWindow& window, const SweepLobe& l
       }
     }
     if (nextPower == least) break;
-    fit.Add(next);
+    fit.Add(TopNear(next, std::norm(fit.Residual(next - 1)), nextPower,
+                    std::norm(fit.Residual(next + 1))));
     fit.Settle();
   }
   if (fit.Count() == 1) return {peak, std::norm(window.At(peak)), 1};

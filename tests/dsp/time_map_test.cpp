@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace zelvoran::dsp {
 namespace {
@@ -121,6 +122,44 @@ TEST(TimeMapTest, TheJitterOfSingleEdgesIsSmoothedOut) {
     EXPECT_NEAR(map.ToFrame(map.ToUtc((t - 200) * card)), (t - 200) * card, 1e-6);
   }
   EXPECT_LT(std::sqrt(sum / n), 0.5 * 20e-6);  // edge to edge it would be 0.7 of an edge's
+}
+
+// The stream asks for nearly the same time every millisecond; what it is told must follow
+// every edge taken since, a new rate, seconds renamed and a new train alike: the same as a map
+// that never answered before.
+TEST(TimeMapTest, TimesAskedAgainFollowEveryEdgeSince) {
+  struct Edge {
+    double frame;
+    int64_t named;
+  };
+  std::mt19937 random(11);
+  std::normal_distribution<double> jitter(0, 20e-6 * kRate);
+  const double card = kRate * (1 - 52e-6);
+  std::vector<Edge> edges;
+  for (int s = 0; s < 40; ++s) {
+    // From second 31 on a new train, 0.8 s off the old one, after two glitches.
+    const double frame = 1000 + (s + (s > 30 ? 0.8 : 0)) * card + jitter(random);
+    edges.push_back({frame, s == 25 ? 3 * 3600 + 25 : -1});  // seconds named anew at 25
+    if (s == 30) {
+      edges.push_back({frame + 0.3 * card, -1});
+      edges.push_back({frame + 0.55 * card, -1});
+    }
+  }
+  TimeMap map(kRate);
+  map.SetAnchor(0, 40000);
+  for (size_t n = 0; n < edges.size(); ++n) {
+    map.AddEdge(edges[n].frame, edges[n].named);
+    TimeMap fresh(kRate);
+    fresh.SetAnchor(0, 40000);
+    for (size_t k = 0; k <= n; ++k) fresh.AddEdge(edges[k].frame, edges[k].named);
+    // Behind the newest edge, as the stream is, and past it.
+    for (const double back : {0.7, 2.3, -0.4}) {
+      const double frame = edges[n].frame - back * card;
+      ASSERT_EQ(map.ToUtc(frame), fresh.ToUtc(frame)) << n << " " << back;
+      const double utc = fresh.ToUtc(frame);
+      ASSERT_EQ(map.ToFrame(utc), fresh.ToFrame(utc)) << n << " " << back;
+    }
+  }
 }
 
 }  // namespace
