@@ -4,7 +4,7 @@
 #  - the GUI (offscreen, on GLib's event loop as Qt runs by default) at real time on the
 #    built-in board stand-in "sim", and on a pseudo-terminal fed by zelvoran-board: the share
 #    of a core (the scheduler's run time of all its threads, in ns) and wake-ups (context
-#    switches of all its threads) per second, after a start-up of a few seconds; beside them
+#    switches of all its threads) per second, after a start-up of 15 seconds; beside them
 #    a bare Qt main window with one 40 ms timer, the floor of a Qt program that wakes for a
 #    stream, and a plain loop sleeping to the next 40 ms, the floor of anything at 25 Hz;
 #  - zelvoran-replay of a 24-hour capture with eight waterfalls, as a ratio to cat of the
@@ -16,7 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-settle=5
+settle=15  # past the start and the text cursors coming to rest
 jobs="${ZELVORAN_JOBS:-4}"
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZELVORAN_TESTS=OFF -DZELVORAN_BENCH=ON \

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start to first window of the receiver, from a release build, against its floor in the same
-# run: a bare Qt main window (bench/bare_window.cpp). bench/first_window.cpp, preloaded into
+# run: a bare Qt main window (bench/bare_window.cpp), and the same window with one line of
+# text, which loads the fonts as any window with words does. bench/first_window.cpp, preloaded into
 # both, takes the time from the launch to the first window painted and ends the program there.
 # Each case is the median of RUNS launches, the cases taken in turn so that a busy machine
 # weighs on all alike:
@@ -84,14 +85,15 @@ for path in sys.stdin.read().split("\n"):
 # One launch; prints the milliseconds to the first window.
 launch() {
   local program=$1 folder=$2
-  (cd "$folder" && ZELVORAN_LAUNCH_US=${EPOCHREALTIME/./} LD_PRELOAD=$shim "$program" 2>&1 \
-    >/dev/null | awk '/^first window/ {print $(NF - 1)}')
+  shift 2
+  (cd "$folder" && ZELVORAN_LAUNCH_US=${EPOCHREALTIME/./} LD_PRELOAD=$shim "$program" "$@" \
+    2>&1 >/dev/null | awk '/^first window/ {print $(NF - 1)}')
 }
 
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-# The cases: NAME PROGRAM FOLDER.
-cases=("bare-window $after/bare_window $tmp")
+# The cases: NAME PROGRAM FOLDER [ARGUMENT].
+cases=("bare-window $after/bare_window $tmp" "bare-window-text $after/bare_window $tmp --text")
 n=0
 for bin in "${builds[@]}"; do
   n=$((n + 1))
@@ -107,10 +109,10 @@ measure_platform() {
   declare -A got=()
   for _ in $(seq "$runs"); do
     for c in "${cases[@]}"; do
-      read -r name program folder <<<"$c"
-      got[$name-warm]+="$(QT_QPA_PLATFORM=$platform launch "$program" "$folder") "
+      read -r name program folder argument <<<"$c"
+      got[$name-warm]+="$(QT_QPA_PLATFORM=$platform launch "$program" "$folder" $argument) "
       evict "$program" "$folder"
-      got[$name-cold]+="$(QT_QPA_PLATFORM=$platform launch "$program" "$folder") "
+      got[$name-cold]+="$(QT_QPA_PLATFORM=$platform launch "$program" "$folder" $argument) "
     done
   done
   echo "$platform, median of $runs launches, ms to the first window (ratio to the bare window):"

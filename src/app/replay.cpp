@@ -4,8 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <cerrno>
 #include <fstream>
 
@@ -15,6 +13,7 @@
 #include "app/settings.h"
 #include "app/start_up.h"
 #include "catalogue/geo_point.h"
+#include "display/waterfall_bmp.h"
 #include "display/waterfall_controls.h"
 #include "platform/clock_text.h"
 #include "platform/file_overwrite.h"
@@ -138,14 +137,8 @@ std::optional<std::string> OutputProblem(std::FILE* out) {
   return errno != 0 ? SystemReason(errno) : "write error";
 }
 
-// Qt's BMP writer into memory, then the file written over in place.
 bool SavePicture(const Waterfall& w, const std::string& path) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!QImageWriter(&buffer, "BMP").write(w.picture())) return false;
-  return OverwriteFile(path,
-                       std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  return OverwriteFile(path, WaterfallBmp(w));
 }
 
 }  // namespace

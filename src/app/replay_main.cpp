@@ -1,5 +1,4 @@
 // zelvoran-replay: a captured stream through the receiver without windows.
-#include <QCoreApplication>
 #include <cstdio>
 
 #include "app/replay.h"
@@ -9,8 +8,7 @@ int main(int argc, char** argv) {
   if (const auto* ending = std::get_if<zelvoran::options::Ending>(&parsed)) {
     return zelvoran::options::Finish(*ending, "zelvoran-replay");
   }
-  // The pictures need no GUI application (their digits are the canvas's own) and no plugin:
-  // with no plugin folders, Qt's BMP writer is found without a look through the image plugins.
-  QCoreApplication::setLibraryPaths({});
+  // No Qt application: the pictures are drawn in the canvas's own digits and written as BMP
+  // files without the image library.
   return zelvoran::RunReplay(std::get<zelvoran::ReplayOptions>(parsed), stdout, stderr);
 }

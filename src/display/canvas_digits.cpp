@@ -5,6 +5,7 @@
 #include "display/canvas_digits.h"
 
 #include <array>
+#include <cstddef>
 
 namespace zelvoran {
 namespace {
@@ -29,11 +30,15 @@ constexpr std::array<std::array<std::string_view, kInkRows>, 10> kGlyphs = {{
     {"..###.", ".#...#", ".#...#", ".#...#", "..####", ".....#", "....#.", ".###.."},  // 9
 }};
 
-void SetPixel(QImage& picture, int x, int y, QRgb colour) {
-  if (x >= 0 && x < picture.width() && y >= 0 && y < picture.height()) {
-    reinterpret_cast<QRgb*>(picture.scanLine(y))[x] = colour;
+struct Pixels {
+  uint32_t* at;
+  int width;
+  int height;
+  void Set(int x, int y, uint32_t colour) const {
+    if (x >= 0 && x < width && y >= 0 && y < height)
+      at[static_cast<ptrdiff_t>(y) * width + x] = colour;
   }
-}
+};
 
 }  // namespace
 
@@ -41,11 +46,12 @@ int DigitsWidth(std::string_view digits) {
   return (static_cast<int>(digits.size()) * kAdvance64 + 32) / 64;
 }
 
-void DrawDigits(QImage& picture, int left, int top, std::string_view digits, QRgb ink,
-                QRgb background) {
-  const int width = DigitsWidth(digits);
+void DrawDigits(uint32_t* pixels, int width, int height, int left, int top, std::string_view digits,
+                uint32_t ink, uint32_t background) {
+  const Pixels picture{pixels, width, height};
+  const int cellWidth = DigitsWidth(digits);
   for (int y = top; y < top + kCellHeight; ++y) {
-    for (int x = left; x < left + width; ++x) SetPixel(picture, x, y, background);
+    for (int x = left; x < left + cellWidth; ++x) picture.Set(x, y, background);
   }
   for (size_t i = 0; i < digits.size(); ++i) {
     if (digits[i] < '0' || digits[i] > '9') continue;
@@ -53,7 +59,7 @@ void DrawDigits(QImage& picture, int left, int top, std::string_view digits, QRg
     const int place = left + static_cast<int>(i) * kAdvance64 / 64;
     for (int row = 0; row < kInkRows; ++row) {
       for (int column = 0; column < kInkColumns; ++column) {
-        if (glyph[row][column] == '#') SetPixel(picture, place + column, top + kInkTop + row, ink);
+        if (glyph[row][column] == '#') picture.Set(place + column, top + kInkTop + row, ink);
       }
     }
   }

@@ -12,11 +12,10 @@
 namespace zelvoran {
 namespace {
 
-constexpr QRgb kBackground = 0xFFFFFFFF;
-constexpr QRgb kInk = 0xFF000000;
+constexpr uint32_t kBackground = 0xFFFFFFFF;
+constexpr uint32_t kInk = 0xFF000000;
 constexpr int kAxisTop = 172;
 constexpr int kAxisBottom = 189;
-constexpr int kDotsPerMetre = 3780;  // 96 dots per inch, the screen the canvas was drawn for
 
 }  // namespace
 
@@ -26,11 +25,11 @@ Waterfall::Waterfall(const ReceiverSettings& settings, const TimeBaseState& time
       time_(time),
       observer_(observer),
       index_(index),
-      image_(kWaterfallWidth, kWaterfallHeight, QImage::Format_RGB32) {
-  // A saved picture says the same resolution whatever screen, or none, the program has.
-  image_.setDotsPerMeterX(kDotsPerMetre);
-  image_.setDotsPerMeterY(kDotsPerMetre);
-  image_.fill(kBackground);
+      pixels_(static_cast<size_t>(kWaterfallWidth * kWaterfallHeight), kBackground) {}
+
+void Waterfall::PictureChanged() {
+  if (mirror_) mirror_->Refresh(pixels_.data());
+  observer_.WaterfallPictureChanged(index_);
 }
 
 void Waterfall::Reset() {
@@ -57,7 +56,7 @@ void Waterfall::ClearPicture() {
   LastHour = -1;
   Row = -1;
   SetNextLabel("");
-  observer_.WaterfallPictureChanged(index_);
+  PictureChanged();
 }
 
 size_t Waterfall::CaptureStretch(const uint8_t* samples, size_t count, int32_t untilTrigger,
@@ -69,17 +68,15 @@ size_t Waterfall::CaptureStretch(const uint8_t* samples, size_t count, int32_t u
   if (untilTrigger > 0) n = std::min(n, static_cast<size_t>(untilTrigger));
   const int x0 = static_cast<int>(Column) + kPlotLeft;
   const int x1 = std::min(x0 + ColumnWidth, kWaterfallWidth);
-  uchar* bits = image_.bits();
-  const qsizetype stride = image_.bytesPerLine();
   for (size_t k = 0; k < n; ++k) {
-    const uint8_t v = 255 - samples[k];
-    auto* line = reinterpret_cast<QRgb*>(bits + stride * (kPlotBottom - Row - static_cast<int>(k)));
-    for (int x = x0; x < x1; ++x) line[x] = qRgb(v, v, v);
+    const uint32_t v = 255u - samples[k];
+    uint32_t* line = PixelRow(kPlotBottom - Row - static_cast<int>(k));
+    for (int x = x0; x < x1; ++x) line[x] = 0xFF000000u | v << 16 | v << 8 | v;
   }
   if (n == rowsLeft) {
     Row = -1;
     Column += period / 300.0L;
-    observer_.WaterfallPictureChanged(index_);
+    PictureChanged();
   } else {
     Row = static_cast<int16_t>(Row + static_cast<int>(n));
   }
@@ -113,19 +110,7 @@ void Waterfall::SkipCapture(long double utcSecond) {
   Trigger(period, utcSecond);
   Row = -1;
   Column += period / 300.0L;
-  observer_.WaterfallPictureChanged(index_);
-}
-
-bool Waterfall::RestorePicture(const QImage& picture, long double column, int16_t lastHour,
-                               const std::string& nextLabel) {
-  if (picture.size() != image_.size()) return false;
-  image_ = picture.convertToFormat(QImage::Format_RGB32);
-  Column = column;
-  LastHour = lastHour;
-  Row = -1;
-  SetNextLabel(nextLabel);
-  observer_.WaterfallPictureChanged(index_);
-  return true;
+  PictureChanged();
 }
 
 void Waterfall::Scroll(int by) {
@@ -133,8 +118,10 @@ void Waterfall::Scroll(int by) {
   auto shift = [&](int top, int bottomExcluded, int rightExcluded) {
     const int width = rightExcluded - (kPlotLeft + by);
     for (int y = top; y < bottomExcluded; ++y) {
-      auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
-      if (width > 0) std::memmove(line + kPlotLeft, line + kPlotLeft + by, width * sizeof(QRgb));
+      uint32_t* line = PixelRow(y);
+      if (width > 0) {
+        std::memmove(line + kPlotLeft, line + kPlotLeft + by, width * sizeof(uint32_t));
+      }
     }
     Fill(std::max(rightExcluded - by, kPlotLeft), top, rightExcluded, bottomExcluded);
   };
@@ -158,21 +145,20 @@ void Waterfall::Line(int x0, int y0, int x1, int y1) {
   const int dx = (x1 > x0) - (x1 < x0);
   const int dy = (y1 > y0) - (y1 < y0);
   for (int x = x0, y = y0; x != x1 || y != y1; x += dx, y += dy) {
-    if (x >= 0 && x < kWaterfallWidth && y >= 0 && y < kWaterfallHeight)
-      image_.setPixel(x, y, kInk);
+    if (x >= 0 && x < kWaterfallWidth && y >= 0 && y < kWaterfallHeight) PixelRow(y)[x] = kInk;
   }
 }
 
 void Waterfall::Fill(int left, int top, int right, int bottom) {
   for (int y = std::max(top, 0); y < std::min(bottom, kWaterfallHeight); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+    uint32_t* line = PixelRow(y);
     for (int x = std::max(left, 0); x < std::min(right, kWaterfallWidth); ++x)
       line[x] = kBackground;
   }
 }
 
 void Waterfall::Text(int left, int top, const std::string& text) {
-  DrawDigits(image_, left, top, text, kInk, kBackground);
+  DrawDigits(pixels_.data(), kWaterfallWidth, kWaterfallHeight, left, top, text, kInk, kBackground);
 }
 
 }  // namespace zelvoran

@@ -3,13 +3,16 @@
 // left to right at 300 s of UTC a pixel, 24 hours wide. The picture is the only store.
 #pragma once
 
-#include <QImage>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "texts/receiver_settings.h"
 #include "texts/state_parts.h"
 #include "timing/time_base_state.h"
+
+class QImage;
 
 namespace zelvoran {
 
@@ -22,6 +25,7 @@ constexpr int kPlotBottom = 170;
 constexpr int kCaptureRows = 161;  // 10 ms before the chirp time to 150 ms after it
 constexpr int32_t kIdle = -1;
 constexpr int kWaterfalls = 8;
+constexpr int kPictureDotsPerMetre = 3780;  // 96 dots per inch, the screen it was drawn for
 
 class WaterfallObserver {
  public:
@@ -81,13 +85,26 @@ class Waterfall {
   // that capture would have made.
   void SkipCapture(long double utcSecond);
   // A picture saved by an earlier run, with where its capture had come to; no capture is in
-  // progress. A picture of another size is not taken (false).
+  // progress. A picture of another size is not taken (false). (waterfall_image.cpp)
   bool RestorePicture(const QImage& picture, long double column, int16_t lastHour,
                       const std::string& nextLabel);
 
   // The period this window folds at (0 for an empty slot).
   int32_t Period() const { return settings_.Periods[PeriodIndex < kPeriodSlots ? PeriodIndex : 0]; }
-  const QImage& picture() const { return image_; }
+  // What keeps the picture for the windows up to date, once there is one.
+  struct Mirror {
+    virtual ~Mirror() = default;
+    virtual void Refresh(const uint32_t* pixels) = 0;
+  };
+  // The picture's pixels, 0xFFRRGGBB, row by row from the top, kWaterfallWidth to a row.
+  const uint32_t* pixels() const { return pixels_.data(); }
+  uint32_t Pixel(int x, int y) const {
+    return pixels_[static_cast<size_t>(y * kWaterfallWidth + x)];
+  }
+  // The picture for the windows and the picture files, made on the first call (the replay
+  // never asks, so it needs no image library) and up to date at every call and every
+  // notice of a change; a copy of it is a picture of that moment. (waterfall_image.cpp)
+  const QImage& picture() const;
   const std::string& nextLabel() const { return nextLabel_; }
   void SetNextLabel(const std::string& text);
   int index() const { return index_; }
@@ -133,12 +150,16 @@ class Waterfall {
   void Line(int x0, int y0, int x1, int y1);  // end point not drawn
   void Text(int left, int top, const std::string& digits);
   void Fill(int left, int top, int right, int bottom);  // right and bottom excluded
+  uint32_t* PixelRow(int y) { return pixels_.data() + static_cast<ptrdiff_t>(y) * kWaterfallWidth; }
+  // Brings the picture for the windows up to date and tells the observer.
+  void PictureChanged();
 
   const ReceiverSettings& settings_;
   const TimeBaseState& time_;
   WaterfallObserver& observer_;
   int index_;
-  QImage image_;
+  std::vector<uint32_t> pixels_;
+  mutable std::unique_ptr<Mirror> mirror_;
   std::string nextLabel_;
   Wait wait_;
 };

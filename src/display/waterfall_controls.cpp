@@ -77,7 +77,7 @@ std::string ReadoutText(const Waterfall& w, int x, int y) {
   if (x < kPlotLeft || x > kPlotRight || y < kPlotTop || y > kPlotBottom || w.ChirpMs < 0) {
     return "";
   }
-  const int g = qRed(w.picture().pixel(x, y));
+  const int g = static_cast<int>(w.Pixel(x, y) >> 16 & 0xFF);  // the red of the grey
   return FixedText((w.ChirpMs + 160 - y) / 1000.0L, 10, 3) + " at " +
          GeneralText((255 - g) / 4.0L) + " dB";
 }

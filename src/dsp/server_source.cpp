@@ -18,8 +18,8 @@ constexpr double kConnectSeconds = 5;
 // own choice costs, while the receiver still hears from the board more often than it takes
 // for silence. Its frames are read where the server put them.
 constexpr double kFragmentSeconds = 1;
-// A snapshot after 1, 2, 4 and 8 s, then every 10 s: the source's clock against the
-// computer's drifts by well under a millisecond meanwhile.
+// A snapshot when the stream opens, then 1, 2, 4 and 8 s later, then every 10 s: the
+// source's clock against the computer's drifts by well under a millisecond meanwhile.
 constexpr double kFirstTimingSeconds = 1;
 constexpr double kTimingSeconds = 10;
 constexpr const char* kClientName = "zelvoran";
@@ -209,7 +209,8 @@ void ServerStream::AskTiming() {
   if (asked == nullptr) return;
   pa_operation_unref(asked);
   timingAsked_ = true;
-  timingInterval_ = std::clamp(2 * timingInterval_, kFirstTimingSeconds / 2, kTimingSeconds);
+  timingInterval_ =
+      timingInterval_ == 0 ? kFirstTimingSeconds : std::min(2 * timingInterval_, kTimingSeconds);
   nextTiming_ = MonotonicSeconds() + timingInterval_;
 }
 

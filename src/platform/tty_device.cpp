@@ -191,6 +191,8 @@ bool TtyDevice::ReadAvailable() {
     if (n > 0) {
       got = true;
       Deliver(buffer, static_cast<size_t>(n));
+      // Less than asked for: the terminal is empty for now, and the next tick reads on.
+      if (static_cast<size_t>(n) < room) break;
       continue;
     }
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;

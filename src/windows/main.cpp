@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QWindow>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/port_map.h"
 #include "platform/qt_message_pump.h"
 #include "platform/regional.h"
+#include "widgets/cursor_blink_rest.h"
 #include "widgets/qt_dialogs.h"
 #include "widgets/qt_message_boxes.h"
 #include "widgets/quit_signals.h"
@@ -35,17 +37,17 @@ namespace {
 
 constexpr qint64 kMostFrameWaitMs = 1000;
 
-// A window manager frames a shown window a little later; until then the window's frame is its
-// client area, and windows placed by it would start too high and too wide. Without a window
-// manager no frame ever comes. Offscreen, the window is painted once.
+// Until the window is on the screen and painted, and a window manager has framed it: the frame
+// comes a little later, and until then the window's frame is its client area, so windows
+// placed by it would start too high and too wide. Without a window manager no frame ever
+// comes; offscreen there is none to wait for.
 void WaitUntilFramed(QWidget& window) {
-  if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-    QCoreApplication::processEvents();
-    return;
-  }
+  const bool framing = QGuiApplication::platformName() != QLatin1String("offscreen");
   QElapsedTimer waited;
   waited.start();
-  while (window.frameGeometry().size() == window.size() && waited.elapsed() < kMostFrameWaitMs) {
+  while ((!window.windowHandle()->isExposed() ||
+          (framing && window.frameGeometry().size() == window.size())) &&
+         waited.elapsed() < kMostFrameWaitMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
 }
@@ -96,6 +98,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(zelvoran::kApplicationTitle));
   zelvoran::TakeRegionalSettings();
+  const zelvoran::CursorBlinkRest blinkRest;
   if (!paths.homeNote.empty()) zelvoran::ReportProblem(paths.homeNote);
 
   zelvoran::SerialPorts ports(zelvoran::MakeDeviceOpener(paths.settingsFile));

@@ -54,6 +54,21 @@ QLineEdit* MakeReadOnlyBox(QWidget* parent, const char* text, int left, int top,
   return box;
 }
 
+// A line edit lays its text out anew whenever it is set: the readouts are set once a second,
+// mostly to what they already show.
+void ShowText(QLineEdit* box, const std::string& text) {
+  const QString shown = QString::fromStdString(text);
+  if (box->text() != shown) box->setText(shown);
+}
+
+// The two PPS labels size themselves to their text; the other labels are fixed.
+void ShowSized(QLabel* label, const std::string& text) {
+  const QString shown = QString::fromStdString(text);
+  if (label->text() == shown) return;
+  label->setText(shown);
+  label->adjustSize();
+}
+
 }  // namespace
 
 TForm1::TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes, Dialogs& dialogs,
@@ -92,7 +107,8 @@ void TForm1::BuildControls() {
   client->setBackgroundRole(QPalette::Dark);  // the application-workspace colour
   setCentralWidget(client);
 
-  utclabel = MakeLabel(client, "UTC", 26, 1, 30, 16);
+  // Clear of the time box below it, which repaints every second.
+  utclabel = MakeLabel(client, "UTC", 26, 0, 30, 16);
   utclabel->setAlignment(Qt::AlignHCenter);
   TimeEdit = MakeReadOnlyBox(client, " NO EVM", 8, 16, 73);
   QFont bold = systemFont;
@@ -461,22 +477,19 @@ void TForm1::WaterfallNextLabel(int index, const std::string& text) {
 }
 
 void TForm1::SetTimeText(const std::string& text) {
-  TimeEdit->setText(QString::fromStdString(text));
+  ShowText(TimeEdit, text);
 }
 
 void TForm1::SetLevelText(const std::string& text) {
-  dBEdit->setText(QString::fromStdString(text));
+  ShowText(dBEdit, text);
 }
 
-// The two PPS labels size themselves to their text; the other labels are fixed.
 void TForm1::SetPpsLevelText(const std::string& text) {
-  Label1->setText(QString::fromStdString(text));
-  Label1->adjustSize();
+  ShowSized(Label1, text);
 }
 
 void TForm1::SetPpsTimingText(const std::string& text) {
-  Label2->setText(QString::fromStdString(text));
-  Label2->adjustSize();
+  ShowSized(Label2, text);
 }
 
 void TForm1::LogLineAdded(const std::string&) {

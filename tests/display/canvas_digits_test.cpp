@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <string>
 #include <vector>
 
@@ -17,6 +19,11 @@ QImage Ground(int width, int height) {
   QImage picture(width, height, QImage::Format_RGB32);
   picture.fill(kGround);
   return picture;
+}
+
+void Draw(QImage& picture, int left, int top, std::string_view digits) {
+  DrawDigits(reinterpret_cast<uint32_t*>(picture.bits()), picture.width(), picture.height(), left,
+             top, digits, kInk, kPaper);
 }
 
 // '#' ink, '.' the cell's fill, ' ' untouched.
@@ -39,7 +46,7 @@ TEST(CanvasDigitsTest, ACellOfThirteenRowsWithTheDigitsAtTheirPlaces) {
   EXPECT_EQ(DigitsWidth("150"), 21);
   EXPECT_EQ(DigitsWidth("12345"), 35);
   QImage picture = Ground(25, 15);
-  DrawDigits(picture, 2, 1, "150", kInk, kPaper);
+  Draw(picture, 2, 1, "150");
   // The second digit stands at 6, the third at 13: 447/64 of a pixel apart, rounded down.
   const std::vector<std::string> expected = {
       "                         ",  //
@@ -63,13 +70,13 @@ TEST(CanvasDigitsTest, ACellOfThirteenRowsWithTheDigitsAtTheirPlaces) {
 
 TEST(CanvasDigitsTest, WhatFallsOutsideThePictureIsLeftOutAndOtherCharactersBlank) {
   QImage whole = Ground(40, 20);
-  DrawDigits(whole, 10, 5, "8-8", kInk, kPaper);
+  Draw(whole, 10, 5, "8-8");
   for (int y = 5; y < 18; ++y) {
     for (int x = 16; x < 23; ++x) EXPECT_EQ(whole.pixel(x, y), kPaper) << "the minus, " << x;
   }
   for (const auto& [left, top] : {std::pair{-7, -4}, std::pair{-15, 10}, std::pair{30, 12}}) {
     QImage clipped = Ground(40, 20);
-    DrawDigits(clipped, left, top, "8-8", kInk, kPaper);
+    Draw(clipped, left, top, "8-8");
     for (int y = 0; y < 20; ++y) {
       for (int x = 0; x < 40; ++x) {
         const int wx = x - left + 10;

@@ -2,6 +2,8 @@
 // on over the time the receiver was not running.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <QBuffer>
 
 #include "display/waterfall.h"

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
+
 #include <memory>
 
+#include "display/waterfall_bmp.h"
 #include "display/waterfall_controls.h"
 #include "support/frames.h"
 #include "support/hub_fixture.h"
@@ -191,6 +195,42 @@ TEST_F(WaterfallTest, RunsOfAnyLengthAndSingleSamplesDrawTheSamePicture) {
     EXPECT_EQ(runs->picture(), single->picture()) << runLength;
     EXPECT_EQ(runs->Column, single->Column) << runLength;
   }
+}
+
+// A window holds the picture by reference and repaints at each notice of a change; the state
+// folder keeps a copy to see whether the picture changed since.
+TEST_F(WaterfallTest, ThePictureFollowsEveryNoticeAndACopyKeepsItsMoment) {
+  struct Painter : WaterfallObserver {
+    void WaterfallPictureChanged(int) override {
+      if (held != nullptr) seen = held->pixel(30, 100);
+    }
+    void WaterfallNextLabel(int, const std::string&) override {}
+    const QImage* held = nullptr;
+    QRgb seen = 0;
+  } painter;
+  Waterfall x{s, painter, 0};
+  x.Reset();
+  painter.held = &x.picture();
+  const QImage kept = x.picture();
+  x.ChirpMs = 1000;
+  Feed(0, 300'000, x);
+  // Row 70 of the capture from 990 ms: the sample of 1060 ms.
+  EXPECT_EQ(x.Pixel(30, 100), Grey(1060 % 256));
+  EXPECT_EQ(painter.seen, x.Pixel(30, 100));
+  EXPECT_EQ(kept.pixel(30, 100), kWhite);
+  EXPECT_EQ(x.picture().dotsPerMeterX(), 3780);
+}
+
+// The replay writes its BMP files without the image library: the same bytes as it writes.
+TEST_F(WaterfallTest, TheBmpFileIsTheImageLibrarysOwn) {
+  w.ChirpMs = 1000;
+  s.PpsTime = 21 * 3600;
+  Feed(0, 3'000'000);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(w.picture().save(&buffer, "BMP"));
+  EXPECT_EQ(WaterfallBmp(w), bytes.toStdString());
 }
 
 TEST(WaterfallHubTest, TheTimeBaseFeedsAllEightWindows) {

@@ -114,5 +114,7 @@ grep -q './usr/share/zelvoran/zelvoran.cld' <<<"$contents" || fail "no load file
 grep -q './usr/lib/zelvoran/zelvoran-dsp-device.so' <<<"$contents" ||
   fail "no software board module in the package"
 grep -q 'libsndfile1' <<<"$depends" || fail "the package does not depend on libsndfile: $depends"
+# Hamlib is loaded at the first locator: not at start, but installed with the package.
+ldd "$usr/bin/zelvoran" | grep -q libhamlib && fail "the receiver loads Hamlib at start"
 grep -q 'libhamlib4' <<<"$depends" || fail "the package does not depend on Hamlib: $depends"
 echo "ok"

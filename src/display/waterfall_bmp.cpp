@@ -1,0 +1,57 @@
+// The BMP file header and BITMAPINFOHEADER, little-endian, then the rows.
+#include "display/waterfall_bmp.h"
+
+#include <cstdint>
+
+namespace zelvoran {
+namespace {
+
+constexpr uint32_t kHeaderBytes = 14 + 40;
+constexpr uint32_t kRowBytes = (kWaterfallWidth * 3 + 3) / 4 * 4;
+constexpr uint32_t kImageBytes = kRowBytes * kWaterfallHeight;
+
+// Little-endian, as the file format has it.
+char* Put16(char* at, uint32_t value) {
+  *at++ = static_cast<char>(value & 0xFF);
+  *at++ = static_cast<char>(value >> 8 & 0xFF);
+  return at;
+}
+
+char* Put32(char* at, uint32_t value) {
+  return Put16(Put16(at, value & 0xFFFF), value >> 16);
+}
+
+}  // namespace
+
+std::string WaterfallBmp(const Waterfall& w) {
+  std::string out(kHeaderBytes + kImageBytes, '\0');  // the rows' padding stays nought
+  char* at = out.data();
+  *at++ = 'B';
+  *at++ = 'M';
+  at = Put32(at, kHeaderBytes + kImageBytes);
+  at = Put32(at, 0);  // reserved
+  at = Put32(at, kHeaderBytes);
+  at = Put32(at, 40);  // the size of BITMAPINFOHEADER
+  at = Put32(at, kWaterfallWidth);
+  at = Put32(at, kWaterfallHeight);  // positive: the bottom row first
+  at = Put16(at, 1);                 // planes
+  at = Put16(at, 24);                // bits a pixel
+  at = Put32(at, 0);                 // no compression
+  at = Put32(at, kImageBytes);
+  at = Put32(at, kPictureDotsPerMetre);
+  at = Put32(at, kPictureDotsPerMetre);
+  at = Put32(at, 0);  // colours used: none, no palette
+  Put32(at, 0);       // important colours: all
+  for (int y = 0; y < kWaterfallHeight; ++y) {
+    const uint32_t* row = w.pixels() + static_cast<ptrdiff_t>(y) * kWaterfallWidth;
+    char* to = out.data() + kHeaderBytes + (kWaterfallHeight - 1 - y) * kRowBytes;
+    for (int x = 0; x < kWaterfallWidth; ++x) {
+      *to++ = static_cast<char>(row[x] & 0xFF);  // blue, green, red
+      *to++ = static_cast<char>(row[x] >> 8 & 0xFF);
+      *to++ = static_cast<char>(row[x] >> 16 & 0xFF);
+    }
+  }
+  return out;
+}
+
+}  // namespace zelvoran
