@@ -112,27 +112,32 @@ cat "$tmp/day.bin" >/dev/null  # into the page cache for all
 waterfalls=()
 for i in 0 1 2 3 4 5 6 7; do waterfalls+=(--waterfall "$i:$((i % 7)):$((i * 37)).5:$tmp/w$i.bmp"); done
 now() { date +%s.%N; }
-# The best of five runs of each, one after the other: the machine may be busy meanwhile.
-best() {
-  local best="" t0 t1
-  for _ in 1 2 3 4 5; do
-    t0=$(now)
-    "$@"
-    t1=$(now)
-    best=$(awk -v b="$best" -v t="$(awk -v a="$t0" -v z="$t1" 'BEGIN {print z - a}')" \
-      'BEGIN {print (b == "" || t < b) ? t : b}')
-  done
-  echo "$best"
-}
+runs=${ZELVORAN_RUNS:-21}
 cat_once() { cat "$tmp/day.bin" >/dev/null; }
 replay_once() {
   "$1/zelvoran-replay" --frequency 7150 "${waterfalls[@]}" "$tmp/day.bin" >/dev/null 2>&1
 }
-cat=$(best cat_once)
+# Each run times cat and every build's replay one after the other, so that a busy spell of the
+# shared machine falls on all of them alike; the medians of $runs runs (and the best) are kept.
+for _ in $(seq "$runs"); do
+  t0=$(now)
+  cat_once
+  echo "cat $(awk -v a="$t0" -v z="$(now)" 'BEGIN {print z - a}')"
+  for bin in "${builds[@]}"; do
+    t0=$(now)
+    replay_once "$bin"
+    echo "$bin $(awk -v a="$t0" -v z="$(now)" 'BEGIN {print z - a}')"
+  done
+done >"$tmp/times"
+# The median and the best of one program's times.
+stats() { awk -v who="$1" '$1 == who {print $2}' "$tmp/times" | sort -g |
+  awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)], t[1]}'; }
+read -r cat cat_best <<<"$(stats cat)"
 for bin in "${builds[@]}"; do
-  replay=$(best replay_once "$bin")
-  awk -v bytes="$(stat -c %s "$tmp/day.bin")" -v cat="$cat" -v replay="$replay" -v bin="$bin" '
+  read -r replay replay_best <<<"$(stats "$bin")"
+  awk -v bytes="$(stat -c %s "$tmp/day.bin")" -v cat="$cat" -v replay="$replay" -v bin="$bin" \
+    -v cb="$cat_best" -v rb="$replay_best" -v runs="$runs" '
   BEGIN {
-    printf "  %s: capture %.1f MB; cat %.3f s, replay %.3f s (%.0f times real time), replay / cat = %.1f\n",
-      bin, bytes / 1e6, cat, replay, 86400 / replay, replay / cat }'
+    printf "  %s: capture %.1f MB; medians of %d runs: cat %.3f s, replay %.3f s (%.0f times real time), replay / cat = %.1f (best: %.3f s / %.3f s = %.1f)\n",
+      bin, bytes / 1e6, runs, cat, replay, 86400 / replay, replay / cat, rb, cb, rb / cb }'
 done

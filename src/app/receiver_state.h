@@ -22,13 +22,14 @@ struct WindowPlace {
 };
 
 // The windows whose places the settings file keeps: the main window, the log and statistics
-// windows, then the eight waterfalls.
+// windows, the eight waterfalls, then the ionograms.
 enum PlacedWindow {
   kMainPlace,
   kLogPlace,
   kStatPlace,
   kFirstWaterfallPlace,
-  kPlacedWindows = kFirstWaterfallPlace + 8
+  kIonogramPlace = kFirstWaterfallPlace + 8,
+  kPlacedWindows
 };
 
 // What only the windows write.

@@ -35,7 +35,7 @@ int16_t Low16(int32_t value) {
 // The keys of the placed windows, in the order of PlacedWindow.
 constexpr const char* kPlaceKeys[kPlacedWindows] = {
     "main",       "log",        "statistics", "waterfall1", "waterfall2", "waterfall3",
-    "waterfall4", "waterfall5", "waterfall6", "waterfall7", "waterfall8"};
+    "waterfall4", "waterfall5", "waterfall6", "waterfall7", "waterfall8", "ionograms"};
 
 // "LEFT,TOP,shown" or "LEFT,TOP,hidden"; nothing for any other text.
 std::optional<WindowPlace> PlaceOf(std::string_view text) {

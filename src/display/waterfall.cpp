@@ -59,6 +59,30 @@ void Waterfall::ClearPicture() {
   PictureChanged();
 }
 
+void Waterfall::AddRun(const uint8_t* samples, size_t count, int32_t firstTimeMs) {
+  const int32_t period = Period();
+  if (period <= 0) return;  // an empty slot: as idle, no division by zero
+  const int32_t periodMs = period * 1000;
+  int32_t target = ChirpMs - 10;
+  if (target < 0) target += periodMs;
+  for (size_t i = 0; i < count;) {
+    const int32_t now = firstTimeMs + static_cast<int32_t>(i);
+    const bool continues =
+        now == wait_.nextMs && ChirpMs == wait_.chirpMs && period == wait_.period;
+    int32_t untilTrigger = continues ? wait_.untilTrigger : UntilTrigger(now, periodMs, target);
+    if (Row < 0) {
+      if (static_cast<size_t>(untilTrigger) >= count - i) {
+        wait_ = {now + static_cast<int32_t>(count - i),
+                 untilTrigger - static_cast<int32_t>(count - i), ChirpMs, period};
+        return;
+      }
+      i += static_cast<size_t>(untilTrigger);
+      untilTrigger = 0;
+    }
+    i += CaptureStretch(samples + i, count - i, untilTrigger, period);
+  }
+}
+
 size_t Waterfall::CaptureStretch(const uint8_t* samples, size_t count, int32_t untilTrigger,
                                  int32_t period) {
   if (untilTrigger == 0) Trigger(period, time_.PpsTime);

@@ -58,26 +58,15 @@ class Waterfall {
   // for each, but a window waiting for its trigger jumps straight to it.
   void AddSamples(const uint8_t* samples, size_t count, int32_t firstTimeMs) {
     if (ChirpMs < 0) return;
-    const int32_t period = Period();
-    if (period <= 0) return;  // an empty slot: as idle, no division by zero
-    const int32_t periodMs = period * 1000;
-    int32_t target = ChirpMs - 10;
-    if (target < 0) target += periodMs;
-    for (size_t i = 0; i < count;) {
-      const int32_t now = firstTimeMs + static_cast<int32_t>(i);
-      int32_t untilTrigger = wait_.Continues(now, periodMs, target)
-                                 ? wait_.untilTrigger
-                                 : UntilTrigger(now, periodMs, target);
-      if (Row < 0) {
-        if (static_cast<size_t>(untilTrigger) >= count - i) {
-          wait_.Remember(now, count - i, untilTrigger, periodMs, target);
-          return;
-        }
-        i += static_cast<size_t>(untilTrigger);
-        untilTrigger = 0;
-      }
-      i += CaptureStretch(samples + i, count - i, untilTrigger, period);
+    // Nearly every run passes a waiting window by whole.
+    if (Row < 0 && firstTimeMs == wait_.nextMs &&
+        static_cast<size_t>(wait_.untilTrigger) >= count && ChirpMs == wait_.chirpMs &&
+        Period() == wait_.period) {
+      wait_.nextMs += static_cast<int32_t>(count);
+      wait_.untilTrigger -= static_cast<int32_t>(count);
+      return;
     }
+    AddRun(samples, count, firstTimeMs);
   }
 
   // A capture that fell due while the receiver was not running, at UTC second of day
@@ -128,18 +117,12 @@ class Waterfall {
   struct Wait {
     int32_t nextMs = -1;
     int32_t untilTrigger = 0;
-    int32_t periodMs = 0;
-    int32_t target = 0;
-    bool Continues(int32_t now, int32_t period, int32_t at) const {
-      return now == nextMs && period == periodMs && at == target;
-    }
-    void Remember(int32_t now, size_t passed, int32_t until, int32_t period, int32_t at) {
-      nextMs = now + static_cast<int32_t>(passed);
-      untilTrigger = until - static_cast<int32_t>(passed);
-      periodMs = period;
-      target = at;
-    }
+    int32_t chirpMs = kIdle;  // the chirp time and period the wait was worked out for
+    int32_t period = 0;
   };
+  // AddSamples for a run that a trigger or a capture falls in, or that does not go on from the
+  // last.
+  void AddRun(const uint8_t* samples, size_t count, int32_t firstTimeMs);
 
   // Captures from `samples` up to the end of the capture, of the run or of the stretch before
   // the next trigger, `untilTrigger` samples on (0: the first sample is one); how many it took.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelvoran::dsp {
@@ -18,6 +19,8 @@ class DeviceEngine {
   virtual double InputSeconds() const = 0;
   // The receiver's commands.
   virtual void Receive(const uint8_t* bytes, size_t count) = 0;
+  // What the receiver configured the device with (CommDevice::Configure), each text once.
+  virtual void Configure(std::string_view settings) { static_cast<void>(settings); }
   // Why the input ended, in the words the listener is shown.
   virtual std::string WhyEnded() const { return "recording ended"; }
   // From the device's closing thread: a Step waiting on live input returns soon.

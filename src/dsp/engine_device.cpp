@@ -84,6 +84,24 @@ void EngineDevice::TakeCommands(std::vector<uint8_t>& into) {
   into.resize(commands_.Pop(into.data(), into.size()));
 }
 
+void EngineDevice::Configure(std::string_view settings) {
+  const std::scoped_lock lock(mutex_);
+  if (settings == settings_) return;
+  settings_ = settings;
+  newSettings_ = true;
+}
+
+void EngineDevice::TakeSettings() {
+  std::string settings;
+  {
+    const std::scoped_lock lock(mutex_);
+    if (!newSettings_) return;
+    newSettings_ = false;
+    settings = settings_;
+  }
+  engine_->Configure(settings);
+}
+
 // The engine's thread.
 void EngineDevice::Run() {
   std::vector<uint8_t> bytes;
@@ -92,6 +110,7 @@ void EngineDevice::Run() {
   commands.reserve(kCommandBytes);
   const auto start = std::chrono::steady_clock::now();
   while (!stop_) {
+    TakeSettings();
     TakeCommands(commands);
     if (!commands.empty()) engine_->Receive(commands.data(), commands.size());
     if (pacing_.recording) {

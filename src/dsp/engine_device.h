@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "board/boot_code.h"
@@ -41,6 +42,8 @@ class EngineDevice final : public CommDevice {
   size_t Send(const uint8_t* data, size_t count) override;
   void SetLine(const LineState& line) override;
   void ReceiveQueueEmptied() override;
+  // Handed to the engine between blocks, on its thread.
+  void Configure(std::string_view settings) override;
 
   // Why the engine stopped ("recording ended"), empty while it runs.
   std::string Ended() const;
@@ -48,6 +51,7 @@ class EngineDevice final : public CommDevice {
  private:
   void Run();
   void TakeCommands(std::vector<uint8_t>& into);
+  void TakeSettings();
   bool PushOut(const std::vector<uint8_t>& bytes);
   void Deliver();
   void DeliverBytes();
@@ -69,8 +73,10 @@ class EngineDevice final : public CommDevice {
   std::atomic<bool> talking_{true};  // false while the boot code runs: the stream is not sent
   std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;
-  ByteQueue commands_;  // under mutex_
-  std::string ended_;   // under mutex_
+  ByteQueue commands_;        // under mutex_
+  std::string settings_;      // under mutex_: the latest Configure
+  bool newSettings_ = false;  // under mutex_: not yet handed to the engine
+  std::string ended_;         // under mutex_
   std::thread thread_;
 };
 

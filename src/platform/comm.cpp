@@ -254,6 +254,13 @@ int SerialPorts::LostError(int16_t id) const {
   return port != nullptr ? port->lostError() : 0;
 }
 
+bool SerialPorts::ConfigureDevice(int16_t id, std::string_view settings) {
+  Port* port = Find(id);
+  if (port == nullptr) return false;
+  port->device().Configure(settings);
+  return true;
+}
+
 std::vector<DeviceNotice> SerialPorts::TakeNotices(int16_t id) {
   Port* port = Find(id);
   return port != nullptr ? port->TakeNotices() : std::vector<DeviceNotice>{};

@@ -70,6 +70,8 @@ class SerialPorts {
   int LostError(int16_t id) const;
   // The device's notices since the last call, oldest first; none for a bad id.
   std::vector<DeviceNotice> TakeNotices(int16_t id);
+  // Hands `settings` to the port's device (CommDevice::Configure); false for a bad id.
+  bool ConfigureDevice(int16_t id, std::string_view settings);
   int SetCommState(const Dcb& dcb);
   // Bytes copied, 0 when empty; minus the count when an error is pending.
   int ReadComm(int16_t id, uint8_t* buffer, int size);

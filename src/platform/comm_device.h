@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zelvoran {
 
@@ -54,6 +55,10 @@ class CommDevice {
   // Bytes taken by Send that have not left on the line yet (a kernel's output queue). A
   // device that hands bytes on at once holds none.
   virtual size_t Pending() const { return 0; }
+  // What the receiver knows that a device may use beyond the line's bytes, in the device's own
+  // text (the sounders an SDR makes ionograms of). Given again whenever it may have changed; a
+  // device that uses none lets it be.
+  virtual void Configure(std::string_view settings) { static_cast<void>(settings); }
 };
 
 }  // namespace zelvoran

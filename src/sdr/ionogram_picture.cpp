@@ -177,7 +177,13 @@ bool WriteIonogramPicture(const std::string& path, const Ionogram& ionogram,
   const QString target = QString::fromStdString(path);
   const QString partial = target + QStringLiteral(".partial");
   QFile::remove(partial);
-  if (ionogram.empty() || !DrawIonogram(ionogram, header).save(partial, "PNG")) {
+  QImage picture = ionogram.empty() ? QImage() : DrawIonogram(ionogram, header);
+  // The attributes of the HDF5 file beside it, for a reader that wants no more than the picture.
+  picture.setText(QStringLiteral("sounder"), QString::fromStdString(header.sounder));
+  picture.setText(QStringLiteral("utc_start"),
+                  QString::fromStdString(IsoTimeText(header.utcStart, 6)));
+  picture.setText(QStringLiteral("timing"), QString::fromUtf8(TimingName(header.timing)));
+  if (picture.isNull() || !picture.save(partial, "PNG")) {
     QFile::remove(partial);
     error = "cannot write the ionogram picture " + path;
     return false;

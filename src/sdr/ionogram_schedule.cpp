@@ -2,6 +2,7 @@
 // seconds around it. An ionogram says which clock it rests on by the timing of its start.
 #include "sdr/ionogram_schedule.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -10,6 +11,15 @@ namespace {
 
 // A sweep is followed from this long before it reaches the band: its timing is the clock's then.
 constexpr double kLeadS = 1;
+// A table row's chirp time moves a little with each chirp heard: within this it is the same
+// sounder (the table's own tolerance).
+constexpr double kSameChirpS = 0.002;
+
+bool SameSounder(const KnownSounder& a, const KnownSounder& b) {
+  if (a.periodS != b.periodS || a.rateHzPerS != b.rateHzPerS) return false;
+  const double apart = std::fmod(std::fabs(a.chirpS - b.chirpS), a.periodS);
+  return std::min(apart, a.periodS - apart) <= kSameChirpS;
+}
 
 }  // namespace
 
@@ -32,6 +42,21 @@ IonogramSchedule::IonogramSchedule(double sampleRate, std::vector<KnownSounder> 
 }
 
 IonogramSchedule::~IonogramSchedule() = default;
+
+void IonogramSchedule::SetSounders(std::vector<KnownSounder> sounders) {
+  std::vector<std::unique_ptr<Follow>> follows;
+  for (KnownSounder& s : sounders) {
+    auto same = std::find_if(follows_.begin(), follows_.end(),
+                             [&s](const auto& f) { return f && SameSounder(f->sounder, s); });
+    if (same != follows_.end()) {
+      follows.push_back(std::move(*same));
+    } else {
+      follows.push_back(std::make_unique<Follow>());
+    }
+    follows.back()->sounder = std::move(s);
+  }
+  follows_ = std::move(follows);
+}
 
 void IonogramSchedule::Take(const IqBlock& block, const SampleClock& clock) {
   const double now = clock.SecondsOf(static_cast<double>(block.firstSample));

@@ -28,6 +28,10 @@ class IonogramSchedule {
   IonogramSchedule(const IonogramSchedule&) = delete;
   IonogramSchedule& operator=(const IonogramSchedule&) = delete;
 
+  // The sounders followed from now on (the receiver's table grows and changes): one followed
+  // before keeps the sweep it is building and takes its new name; one left out gives its sweep
+  // up unwritten.
+  void SetSounders(std::vector<KnownSounder> sounders);
   // Every block, after `clock` has taken it. `clock` must outlive the schedule.
   void Take(const IqBlock& block, const SampleClock& clock);
   // The input ended: the sweeps under way give what they crossed.

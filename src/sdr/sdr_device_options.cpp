@@ -30,6 +30,8 @@ std::optional<std::string> ReadItem(std::string_view key, std::string_view value
   std::optional<std::string> problem;
   if (key == "input") {
     s.input = value;
+  } else if (key == "out") {
+    s.out = value;
   } else if (key == "nmea") {
     s.nmea = value;
   } else if (key == "gpsd") {

@@ -2,6 +2,7 @@
 // KEY=VALUE items after "sdr"; "device=" takes the rest of the entry, since SoapySDR's own
 // arguments are comma-separated too:
 //   COM1=sdr,input=/home/me/band.sigmf-meta,dial=7150,pps,speed=10
+//   COM1=sdr,input=/home/me/band.sigmf-meta,dial=7150,out=/home/me/ionograms
 //   COM1=sdr,dial=7150,centre=7.2,rate=2400000,gain=30,pps,gpsd=localhost:2947,device=driver=rtlsdr
 #pragma once
 
@@ -14,7 +15,7 @@
 namespace zelvoran::sdr {
 
 struct SdrDeviceOptions {
-  SdrOptions source;   // input or device, dial, centre, rate, gain, pps, nmea or gpsd
+  SdrOptions source;   // input or device, dial, centre, rate, gain, pps, nmea or gpsd, out
   double speed = 1.0;  // a recording's seconds per wall-clock second
 };
 

@@ -28,6 +28,7 @@
 #include "platform/program_version.h"
 #include "platform/text_colour.h"
 #include "windows/calibration_dialog.h"
+#include "windows/ionogram_window.h"
 #include "windows/log_window.h"
 #include "windows/port_devices.h"
 #include "windows/setup_dialog.h"
@@ -76,6 +77,7 @@ TForm1::TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes, Dia
     : pump_(pump),
       settingsFile_(paths.settingsFile),
       stateFolder_(paths.stateDir),
+      ionogramFolder_(paths.stateDir + "ionograms"),
       boxes_(boxes),
       dialogs_(dialogs),
       receiver_(ports, pump, *this),
@@ -159,6 +161,8 @@ void TForm1::BuildMenu() {
   connect(Statmenu, &QAction::triggered, this, &TForm1::StatmenuClick);
   Sounders1 = Window1->addAction(QStringLiteral("S&ounders"));
   connect(Sounders1, &QAction::triggered, this, &TForm1::Sounders1Click);
+  Ionograms1 = Window1->addAction(QStringLiteral("&Ionograms"));
+  connect(Ionograms1, &QAction::triggered, this, &TForm1::Ionograms1Click);
   Window1->addSeparator();
   StayOnTop1 = Window1->addAction(QStringLiteral("Stay on &Top"));
   StayOnTop1->setCheckable(true);
@@ -213,6 +217,7 @@ void TForm1::FinishStart() {
   keepTimer_ = new QTimer(this);
   connect(keepTimer_, &QTimer::timeout, this, &TForm1::KeepNight);
   keepTimer_->start(kStateKeepSeconds * 1000);
+  StartIonogramOrders();
 }
 
 void TForm1::KeepNight() {
@@ -410,6 +415,7 @@ std::vector<std::pair<QWidget*, PlacedWindow>> TForm1::PlacedWindows() {
   std::vector<std::pair<QWidget*, PlacedWindow>> windows;
   if (logBox_ != nullptr) windows.emplace_back(logBox_, kLogPlace);
   if (statWin_ != nullptr) windows.emplace_back(statWin_, kStatPlace);
+  if (ionogramWin_) windows.emplace_back(ionogramWin_.get(), kIonogramPlace);
   for (int i = 0; i < kWaterfalls; ++i) {
     if (TWfallBox* box = Waterfalls(i)) {
       windows.emplace_back(box, static_cast<PlacedWindow>(kFirstWaterfallPlace + i));
@@ -433,6 +439,7 @@ void TForm1::ShowWindowsWherePlaced() {
   const ReceiverState& s = receiver_.state();
   const QRect screen = this->screen()->availableGeometry();
   const QSize border = frameGeometry().size() - size();  // the window manager's frame
+  if (s.Places[kIonogramPlace] && s.Places[kIonogramPlace]->shown) IonogramWindow();
   for (const auto& [window, place] : PlacedWindows()) {
     if (!s.StayOnTop) window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
     const auto& placed = s.Places[place];

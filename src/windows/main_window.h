@@ -30,6 +30,7 @@ class QTimer;
 namespace zelvoran {
 
 class TCalDlg;
+class TIonogramWin;
 class TLogBox;
 class TSetupDlg;
 class TStatWin;
@@ -97,6 +98,7 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void ChirpLog1Click();
   void StatmenuClick();
   void Sounders1Click();
+  void Ionograms1Click();
   void Waterfall1Click();
   void Setup1Click();
   void Calibrate1Click();
@@ -125,6 +127,7 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   QAction* Waterfall1 = nullptr;
   QAction* Statmenu = nullptr;
   QAction* Sounders1 = nullptr;
+  QAction* Ionograms1 = nullptr;
   QAction* StayOnTop1 = nullptr;
   QAction* Help1 = nullptr;
   QAction* About1 = nullptr;
@@ -158,10 +161,18 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void ShowOpenFailure();
   void ShowDeviceNotice(const std::string& text);
   std::string LoadFileName() const;
+  // The ionograms: where they are (the port's out= folder, else the state folder's), the SDR
+  // told every few seconds which sounders of the table to follow, and their window, made the
+  // first time it is wanted.
+  std::string IonogramFolder() const;
+  void StartIonogramOrders();
+  void SendIonogramOrders();
+  TIonogramWin* IonogramWindow();
 
   QtMessagePump& pump_;
   std::string settingsFile_;
   StateFolder stateFolder_;
+  std::string ionogramFolder_;
   QTimer* keepTimer_ = nullptr;
   std::string lastSettingsProblem_;  // told once while the running keep keeps failing
   MessageBoxes& boxes_;
@@ -178,6 +189,7 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   TStatWin* statWin_ = nullptr;
   TLogBox* logBox_ = nullptr;
   TSoundersWin* soundersWin_ = nullptr;
+  std::unique_ptr<TIonogramWin> ionogramWin_;
   std::unique_ptr<CatalogueWatch> catalogueWatch_;
   std::vector<std::string> saidCatalogueProblems_;
   bool started_ = false;  // FinishStart has run

@@ -52,5 +52,49 @@ TEST(IonogramSchedule, MakesOneIonogramPerSweepThatCrossed) {
   EXPECT_EQ(m.ionogram.frequencyHz, (std::vector<double>{6.975e6, 7.025e6, 7.075e6, 7.125e6}));
 }
 
+// The receiver's table changes while sweeps are under way: a row whose chirp time moves a little
+// is the same sounder and keeps its sweep; a row gone gives its sweep up; a row new before its
+// sweep comes gets that sweep.
+TEST(IonogramSchedule, FollowsTheSoundersAsTheyChange) {
+  struct Case {
+    const char* what;
+    std::vector<KnownSounder> before;
+    double changeAtS;  // into the recording; "near" is under way from 3.3 s to about 7 s
+    std::vector<KnownSounder> after;
+    std::vector<std::string> made;
+  };
+  const KnownSounder near{"", 300, 12.345678, 100e3};
+  const KnownSounder moved{"Near", 300, 12.346178, 100e3};
+  const KnownSounder middle{"", 300, 177.777, 100e3};
+  for (const Case& c : {Case{"moved and named", {near}, 5.5, {moved}, {"Near"}},
+                        Case{"left out", {near, middle}, 5.5, {middle}, {}},
+                        Case{"new before its sweep", {middle}, 1.0, {middle, moved}, {"Near"}}}) {
+    BandScenario b = DefaultBandScenario();
+    b.start = *ParseIsoTime("2026-03-20T14:01:17Z");
+    b.sampleRate = 300e3;
+    b.centreHz = 7.05e6;
+    b.seconds = 7.5;
+    b.carriers.clear();
+    BandSynth synth(b);
+    SampleClock clock({b.sampleRate, true, nullptr});
+    std::vector<std::string> made;
+    IonogramSchedule schedule(
+        b.sampleRate, c.before, 20e-3,
+        [&made](const Ionogram&, const IonogramHeader& h) { made.push_back(h.sounder); });
+    IqBlock block;
+    bool changed = false;
+    while (synth.Read(block, 1 << 14)) {
+      if (!changed && static_cast<double>(block.firstSample) >= c.changeAtS * b.sampleRate) {
+        schedule.SetSounders(c.after);
+        changed = true;
+      }
+      clock.Take(block);
+      schedule.Take(block, clock);
+    }
+    schedule.Finish();
+    EXPECT_EQ(made, c.made) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace zelvoran::sdr

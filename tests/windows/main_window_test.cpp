@@ -300,6 +300,41 @@ class MainWindowTest : public QObject {
             std::string::npos);
   }
 
+  // The Ionograms window is made the first time the menu asks for it, and keeps its place.
+  void theIonogramsWindowIsMadeOnFirstUseAndKeepsItsPlace() {
+    auto ionograms = []() -> QWidget* {
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->windowTitle() == QStringLiteral("Ionograms")) return window;
+      }
+      return nullptr;
+    };
+    std::string written;
+    {
+      Window w;
+      w.form->show();
+      w.form->ShowWindowsWherePlaced();
+      QVERIFY(ionograms() == nullptr);
+      w.form->Ionograms1->trigger();
+      QWidget* window = ionograms();
+      QVERIFY(window != nullptr);
+      QVERIFY(window->isVisible());
+      window->move(30, 40);
+      w.form.reset();
+      QVERIFY(ionograms() == nullptr);
+      written = testing::ReadFile(w.dir.File("zelvoran.ini"));
+    }
+    QVERIFY2(written.find("\nionograms=30,40,shown\n") != std::string::npos, written.c_str());
+    Window again("[windows]\nionograms=30,40,shown\n");
+    again.form->show();
+    again.form->ShowWindowsWherePlaced();
+    QWidget* window = ionograms();
+    QVERIFY(window != nullptr);
+    QVERIFY(window->isVisible());
+    // Where it stood, held on the screen (it is wider than the offscreen screen leaves).
+    QCOMPARE(window->y(), 40);
+    QVERIFY(window->x() <= 30);
+  }
+
   // Whether the log, statistics and waterfall windows stay above the main window is the
   // listener's choice, kept in the settings file.
   void stayOnTopIsAChoiceKeptInTheSettings() {
