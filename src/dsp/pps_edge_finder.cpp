@@ -72,6 +72,25 @@ inline double Sum(const float* x, size_t count) {
   return sum;
 }
 
+// The sums of the parts that end within the run, the one being filled (partSum_ of it so far,
+// partLeft_ frames to come) first; what is left of the run begins the next.
+ZELVORAN_WIDE_VECTORS
+size_t PartSums(const float* run, size_t length, int64_t part, double& partSum, int64_t& partLeft,
+                double* sums) {
+  size_t parts = 0;
+  for (size_t i = 0; i < length;) {
+    const size_t take = std::min(static_cast<size_t>(partLeft), length - i);
+    partSum += Sum(run + i, take);
+    i += take;
+    partLeft -= static_cast<int64_t>(take);
+    if (partLeft > 0) break;  // the run ends within the part
+    sums[parts++] = partSum;
+    partSum = 0;
+    partLeft = part;
+  }
+  return parts;
+}
+
 size_t RingSize(int64_t frames) {
   size_t size = 1;
   while (size < static_cast<size_t>(frames)) size *= 2;
@@ -151,26 +170,25 @@ size_t PpsEdgeFinder::Scan(const float* samples, size_t stride, size_t count, Pp
   return found;
 }
 
-// The parts of the run just kept, `length` frames from frame_ on at `run`. The boxes move on by a
-// part: the later box holds the last kPartsPerBox parts, the earlier one those before. Their sums
-// and the noise block's are carried from part to part in locals (a member would make each add wait
-// on a store); frame_ is kept up to date for what reads it.
+// The parts of the run just kept, `length` frames from frame_ on at `run`. Their sums are taken
+// first, all of a piece, so that they need not wait on the boxes; the part begun in an earlier
+// run is finished first. The boxes then move on by a part: the later box holds the last
+// kPartsPerBox parts, the earlier one those before. Their sums and the noise block's are carried
+// from part to part in locals (a member would make each add wait on a store); frame_ is brought
+// up to date for what reads it.
 size_t PpsEdgeFinder::ScanRun(const float* run, size_t length, PpsStep* steps, size_t room) {
+  std::array<double, kRunFrames> sums;          // a part is a frame at least
+  const int64_t firstEnd = frame_ + partLeft_;  // where the part being filled ends
+  const size_t parts = PartSums(run, length, part_, partSum_, partLeft_, sums.data());
+  const int64_t runEnd = frame_ + static_cast<int64_t>(length);
   size_t found = 0;
   double later = sumLater_;
   double earlier = sumEarlier_;
   double noise = blockSum_;
   int64_t noiseParts = blockParts_;
-  for (size_t i = 0; i < length;) {
-    const size_t take = std::min(static_cast<size_t>(partLeft_), length - i);
-    partSum_ += Sum(run + i, take);
-    i += take;
-    frame_ += static_cast<int64_t>(take);
-    partLeft_ -= static_cast<int64_t>(take);
-    if (partLeft_ > 0) break;  // the run ends within the part
-    const double sum = partSum_;
-    partSum_ = 0;
-    partLeft_ = part_;
+  int64_t end = firstEnd;
+  for (size_t p = 0; p < parts; ++p, end += part_) {
+    const double sum = sums[p];
     const auto k = static_cast<size_t>(partsDone_++);
     const double leaving = parts_[(k + kParts - kPartsPerBox) % kParts];
     const double left = parts_[k % kParts];  // kParts ago
@@ -180,14 +198,17 @@ size_t PpsEdgeFinder::ScanRun(const float* run, size_t length, PpsStep* steps, s
     const double difference = later - earlier;  // box_ times the step seen
     noise += difference * difference;
     if (++noiseParts == blockLength_) {
+      frame_ = end;
       EndNoiseBlock(noise);
       noise = 0;
       noiseParts = 0;
     }
-    if (sign_ == 0 && (std::abs(difference) <= limit_ || frame_ - box_ < quietUntil_)) continue;
+    if (sign_ == 0 && (std::abs(difference) <= limit_ || end - box_ < quietUntil_)) continue;
+    frame_ = end;
     PpsStep step{};
     if (Follow(difference, step) && found < room) steps[found++] = step;
   }
+  frame_ = runEnd;
   sumLater_ = later;
   sumEarlier_ = earlier;
   blockSum_ = noise;
