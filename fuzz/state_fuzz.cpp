@@ -3,6 +3,7 @@
 // picture taken can be moved on over any gap.
 #include <QBuffer>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -36,6 +37,11 @@ void Table(const std::string& text) {
   }
 }
 
+bool SamePixels(const Waterfall& a, const Waterfall& b) {
+  constexpr size_t kPixels = size_t{kWaterfallWidth} * kWaterfallHeight;
+  return std::equal(a.pixels(), a.pixels() + kPixels, b.pixels());
+}
+
 void Picture(const QByteArray& bytes, uint8_t gapHours) {
   Quiet quiet;
   ReceiverSettings settings;
@@ -48,7 +54,7 @@ void Picture(const QByteArray& bytes, uint8_t gapHours) {
   if (!written) return;
   Waterfall again(settings, time, quiet, 1);
   if (!RestoreWaterfallPicture(again, WaterfallPictureFile(w, *written), problem) ||
-      again.picture() != w.picture() || again.Column != w.Column) {
+      !SamePixels(again, w) || again.Column != w.Column) {
     __builtin_trap();
   }
   w.PeriodIndex = gapHours % 3;
@@ -59,7 +65,8 @@ void Picture(const QByteArray& bytes, uint8_t gapHours) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  // A waterfall draws its scale with fonts, which need a GUI application, not a screen.
+  // A picture file is read and written through Qt's image formats, which want a GUI
+  // application, not a screen.
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   static QGuiApplication app(*argc, *argv);
   return 0;
