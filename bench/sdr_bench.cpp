@@ -2,11 +2,13 @@
 // 7.2 MHz with PPS clicks, carriers, impulsive noise and the sample clock 20 ppm fast, written
 // once (with its truth) and then read back as the receiver would:
 //   - sweeps found, of those that crossed the band at -10 dB or more in 3 kHz;
-//   - chirp times at the dial against the truth's strongest mode, at 0 dB or more;
+//   - chirp times at the dial against the truth's strongest mode, at 0 dB or more (and the same
+//     with the mode's Doppler shift counted in: on a sweep it is a shift of delay, 0.1 Hz 1 us);
 //   - detections where no sweep was sent, in the recording and in a band of noise alone;
 //   - speed on one core (finder alone, and the whole board's path a live SDR runs), and the
 //     resident memory through the run.
-//   sdr_bench [--minutes M] [--noise-minutes N] [--dir DIR] [--sounders K]
+//   - the resident memory through a longer run of the band made in the process (no file).
+//   sdr_bench [--minutes M] [--noise-minutes N] [--memory-minutes H] [--dir DIR] [--sounders K]
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -117,7 +119,7 @@ void Score(const BandScenario& b, const Run& run) {
   const double startOfDay = StartOfDay(b);
   const auto truth = SweepsOf(b, kDial);
   int weak = 0, weakFound = 0, timed = 0, wrongMode = 0;
-  double sumSq = 0, worst = 0;
+  double sumSq = 0, worst = 0, shiftedSumSq = 0, shiftedWorst = 0;
   std::vector<bool> used(run.found.size(), false);
   for (const TruthSweep& t : truth) {
     if (!t.crosses || t.leaveS > run.seconds - 2 || t.strongest < 0) continue;
@@ -135,10 +137,16 @@ void Score(const BandScenario& b, const Run& run) {
                     atDial - startOfDay, t.snrDb);
     }
     if (t.snrDb >= 0 && match >= 0) {
-      const double miss = (run.found[static_cast<size_t>(match)].atDialSeconds - atDial) * 1e6;
+      const double found = run.found[static_cast<size_t>(match)].atDialSeconds;
+      const double miss = (found - atDial) * 1e6;
       ++timed;
       sumSq += miss * miss;
       worst = std::max(worst, std::abs(miss));
+      const double doppler =
+          b.sounders[t.sounder].modes[static_cast<size_t>(t.strongest)].dopplerHz;
+      const double shifted = (found - (atDial - doppler / 100e3)) * 1e6;
+      shiftedSumSq += shifted * shifted;
+      shiftedWorst = std::max(shiftedWorst, std::abs(shifted));
       if (std::abs(miss) > 10) {
         ++wrongMode;
         std::printf("  off by %.1f us: %s at %.1f s, %.1f dB\n", miss,
@@ -161,18 +169,22 @@ void Score(const BandScenario& b, const Run& run) {
   std::printf("| chirp time at >= 0 dB, RMS | %.2f us (%d sweeps) |\n",
               std::sqrt(sumSq / std::max(1, timed)), timed);
   std::printf("| chirp time at >= 0 dB, worst | %.2f us (%d over 10 us) |\n", worst, wrongMode);
+  std::printf(
+      "| the same with the mode's Doppler shift as delay, RMS and worst | %.2f us, %.2f us |\n",
+      std::sqrt(shiftedSumSq / std::max(1, timed)), shiftedWorst);
   std::printf("| detections where no sweep was sent | %d in %.0f s |\n", falses, run.seconds);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  double minutes = 10, noiseMinutes = 20;
+  double minutes = 10, noiseMinutes = 20, memoryMinutes = 0;
   int sounders = 40;
   std::string dir = "/tmp";
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--minutes") == 0) minutes = std::atof(argv[i + 1]);
     if (std::strcmp(argv[i], "--noise-minutes") == 0) noiseMinutes = std::atof(argv[i + 1]);
+    if (std::strcmp(argv[i], "--memory-minutes") == 0) memoryMinutes = std::atof(argv[i + 1]);
     if (std::strcmp(argv[i], "--sounders") == 0) sounders = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--dir") == 0) dir = argv[i + 1];
   }
@@ -208,5 +220,15 @@ int main(int argc, char** argv) {
   }
   ::unlink((path + ".sigmf-data").c_str());
   ::unlink((path + ".sigmf-meta").c_str());
+
+  if (memoryMinutes > 0) {
+    BandSynth synth(Band(memoryMinutes, sounders));
+    const Run longRun = Find(synth);
+    std::printf("| resident memory over %.0f minutes of the band, every 10 | ", memoryMinutes);
+    for (size_t m = 0; m < longRun.residentMb.size(); m += 10) {
+      std::printf("%.0f ", longRun.residentMb[m]);
+    }
+    std::printf("MB (%zu sweeps) |\n", longRun.found.size());
+  }
   return 0;
 }

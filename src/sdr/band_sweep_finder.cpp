@@ -4,6 +4,7 @@
 #include "sdr/band_sweep_finder.h"
 
 #include "sdr/carrier_map.h"
+#include "sdr/carrier_notch.h"
 #include "sdr/dial_timer.h"
 
 #include <fftw3.h>
@@ -42,6 +43,8 @@ struct BandSweepFinder::Engine {
   ~Engine() { fftwf_destroy_plan(plan); }
 
   void Take(const IqBlock& block, const SampleClock& clock);
+  void Learn(const IqBlock& block);
+  void Gather(const Iq* x, size_t count, uint64_t first, const SampleClock& clock);
   void Restart();
   void Analyse(const SampleClock& clock);
   double NoisePerBin();
@@ -80,6 +83,12 @@ struct BandSweepFinder::Engine {
 
   std::vector<float> power;
   CarrierMap carriers;
+  // A piece of the band as it came, every window, for the carriers' map.
+  std::vector<Iq> piece;
+  size_t pieceFilled = 0;
+  size_t untilPiece = 0;
+  std::vector<double> offsetsHz;  // the carriers', from the centre
+  CarrierNotch notch;
   std::vector<uint8_t> aside;  // on a carrier's path this window
   std::vector<uint8_t> hot, wasHot;
   std::vector<uint8_t> running;  // hot in this window and (itself or beside) the one before
@@ -98,6 +107,7 @@ BandSweepFinder::Engine::Engine(const BandSweepSetup& s, SweepSink sink, WindowS
       n(static_cast<int64_t>(WindowFor(s.sampleRate))),
       in(static_cast<Iq*>(fftwf_malloc(sizeof(Iq) * static_cast<size_t>(n)))),
       out(static_cast<Iq*>(fftwf_malloc(sizeof(Iq) * static_cast<size_t>(n)))),
+      notch(s.sampleRate),
       dial({s.sampleRate, s.rateHzPerS,
             s.sampleRate / s.rateHzPerS + 4 * static_cast<double>(n) / s.sampleRate + 1}) {
   plan =
@@ -105,6 +115,7 @@ BandSweepFinder::Engine::Engine(const BandSweepSetup& s, SweepSink sink, WindowS
                         reinterpret_cast<fftwf_complex*>(out.get()), FFTW_FORWARD, FFTW_ESTIMATE);
   const auto size = static_cast<size_t>(n);
   raw.resize(size);
+  piece.resize(CarrierMap::kPiece);
   power.resize(size);
   hot.resize(size);
   wasHot.resize(size);
@@ -123,6 +134,10 @@ void BandSweepFinder::Engine::Restart() {
   for (auto* v : {&sum, &finalSum}) std::fill(v->begin(), v->end(), 0.f);
   std::fill(wasHot.begin(), wasHot.end(), 0);
   carriers.Restart();
+  pieceFilled = 0;
+  untilPiece = 0;
+  notch.Restart();
+  notch.Set({});
   dial.Restart(centre + DialOffset());
 }
 
@@ -140,11 +155,46 @@ void BandSweepFinder::Engine::Take(const IqBlock& block, const SampleClock& cloc
     Restart();
   }
   dial.Take(block);
+  Learn(block);
+  notch.Take(block, [this, &clock](const Iq* x, size_t count, uint64_t first) {
+    Gather(x, count, first, clock);
+  });
+}
+
+// The carriers are learnt from the band as it came, a piece a window, and taken out from then on.
+void BandSweepFinder::Engine::Learn(const IqBlock& block) {
+  if (raw.size() < CarrierMap::kPiece) return;
   for (size_t done = 0; done < block.samples.size();) {
-    if (filled == 0) windowFirst = block.firstSample + done;
-    const size_t take = std::min(block.samples.size() - done, raw.size() - filled);
+    const size_t left = block.samples.size() - done;
+    if (pieceFilled == 0 && untilPiece > 0) {
+      const size_t skip = std::min(untilPiece, left);
+      untilPiece -= skip;
+      done += skip;
+      continue;
+    }
+    const size_t take = std::min(left, piece.size() - pieceFilled);
     std::copy_n(block.samples.begin() + static_cast<std::ptrdiff_t>(done), take,
-                raw.begin() + static_cast<std::ptrdiff_t>(filled));
+                piece.begin() + static_cast<std::ptrdiff_t>(pieceFilled));
+    pieceFilled += take;
+    done += take;
+    if (pieceFilled < piece.size()) continue;
+    carriers.Take(piece.data());
+    pieceFilled = 0;
+    untilPiece = raw.size() - piece.size();
+    offsetsHz.clear();
+    for (const CarrierMap::Carrier& carrier : carriers.Carriers()) {
+      offsetsHz.push_back(carrier.share * setup.sampleRate);
+    }
+    notch.Set(offsetsHz);
+  }
+}
+
+void BandSweepFinder::Engine::Gather(const Iq* x, size_t count, uint64_t first,
+                                     const SampleClock& clock) {
+  for (size_t done = 0; done < count;) {
+    if (filled == 0) windowFirst = first + done;
+    const size_t take = std::min(count - done, raw.size() - filled);
+    std::copy_n(x + done, take, raw.begin() + static_cast<std::ptrdiff_t>(filled));
     filled += take;
     done += take;
     if (filled == raw.size()) {
@@ -201,7 +251,6 @@ void BandSweepFinder::Engine::Analyse(const SampleClock& clock) {
   span = {first, step, centre, setup.rateHzPerS, span.epochSeconds};
   reach = static_cast<int64_t>(std::ceil(kLongestDelay * setup.rateHzPerS / binHz));
 
-  if (raw.size() >= CarrierMap::kPiece) carriers.Take(raw.data());
   SetCarriersAside();
   Dechirp(span, raw.data(), raw.size(), in.get());
   fftwf_execute(plan);
@@ -227,7 +276,8 @@ void BandSweepFinder::Engine::Analyse(const SampleClock& clock) {
 
 // Each carrier's path through the dechirped spectrum in this window, with its programme: a
 // carrier spreads over rate * window hertz there, and only one that stands over the noise
-// even so is set aside, since a sweep passing near its frequency is set aside with it.
+// even so is set aside, since a sweep passing near its frequency is set aside with it. The
+// notch has taken the carriers out; what is set aside is what a strong one leaves.
 void BandSweepFinder::Engine::SetCarriersAside() {
   std::fill(aside.begin(), aside.end(), 0);
   const double last = span.firstSeconds + static_cast<double>(n) * span.stepSeconds;

@@ -43,7 +43,7 @@ CarrierWhitener::~CarrierWhitener() {
   fftwf_destroy_plan(backward_);
 }
 
-void CarrierWhitener::Take(const IqBlock& block, const Sink& sink) {
+void CarrierWhitener::Take(const IqBlock& block, const Sink& sink, const Wanted& wanted) {
   if (!started_) {
     started_ = true;
     blockFirst_ = block.firstSample;
@@ -54,21 +54,30 @@ void CarrierWhitener::Take(const IqBlock& block, const Sink& sink) {
                 in_.get() + filled_);
     filled_ += take;
     done += take;
-    if (filled_ == kFft) Block(sink);
+    if (filled_ == kFft) Block(sink, wanted);
   }
 }
 
-void CarrierWhitener::Block(const Sink& sink) {
+void CarrierWhitener::Block(const Sink& sink, const Wanted& wanted) {
+  const uint64_t first = blockFirst_ + kOverlap / 2;
+  const size_t count = kFft - kOverlap;
+  if (wanted && !wanted(first, first + count)) {
+    sink(nullptr, 0, first + count);
+    std::copy(in_.get() + count, in_.get() + kFft, in_.get());
+    filled_ = kOverlap;
+    blockFirst_ += count;
+    return;
+  }
   fftwf_execute(forward_);
   const float share = blocks_ < kWarmUp ? 1.f / static_cast<float>(blocks_ + 1) : kLearn;
   for (size_t b = 0; b < kFft; ++b) average_[b] += share * (std::norm(spectrum_[b]) - average_[b]);
   if (++blocks_ >= kWarmUp && blocks_ % kHoldEvery == kWarmUp % kHoldEvery) Hold();
   for (size_t b = 0; b < kFft; ++b) spectrum_[b] *= gain_[b];
   fftwf_execute(backward_);
-  sink(out_.get() + kOverlap / 2, kFft - kOverlap, blockFirst_ + kOverlap / 2);
-  std::copy(in_.get() + (kFft - kOverlap), in_.get() + kFft, in_.get());
+  sink(out_.get() + kOverlap / 2, count, first);
+  std::copy(in_.get() + count, in_.get() + kFft, in_.get());
   filled_ = kOverlap;
-  blockFirst_ += kFft - kOverlap;
+  blockFirst_ += count;
 }
 
 // The carriers change slowly: their gains are set anew every few blocks.

@@ -25,11 +25,14 @@ class CarrierWhitener {
 
   // The block's samples, whitened, go to `sink` a run at a time with the first one's index, some
   // way behind: a block that follows on from the last one taken.
+  // A stretch of samples `wanted` says no to, from its first to its end, is let go unseen: the
+  // sink is handed no samples and the stretch's end.
   using Sink = std::function<void(const Iq*, size_t, uint64_t)>;
-  void Take(const IqBlock& block, const Sink& sink);
+  using Wanted = std::function<bool(uint64_t, uint64_t)>;
+  void Take(const IqBlock& block, const Sink& sink, const Wanted& wanted = {});
 
  private:
-  void Block(const Sink& sink);
+  void Block(const Sink& sink, const Wanted& wanted);
   void Hold();
 
   std::unique_ptr<Iq[], void (*)(void*)> in_;

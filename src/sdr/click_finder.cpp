@@ -4,11 +4,26 @@
 
 namespace zelvoran::sdr {
 
-void ClickFinder::Scan(const IqBlock& block, std::vector<Click>& clicks) {
+void ClickFinder::Scan(const IqBlock& block, std::vector<Click>& clicks,
+                       const CarrierWhitener::Wanted& wanted) {
   echoSamples_ = kEchoSeconds * block.sampleRate;
-  whitener_.Take(block, [this, &clicks](const Iq* x, size_t count, uint64_t first) {
-    for (size_t i = 0; i < count; ++i) Take(first + i, std::norm(x[i]), clicks);
-  });
+  whitener_.Take(
+      block,
+      [this, &clicks](const Iq* x, size_t count, uint64_t first) {
+        if (count == 0) Skip(first, clicks);
+        for (size_t i = 0; i < count; ++i) Take(first + i, std::norm(x[i]), clicks);
+      },
+      wanted);
+}
+
+// Nothing is sought before `to`: what was heard up to the stretch passed over is decided.
+void ClickFinder::Skip(uint64_t to, std::vector<Click>& clicks) {
+  if (inBurst_) Finish(clicks);
+  if (held_) {
+    held_ = false;
+    clicks.push_back(heldClick_);
+  }
+  next_ = to;
 }
 
 void ClickFinder::Take(uint64_t n, float power, std::vector<Click>& clicks) {
@@ -57,8 +72,14 @@ void ClickFinder::Take(uint64_t n, float power, std::vector<Click>& clicks) {
 
 void ClickFinder::Finish(std::vector<Click>& clicks) {
   inBurst_ = false;
-  if (loudCount_ > kWidest || peakAt_ < kReach || peakAt_ + kReach >= next_) return;
-  if (next_ - (peakAt_ - kReach) > kKept) return;  // its samples are no longer kept
+  if (loudCount_ > kLongest || peakAt_ < kReach || peakAt_ + kReach >= next_) return;
+  // The whitened click rings faintly over the threshold: its width is taken near its peak.
+  const uint64_t from = peakAt_ >= kWidthSpan ? peakAt_ - kWidthSpan : 0;
+  const uint64_t to = std::min(next_ - 1, peakAt_ + kWidthSpan);
+  if (next_ - from > kKept) return;  // its samples are no longer kept
+  int wide = 0;
+  for (uint64_t n = from; n <= to; ++n) wide += Kept(n) > peak_ / kWidthShare;
+  if (wide > kWidest) return;
   double weight = 0, moment = 0;
   for (uint64_t n = peakAt_ - kReach; n <= peakAt_ + kReach; ++n) {
     const double p = std::max(0.0, static_cast<double>(Kept(n)) - floor_);

@@ -24,18 +24,23 @@ struct Click {
 
 class ClickFinder {
  public:
-  // Scans a block that follows on from the last one scanned; clicks go to `clicks`.
-  void Scan(const IqBlock& block, std::vector<Click>& clicks);
+  // Scans a block that follows on from the last one scanned; clicks go to `clicks`. Stretches
+  // `wanted` says no to are passed over (once the PPS is known, all but where it falls).
+  void Scan(const IqBlock& block, std::vector<Click>& clicks,
+            const CarrierWhitener::Wanted& wanted = {});
   // Every click before this sample has been found: the scan runs a little behind the blocks.
   uint64_t ScannedTo() const;
 
   static constexpr double kRatio = 30;  // 15 dB over the whitened band's mean power
-  static constexpr int kWidest = 24;    // samples over the threshold in one click at most
+  static constexpr int kLongest = 96;   // samples over the threshold in one click at most
+  static constexpr int kWidest = 12;    // samples within 15 dB of its peak at most
 
  private:
-  static constexpr int kReach = 6;  // samples either side of the peak in the centroid
-  static constexpr size_t kKept = 64;
-  static constexpr int kQuiet = 16;  // samples under the threshold that end a burst
+  static constexpr int kReach = 6;             // samples either side of the peak in the centroid
+  static constexpr float kWidthShare = 31.6f;  // of its peak: where a click's width is taken
+  static constexpr size_t kKept = 256;  // the whitened click rings on for some tens of samples
+  static constexpr uint64_t kWidthSpan = 16;  // samples either side of the peak
+  static constexpr int kQuiet = 16;           // samples under the threshold that end a burst
   static constexpr size_t kFloorSpan = 1024;
 
   static constexpr double kEchoSeconds = 200e-6;
@@ -43,6 +48,7 @@ class ClickFinder {
   void Take(uint64_t n, float power, std::vector<Click>& clicks);
   void Finish(std::vector<Click>& clicks);
   void Offer(const Click& click, std::vector<Click>& clicks);
+  void Skip(uint64_t to, std::vector<Click>& clicks);
   float& Kept(uint64_t n) { return kept_[n % kKept]; }
 
   CarrierWhitener whitener_;

@@ -24,6 +24,17 @@ void ClickTrain::Hear(double sample, std::vector<double>& pps) {
   }
 }
 
+bool ClickTrain::Expects(double from, double to) const {
+  if (!locked_) return true;
+  const double nearest = std::max(1.0, std::round((0.5 * (from + to) - last_) / rate_));
+  for (double whole = std::max(1.0, nearest - 1); whole <= nearest + 1; ++whole) {
+    const double at = last_ + whole * rate_;
+    const double reach = Tolerance() * whole;
+    if (from <= at + reach && to >= at - reach) return true;
+  }
+  return false;
+}
+
 void ClickTrain::Reach(double sample, std::vector<double>& pps) {
   if (!locked_) return;
   if (pending_ && sample > pendingAt_ + 2 * Tolerance()) {

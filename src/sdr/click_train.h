@@ -20,6 +20,9 @@ class ClickTrain {
   void Reach(double sample, std::vector<double>& pps);
 
   bool Locked() const { return locked_; }
+  // Whether the train's next click could fall between samples `from` and `to`: always while it
+  // is sought.
+  bool Expects(double from, double to) const;
 
  private:
   static constexpr double kSeekTolerance = 2000e-6;  // of a second, while seeking

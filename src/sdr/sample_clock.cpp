@@ -128,7 +128,9 @@ int64_t SampleClock::NameOfClick(const IqBlock& block, double sample) const {
 void SampleClock::TakeClicks(const IqBlock& block) {
   clicks_.clear();
   pps_.clear();
-  finder_.Scan(block, clicks_);
+  finder_.Scan(block, clicks_, [this](uint64_t from, uint64_t to) {
+    return train_.Expects(static_cast<double>(from), static_cast<double>(to));
+  });
   for (const Click& c : clicks_) train_.Hear(c.sample, pps_);
   train_.Reach(static_cast<double>(finder_.ScannedTo()), pps_);
   for (double sample : pps_) {

@@ -12,12 +12,13 @@ namespace {
 
 // `carrierDb` on the built-in broadcasters: -7 dB stands them as loud against this band as
 // against 2.4 MHz of it.
-BandScenario Band(double seconds, double rate = 480e3, double carrierDb = -7) {
+BandScenario Band(double seconds, double rate = 480e3, double carrierDb = -7,
+                  const char* start = "2026-03-20T23:59:57.3Z") {
   BandScenario b = DefaultBandScenario();
   b.sampleRate = rate;
   b.centreHz = 7.2e6;
   b.seconds = seconds;
-  b.start = *ParseIsoTime("2026-03-20T23:59:57.3Z");  // across midnight
+  b.start = *ParseIsoTime(start);
   b.impulsesPerS = 40;
   b.impulseMinDb = 30;  // as loud as the click itself, some of them as short
   b.impulseMaxDb = 43;
@@ -31,15 +32,19 @@ void Feed(BandSynth& synth, SampleClock& clock) {
 }
 
 TEST(SampleClock, TheClicksPutEverySampleOnUtcToAFractionOfASample) {
-  // At 600 ksps the built-in band's broadcasters together stand within 13 dB of a click's peak.
-  // There, an impulse as loud as the click falls on one of the seconds.
+  // At 600 ksps the built-in band's broadcasters together stand within 13 dB of a click's peak
+  // (the carriers held down, the click rings faintly over the threshold); in the first of those
+  // an impulse as loud as the click falls on one of the seconds. Across midnight but one.
   const struct {
     double rate;
     double carrierDb;
     uint64_t clicks;
-  } cases[] = {{480e3, -7, 6}, {600e3, 0, 5}};
+    const char* start;
+  } cases[] = {{480e3, -7, 6, "2026-03-20T23:59:57.3Z"},
+               {600e3, 0, 5, "2026-03-20T23:59:57.3Z"},
+               {600e3, 0, 6, "2026-03-21T00:00:00.2Z"}};
   for (const auto& c : cases) {
-    const BandScenario b = Band(7, c.rate, c.carrierDb);
+    const BandScenario b = Band(7, c.rate, c.carrierDb, c.start);
     BandSynth synth(b);
     SampleClock clock({b.sampleRate, true, nullptr});
     Feed(synth, clock);
@@ -54,7 +59,7 @@ TEST(SampleClock, TheClicksPutEverySampleOnUtcToAFractionOfASample) {
       EXPECT_NEAR(clock.SecondsOf(sample), startOfDay + at, 0.5 / b.sampleRate) << c.rate << at;
       EXPECT_NEAR(clock.SampleAt(startOfDay + at), sample, 0.5) << c.rate << at;
     }
-    EXPECT_EQ(IsoTimeText(clock.UtcOf(3.7 * trueRate), 3), "2026-03-21T00:00:01.000Z");
+    EXPECT_EQ(IsoTimeText(clock.UtcOf(3.7 * trueRate), 3), IsoTimeText(b.start.Plus(3.7), 3));
   }
 }
 

@@ -1,0 +1,102 @@
+// Blocks of 8192 samples overlapping by an eighth, of which the middle is kept: the notches'
+// soft edges keep their response within the overlap. With no carrier known the samples pass
+// as they are, without a transform.
+#include "sdr/carrier_notch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace zelvoran::sdr {
+namespace {
+
+constexpr size_t kFft = 8192;
+constexpr size_t kOverlap = kFft / 8;
+constexpr size_t kKept = kFft - kOverlap;
+constexpr double kProgrammeHz = 3e3;  // either side of a carrier, zeroed
+constexpr double kEdgeHz = 1e3;       // beyond that, the notch's soft edge
+
+Iq* FftBuffer(size_t n) {
+  return static_cast<Iq*>(fftwf_malloc(sizeof(Iq) * n));
+}
+
+}  // namespace
+
+CarrierNotch::CarrierNotch(double sampleRate)
+    : sampleRate_(sampleRate),
+      in_(FftBuffer(kFft), fftwf_free),
+      spectrum_(FftBuffer(kFft), fftwf_free),
+      out_(FftBuffer(kFft), fftwf_free),
+      gain_(kFft) {
+  const int n = static_cast<int>(kFft);
+  forward_ = fftwf_plan_dft_1d(n, reinterpret_cast<fftwf_complex*>(in_.get()),
+                               reinterpret_cast<fftwf_complex*>(spectrum_.get()), FFTW_FORWARD,
+                               FFTW_ESTIMATE);
+  backward_ =
+      fftwf_plan_dft_1d(n, reinterpret_cast<fftwf_complex*>(spectrum_.get()),
+                        reinterpret_cast<fftwf_complex*>(out_.get()), FFTW_BACKWARD, FFTW_ESTIMATE);
+}
+
+CarrierNotch::~CarrierNotch() {
+  fftwf_destroy_plan(forward_);
+  fftwf_destroy_plan(backward_);
+}
+
+void CarrierNotch::Set(const std::vector<double>& offsetsHz) {
+  const double binHz = sampleRate_ / static_cast<double>(kFft);
+  const float scale = 1.f / static_cast<float>(kFft);
+  std::fill(gain_.begin(), gain_.end(), scale);
+  any_ = !offsetsHz.empty();
+  const auto n = static_cast<int64_t>(kFft);
+  const auto reach = static_cast<int64_t>(std::ceil((kProgrammeHz + kEdgeHz) / binHz));
+  for (double offset : offsetsHz) {
+    const auto middle = static_cast<int64_t>(std::llround(offset / binHz));
+    for (int64_t b = middle - reach; b <= middle + reach; ++b) {
+      const double away = std::abs(static_cast<double>(b) * binHz - offset);
+      double keep = 1;
+      if (away <= kProgrammeHz) {
+        keep = 0;
+      } else if (away < kProgrammeHz + kEdgeHz) {
+        keep = 0.5 - 0.5 * std::cos(std::numbers::pi * (away - kProgrammeHz) / kEdgeHz);
+      }
+      float& g = gain_[static_cast<size_t>(((b % n) + n) % n)];
+      g = std::min(g, static_cast<float>(keep) * scale);
+    }
+  }
+}
+
+void CarrierNotch::Restart() {
+  started_ = false;
+  filled_ = 0;
+}
+
+void CarrierNotch::Take(const IqBlock& block, const Sink& sink) {
+  if (!started_) {
+    started_ = true;
+    blockFirst_ = block.firstSample;
+  }
+  for (size_t done = 0; done < block.samples.size();) {
+    const size_t take = std::min(block.samples.size() - done, kFft - filled_);
+    std::copy_n(block.samples.begin() + static_cast<std::ptrdiff_t>(done), take,
+                in_.get() + filled_);
+    filled_ += take;
+    done += take;
+    if (filled_ == kFft) Block(sink);
+  }
+}
+
+void CarrierNotch::Block(const Sink& sink) {
+  const Iq* kept = in_.get() + kOverlap / 2;
+  if (any_) {
+    fftwf_execute(forward_);
+    for (size_t b = 0; b < kFft; ++b) spectrum_[b] *= gain_[b];
+    fftwf_execute(backward_);
+    kept = out_.get() + kOverlap / 2;
+  }
+  sink(kept, kKept, blockFirst_ + kOverlap / 2);
+  std::copy(in_.get() + kKept, in_.get() + kFft, in_.get());
+  filled_ = kOverlap;
+  blockFirst_ += kKept;
+}
+
+}  // namespace zelvoran::sdr
