@@ -7,10 +7,14 @@ cd "$(dirname "$0")/.."
 jobs="${ZELVORAN_JOBS:-$(nproc)}"
 
 scripts/setup.sh cross
-# Release, warnings as errors: the arm64 code runs emulated, so it is built optimised.
+# Release, warnings as errors: the arm64 code runs emulated, so it is built optimised. All of
+# it is built, the receiver and every test, so that none of it stops building there.
 cmake -S . -B build/aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
   -DCMAKE_BUILD_TYPE=Release -DZELVORAN_WERROR=ON -DZELVORAN_BENCH=OFF >/dev/null
-cmake --build build/aarch64 -j "$jobs" --target core_tests
+cmake --build build/aarch64 -j "$jobs"
 
-echo "Running the core tests for aarch64 under qemu-user"
+echo "Running the core and software board tests for aarch64 under qemu-user"
 QT_QPA_PLATFORM=offscreen qemu-aarch64 build/aarch64/bin/core_tests --gtest_brief=1
+# The program's own tests start it as a process, which qemu-user cannot do from here.
+QT_QPA_PLATFORM=offscreen qemu-aarch64 build/aarch64/bin/dsp_tests --gtest_brief=1 \
+  --gtest_filter='-DspMainTest.*'

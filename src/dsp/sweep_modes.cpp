@@ -106,32 +106,33 @@ class ModeFit {
   // The amplitudes for the present times, and the energy they explain; -inf when two modes
   // cannot be told apart.
   double Solve() {
+    const size_t n = std::min(count_, kMostModes);  // so the compiler sees every row in bounds
     std::array<std::array<std::complex<double>, kMostModes + 1>, kMostModes> system{};
-    for (size_t j = 0; j < count_; ++j) {
-      for (size_t k = 0; k < count_; ++k) system[j][k] = gram_[j][k];
-      system[j][count_] = projection_[j];
+    for (size_t j = 0; j < n; ++j) {
+      for (size_t k = 0; k < n; ++k) system[j][k] = gram_[j][k];
+      system[j][n] = projection_[j];
     }
     // Gaussian elimination with partial pivoting.
     const double least = 1e-9 * std::abs(gram_[0][0]);
-    for (size_t c = 0; c < count_; ++c) {
+    for (size_t c = 0; c < n; ++c) {
       size_t pivot = c;
-      for (size_t r = c + 1; r < count_; ++r) {
+      for (size_t r = c + 1; r < n; ++r) {
         if (std::abs(system[r][c]) > std::abs(system[pivot][c])) pivot = r;
       }
       std::swap(system[c], system[pivot]);
       if (!(std::abs(system[c][c]) > least)) return -std::numeric_limits<double>::infinity();
-      for (size_t r = c + 1; r < count_; ++r) {
+      for (size_t r = c + 1; r < n; ++r) {
         const std::complex<double> factor = system[r][c] / system[c][c];
-        for (size_t k = c; k <= count_; ++k) system[r][k] -= factor * system[c][k];
+        for (size_t k = c; k <= n; ++k) system[r][k] -= factor * system[c][k];
       }
     }
-    for (size_t c = count_; c-- > 0;) {
-      std::complex<double> sum = system[c][count_];
-      for (size_t k = c + 1; k < count_; ++k) sum -= system[c][k] * amplitude_[k];
+    for (size_t c = n; c-- > 0;) {
+      std::complex<double> sum = system[c][n];
+      for (size_t k = c + 1; k < n; ++k) sum -= system[c][k] * amplitude_[k];
       amplitude_[c] = sum / system[c][c];
     }
     double explained = 0;
-    for (size_t k = 0; k < count_; ++k) {
+    for (size_t k = 0; k < n; ++k) {
       explained += std::real(std::conj(projection_[k]) * amplitude_[k]);
     }
     return explained;
