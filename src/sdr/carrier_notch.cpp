@@ -16,31 +16,9 @@ constexpr size_t kKept = kFft - kOverlap;
 constexpr double kProgrammeHz = 3e3;  // either side of a carrier, zeroed
 constexpr double kEdgeHz = 1e3;       // beyond that, the notch's soft edge
 
-Iq* FftBuffer(size_t n) {
-  return static_cast<Iq*>(fftwf_malloc(sizeof(Iq) * n));
-}
-
 }  // namespace
 
-CarrierNotch::CarrierNotch(double sampleRate)
-    : sampleRate_(sampleRate),
-      in_(FftBuffer(kFft), fftwf_free),
-      spectrum_(FftBuffer(kFft), fftwf_free),
-      out_(FftBuffer(kFft), fftwf_free),
-      gain_(kFft) {
-  const int n = static_cast<int>(kFft);
-  forward_ = fftwf_plan_dft_1d(n, reinterpret_cast<fftwf_complex*>(in_.get()),
-                               reinterpret_cast<fftwf_complex*>(spectrum_.get()), FFTW_FORWARD,
-                               FFTW_ESTIMATE);
-  backward_ =
-      fftwf_plan_dft_1d(n, reinterpret_cast<fftwf_complex*>(spectrum_.get()),
-                        reinterpret_cast<fftwf_complex*>(out_.get()), FFTW_BACKWARD, FFTW_ESTIMATE);
-}
-
-CarrierNotch::~CarrierNotch() {
-  fftwf_destroy_plan(forward_);
-  fftwf_destroy_plan(backward_);
-}
+CarrierNotch::CarrierNotch(double sampleRate) : sampleRate_(sampleRate), fft_(kFft), gain_(kFft) {}
 
 void CarrierNotch::Set(const std::vector<double>& offsetsHz) {
   const double binHz = sampleRate_ / static_cast<double>(kFft);
@@ -78,7 +56,7 @@ void CarrierNotch::Take(const IqBlock& block, const Sink& sink) {
   for (size_t done = 0; done < block.samples.size();) {
     const size_t take = std::min(block.samples.size() - done, kFft - filled_);
     std::copy_n(block.samples.begin() + static_cast<std::ptrdiff_t>(done), take,
-                in_.get() + filled_);
+                fft_.in() + filled_);
     filled_ += take;
     done += take;
     if (filled_ == kFft) Block(sink);
@@ -86,15 +64,15 @@ void CarrierNotch::Take(const IqBlock& block, const Sink& sink) {
 }
 
 void CarrierNotch::Block(const Sink& sink) {
-  const Iq* kept = in_.get() + kOverlap / 2;
+  const Iq* kept = fft_.in() + kOverlap / 2;
   if (any_) {
-    fftwf_execute(forward_);
-    for (size_t b = 0; b < kFft; ++b) spectrum_[b] *= gain_[b];
-    fftwf_execute(backward_);
-    kept = out_.get() + kOverlap / 2;
+    fft_.Forward();
+    for (size_t b = 0; b < kFft; ++b) fft_.spectrum()[b] *= gain_[b];
+    fft_.Backward();
+    kept = fft_.out() + kOverlap / 2;
   }
   sink(kept, kKept, blockFirst_ + kOverlap / 2);
-  std::copy(in_.get() + kKept, in_.get() + kFft, in_.get());
+  std::copy(fft_.in() + kKept, fft_.in() + kFft, fft_.in());
   filled_ = kOverlap;
   blockFirst_ += kKept;
 }

@@ -4,21 +4,19 @@
 // zeroed with soft edges; a sweep loses the few milliseconds it spends there.
 #pragma once
 
-#include <fftw3.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "sdr/iq_block.h"
+#include "sdr/spectral_pair.h"
 
 namespace zelvoran::sdr {
 
 class CarrierNotch {
  public:
   explicit CarrierNotch(double sampleRate);
-  ~CarrierNotch();
   CarrierNotch(const CarrierNotch&) = delete;
   CarrierNotch& operator=(const CarrierNotch&) = delete;
 
@@ -36,11 +34,7 @@ class CarrierNotch {
   void Block(const Sink& sink);
 
   double sampleRate_;
-  std::unique_ptr<Iq[], void (*)(void*)> in_;
-  std::unique_ptr<Iq[], void (*)(void*)> spectrum_;
-  std::unique_ptr<Iq[], void (*)(void*)> out_;
-  fftwf_plan forward_;
-  fftwf_plan backward_;
+  SpectralPair fft_;
   std::vector<float> gain_;
   bool any_ = false;
   size_t filled_ = 0;

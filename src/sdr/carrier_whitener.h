@@ -5,21 +5,19 @@
 // over the last blocks. A click is flat across the bins and passes; a carrier is a few bins.
 #pragma once
 
-#include <fftw3.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "sdr/iq_block.h"
+#include "sdr/spectral_pair.h"
 
 namespace zelvoran::sdr {
 
 class CarrierWhitener {
  public:
   CarrierWhitener();
-  ~CarrierWhitener();
   CarrierWhitener(const CarrierWhitener&) = delete;
   CarrierWhitener& operator=(const CarrierWhitener&) = delete;
 
@@ -35,18 +33,14 @@ class CarrierWhitener {
   void Block(const Sink& sink, const Wanted& wanted);
   void Hold();
 
-  std::unique_ptr<Iq[], void (*)(void*)> in_;
-  std::unique_ptr<Iq[], void (*)(void*)> spectrum_;
-  std::unique_ptr<Iq[], void (*)(void*)> out_;
-  fftwf_plan forward_;
-  fftwf_plan backward_;
+  SpectralPair fft_;
   std::vector<float> average_;
   std::vector<float> sorted_;
   std::vector<float> gain_;  // of each bin
   int blocks_ = 0;
   size_t filled_ = 0;
   bool started_ = false;
-  uint64_t blockFirst_ = 0;  // the index of in_[0]
+  uint64_t blockFirst_ = 0;  // the index of the transform's first sample
 };
 
 }  // namespace zelvoran::sdr
