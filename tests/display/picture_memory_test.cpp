@@ -26,7 +26,9 @@ TEST(PictureMemoryTest, BlocksAreApartAndComeBackForTheNextPictures) {
   std::sort(taken.begin(), taken.end());
   for (size_t i = 0; i < taken.size(); ++i) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(taken[i]) % 64, 0u);
-    if (i > 0) EXPECT_GE(taken[i] - taken[i - 1], static_cast<ptrdiff_t>(kPictureBytes));
+    if (i > 0) {
+      EXPECT_GE(taken[i] - taken[i - 1], static_cast<ptrdiff_t>(kPictureBytes));
+    }
     std::fill_n(taken[i], kPictureBytes, static_cast<uint8_t>(i));  // every byte is writable
   }
   EXPECT_EQ(TakePictureMemory(kPictureBytes), nullptr);
