@@ -36,7 +36,6 @@ class CarrierNotch {
   double sampleRate_;
   SpectralPair fft_;
   std::vector<float> gain_;
-  size_t overlap_;
   bool any_ = false;
   size_t filled_ = 0;
   bool started_ = false;
