@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "dsp/wide_vectors.h"
 
@@ -72,22 +73,65 @@ inline double Sum(const float* x, size_t count) {
   return sum;
 }
 
+// Sum of `count` frames in the compiler's vectors: the same adds, lane by lane, as Sum.
+using Floats4 = float __attribute__((vector_size(16)));
+using Doubles4 = double __attribute__((vector_size(32)));
+
+// The whole parts from `x` on, `kPart` frames each (0: `part`): the same adds as Sum, in the
+// compiler's vectors, with the part's length known to it where the rate is a common one.
+template <size_t kPart>
+size_t WholeParts(const float* x, size_t part, size_t count, double* sums) {
+  const size_t length = kPart != 0 ? kPart : part;
+  const size_t lanes = length / 4 * 4;
+  size_t parts = 0;
+  for (size_t i = 0; i + length <= count; i += length) {
+    Doubles4 sum{};
+    for (size_t k = 0; k < lanes; k += 4) {
+      Floats4 v;
+      std::memcpy(&v, x + i + k, sizeof v);
+      sum += __builtin_convertvector(v, Doubles4);
+    }
+    double total = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+    for (size_t k = lanes; k < length; ++k) total += static_cast<double>(x[i + k]);
+    sums[parts++] = total;
+  }
+  return parts;
+}
+
 // The sums of the parts that end within the run, the one being filled (partSum_ of it so far,
 // partLeft_ frames to come) first; what is left of the run begins the next.
 ZELVORAN_WIDE_VECTORS
 size_t PartSums(const float* run, size_t length, int64_t part, double& partSum, int64_t& partLeft,
                 double* sums) {
-  size_t parts = 0;
-  for (size_t i = 0; i < length;) {
-    const size_t take = std::min(static_cast<size_t>(partLeft), length - i);
-    partSum += Sum(run + i, take);
-    i += take;
-    partLeft -= static_cast<int64_t>(take);
-    if (partLeft > 0) break;  // the run ends within the part
-    sums[parts++] = partSum;
-    partSum = 0;
-    partLeft = part;
+  const size_t first = std::min(static_cast<size_t>(partLeft), length);
+  partSum += Sum(run, first);
+  partLeft -= static_cast<int64_t>(first);
+  if (partLeft > 0) return 0;  // the run ends within the part
+  sums[0] = partSum;
+  const auto whole = static_cast<size_t>(part);
+  const float* rest = run + first;
+  const size_t left = length - first;
+  size_t parts = 1;
+  switch (whole) {  // the parts at 44.1, 48, 96 and 192 kHz
+    case 11:
+      parts += WholeParts<11>(rest, whole, left, sums + parts);
+      break;
+    case 12:
+      parts += WholeParts<12>(rest, whole, left, sums + parts);
+      break;
+    case 24:
+      parts += WholeParts<24>(rest, whole, left, sums + parts);
+      break;
+    case 48:
+      parts += WholeParts<48>(rest, whole, left, sums + parts);
+      break;
+    default:
+      parts += WholeParts<0>(rest, whole, left, sums + parts);
+      break;
   }
+  const size_t begun = (parts - 1) * whole;
+  partSum = Sum(rest + begun, left - begun);
+  partLeft = part - static_cast<int64_t>(left - begun);
   return parts;
 }
 
