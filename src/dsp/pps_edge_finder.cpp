@@ -168,22 +168,18 @@ PpsEdgeFinder::PpsEdgeFinder(int rate)
 // with it (and the train) the limit a step's box difference must pass.
 void PpsEdgeFinder::EndNoiseBlock(double power) {
   double& slot = blockPower_[blocksDone_ % kNoiseBlocks];
-  size_t n = std::min(blocksDone_, kNoiseBlocks);
-  const auto sorted = sortedPower_.begin();
-  if (n == kNoiseBlocks) {  // the oldest block leaves the sorted window
-    const auto leaving = std::lower_bound(sorted, sorted + static_cast<std::ptrdiff_t>(n), slot);
-    std::copy(leaving + 1, sorted + static_cast<std::ptrdiff_t>(n), leaving);
-    --n;
-  }
-  const auto at = std::upper_bound(sorted, sorted + static_cast<std::ptrdiff_t>(n), power);
-  std::copy_backward(at, sorted + static_cast<std::ptrdiff_t>(n),
-                     sorted + static_cast<std::ptrdiff_t>(n) + 1);
-  *at = power;
-  ++n;
+  const size_t n = std::min(blocksDone_ + 1, kNoiseBlocks);
+  double* sorted = sortedPower_.data();
+  // The newest block takes the oldest one's place in the sorted window (until the window is
+  // full, the place after the last), and those between move by one to keep it in order.
+  size_t at =
+      blocksDone_ < kNoiseBlocks ? n - 1 : std::lower_bound(sorted, sorted + n, slot) - sorted;
+  for (; at + 1 < n && sorted[at + 1] < power; ++at) sorted[at] = sorted[at + 1];
+  for (; at > 0 && sorted[at - 1] > power; --at) sorted[at] = sorted[at - 1];
+  sorted[at] = power;
   slot = power;
   ++blocksDone_;
-  noise_ = std::sqrt(sortedPower_[n / 2] / static_cast<double>(blockLength_)) /
-           static_cast<double>(box_);
+  noise_ = std::sqrt(sorted[n / 2] / static_cast<double>(blockLength_)) / static_cast<double>(box_);
   UpdateLimit();
 }
 
@@ -215,15 +211,17 @@ size_t PpsEdgeFinder::Scan(const float* samples, size_t stride, size_t count, Pp
 }
 
 // The parts of the run just kept, `length` frames from frame_ on at `run`. Their sums are taken
-// first, all of a piece, so that they need not wait on the boxes; the part begun in an earlier
-// run is finished first. The boxes then move on by a part: the later box holds the last
-// kPartsPerBox parts, the earlier one those before. Their sums and the noise block's are carried
-// from part to part in locals (a member would make each add wait on a store); frame_ is brought
-// up to date for what reads it.
+// first, all of a piece, after the last kParts parts, so that they need not wait on the boxes
+// and each box's leaving part is a fixed distance back; the part begun in an earlier run is
+// finished first. The boxes then move on by a part: the later box holds the last kPartsPerBox
+// parts, the earlier one those before. Their sums and the noise block's are carried from part to
+// part in locals (a member would make each add wait on a store); frame_ is brought up to date
+// for what reads it.
 size_t PpsEdgeFinder::ScanRun(const float* run, size_t length, PpsStep* steps, size_t room) {
-  std::array<double, kRunFrames> sums;          // a part is a frame at least
+  std::array<double, kParts + kRunFrames> window;  // a part is a frame at least
+  std::copy(parts_.begin(), parts_.end(), window.begin());
   const int64_t firstEnd = frame_ + partLeft_;  // where the part being filled ends
-  const size_t parts = PartSums(run, length, part_, partSum_, partLeft_, sums.data());
+  const size_t parts = PartSums(run, length, part_, partSum_, partLeft_, window.data() + kParts);
   const int64_t runEnd = frame_ + static_cast<int64_t>(length);
   size_t found = 0;
   double later = sumLater_;
@@ -232,11 +230,9 @@ size_t PpsEdgeFinder::ScanRun(const float* run, size_t length, PpsStep* steps, s
   int64_t noiseParts = blockParts_;
   int64_t end = firstEnd;
   for (size_t p = 0; p < parts; ++p, end += part_) {
-    const double sum = sums[p];
-    const auto k = static_cast<size_t>(partsDone_++);
-    const double leaving = parts_[(k + kParts - kPartsPerBox) % kParts];
-    const double left = parts_[k % kParts];  // kParts ago
-    parts_[k % kParts] = sum;
+    const double sum = window[kParts + p];
+    const double leaving = window[kPartsPerBox + p];
+    const double left = window[p];  // kParts ago
     later += sum - leaving;
     earlier += leaving - left;
     const double difference = later - earlier;  // box_ times the step seen
@@ -252,6 +248,7 @@ size_t PpsEdgeFinder::ScanRun(const float* run, size_t length, PpsStep* steps, s
     PpsStep step{};
     if (Follow(difference, step) && found < room) steps[found++] = step;
   }
+  std::copy_n(window.begin() + static_cast<std::ptrdiff_t>(parts), kParts, parts_.begin());
   frame_ = runEnd;
   sumLater_ = later;
   sumEarlier_ = earlier;
