@@ -73,18 +73,52 @@ inline double Sum(const float* x, size_t count) {
   return sum;
 }
 
-// Sum of `count` frames in the compiler's vectors: the same adds, lane by lane, as Sum.
 using Floats4 = float __attribute__((vector_size(16)));
 using Doubles4 = double __attribute__((vector_size(32)));
 
-// The whole parts from `x` on, `kPart` frames each (0: `part`): the same adds as Sum, in the
-// compiler's vectors, with the part's length known to it where the rate is a common one.
+// The lanes of a part's sum so far, four frames at a time from `x`.
+template <size_t kLanes>
+[[gnu::always_inline]] inline void AddLanes(const float* x, Doubles4& lanes) {
+  for (size_t k = 0; k < kLanes; k += 4) {
+    Floats4 v;
+    std::memcpy(&v, x + k, sizeof v);
+    lanes += __builtin_convertvector(v, Doubles4);
+  }
+}
+
+// The whole parts of `count` frames from `x` on, `kPart` frames each (0: `part`), with the same
+// adds as Sum in the compiler's vectors: four parts at a time, so that their lanes are brought
+// together as one vector, then one at a time. The part's length is known to the compiler where
+// the rate is a common one.
 template <size_t kPart>
-size_t WholeParts(const float* x, size_t part, size_t count, double* sums) {
+[[gnu::always_inline]] inline size_t WholeParts(const float* x, size_t part, size_t count,
+                                                double* sums) {
   const size_t length = kPart != 0 ? kPart : part;
   const size_t lanes = length / 4 * 4;
   size_t parts = 0;
-  for (size_t i = 0; i + length <= count; i += length) {
+  size_t i = 0;
+  if constexpr (kPart != 0) {
+    for (; i + 4 * kPart <= count; i += 4 * kPart, parts += 4) {
+      Doubles4 a{}, b{}, c{}, d{};
+      AddLanes<kPart / 4 * 4>(x + i, a);
+      AddLanes<kPart / 4 * 4>(x + i + kPart, b);
+      AddLanes<kPart / 4 * 4>(x + i + 2 * kPart, c);
+      AddLanes<kPart / 4 * 4>(x + i + 3 * kPart, d);
+      // (l0 + l1) + (l2 + l3) of each part, lane by lane.
+      const Doubles4 ab =
+          __builtin_shufflevector(a, b, 0, 4, 2, 6) + __builtin_shufflevector(a, b, 1, 5, 3, 7);
+      const Doubles4 cd =
+          __builtin_shufflevector(c, d, 0, 4, 2, 6) + __builtin_shufflevector(c, d, 1, 5, 3, 7);
+      Doubles4 total =
+          __builtin_shufflevector(ab, cd, 0, 1, 4, 5) + __builtin_shufflevector(ab, cd, 2, 3, 6, 7);
+      for (size_t k = i + lanes; k < i + kPart; ++k) {
+        const Floats4 v{x[k], x[k + kPart], x[k + 2 * kPart], x[k + 3 * kPart]};
+        total += __builtin_convertvector(v, Doubles4);
+      }
+      std::memcpy(sums + parts, &total, sizeof total);
+    }
+  }
+  for (; i + length <= count; i += length) {
     Doubles4 sum{};
     for (size_t k = 0; k < lanes; k += 4) {
       Floats4 v;
@@ -230,6 +264,24 @@ size_t PpsEdgeFinder::ScanRun(const float* run, size_t length, PpsStep* steps, s
   int64_t noiseParts = blockParts_;
   int64_t end = firstEnd;
   for (size_t p = 0; p < parts; ++p, end += part_) {
+    // While no step is followed, the parts under the limit before the noise block's last need
+    // only their sums: the limit stands until that part ends the block.
+    if (sign_ == 0) {
+      const double limit = limit_;
+      const int64_t quietUntil = quietUntil_;
+      const size_t stop = std::min(parts, p + static_cast<size_t>(blockLength_ - 1 - noiseParts));
+      for (; p < stop; ++p, end += part_) {
+        const double nextLater = later + (window[kParts + p] - window[kPartsPerBox + p]);
+        const double nextEarlier = earlier + (window[kPartsPerBox + p] - window[p]);
+        const double difference = nextLater - nextEarlier;
+        if (std::abs(difference) > limit && end - box_ >= quietUntil) break;
+        later = nextLater;
+        earlier = nextEarlier;
+        noise += difference * difference;
+        ++noiseParts;
+      }
+      if (p == parts) break;
+    }
     const double sum = window[kParts + p];
     const double leaving = window[kPartsPerBox + p];
     const double left = window[p];  // kParts ago
