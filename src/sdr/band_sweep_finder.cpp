@@ -26,6 +26,7 @@ constexpr size_t kNoiseStride = 64;       // bins between those the noise is tak
 constexpr double kUsableShare = 0.94;     // of the band inside the tuner's filter
 constexpr double kCarrierMarginHz = 3e3;  // either side of a carrier's path: its programme
 constexpr double kLoudPath = 1.5;         // times the noise: a path left standing over it
+constexpr int64_t kPathStride = 8;        // bins between those a path's level is taken from
 
 size_t WindowFor(double rate) {
   size_t n = 1;
@@ -295,25 +296,40 @@ void BandSweepFinder::Engine::MarkCarrierPaths() {
   const double last = span.firstSeconds + static_cast<double>(n) * span.stepSeconds;
   for (const CarrierMap::Carrier& carrier : carriers.Carriers()) {
     const double tone = carrier.share * fs + centre;
-    const int64_t from =
-        BinOf(tone - setup.rateHzPerS * (last - span.epochSeconds) - kCarrierMarginHz);
-    const int64_t to =
-        std::min(from + n, BinOf(tone - setup.rateHzPerS * (span.firstSeconds - span.epochSeconds) +
-                                 kCarrierMarginHz));
+    int64_t from = BinOf(tone - setup.rateHzPerS * (last - span.epochSeconds) - kCarrierMarginHz);
+    int64_t to =
+        BinOf(tone - setup.rateHzPerS * (span.firstSeconds - span.epochSeconds) + kCarrierMarginHz);
+    const int64_t turns = (from % n + n) % n - from;
+    from += turns;
+    to = std::min(from + n, to + turns);
     paths.emplace_back(from, to);
+  }
+  // A carrier and its programme's tones beside it make one path.
+  std::sort(paths.begin(), paths.end());
+  size_t kept = 0;
+  for (const auto& path : paths) {
+    if (kept > 0 && path.first <= paths[kept - 1].second) {
+      paths[kept - 1].second = std::max(paths[kept - 1].second, path.second);
+    } else {
+      paths[kept++] = path;
+    }
+  }
+  paths.resize(kept);
+  for (const auto& [from, to] : paths) {
     for (int64_t i = from; i < to; ++i) onPath[Wrap(i)] = 1;
   }
 }
 
 // The notch has taken the carriers out; a path is set aside only where what is left of its
-// carrier still stands over the noise (by the path's median, which a sweep's one bin does not
-// move), since a sweep passing near the carrier is set aside with it. Judged by what the window
-// shows, not by the carrier's strength: the same carrier leaves more or less at another rate.
+// carrier still stands over the noise (by the median of every few of its bins, which a sweep's
+// one bin does not move), since a sweep passing near the carrier is set aside with it. Judged by
+// what the window shows, not by the carrier's strength: the same carrier leaves more or less at
+// another rate.
 void BandSweepFinder::Engine::SetLoudPathsAside(double noise) {
   std::fill(aside.begin(), aside.end(), 0);
   for (const auto& [from, to] : paths) {
     pathSample.clear();
-    for (int64_t i = from; i < to; ++i) pathSample.push_back(power[Wrap(i)]);
+    for (int64_t i = from; i < to; i += kPathStride) pathSample.push_back(power[Wrap(i)]);
     if (pathSample.empty()) continue;
     auto mid = pathSample.begin() + static_cast<std::ptrdiff_t>(pathSample.size() / 2);
     std::nth_element(pathSample.begin(), mid, pathSample.end());
