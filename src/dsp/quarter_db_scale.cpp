@@ -2,6 +2,14 @@
 // ratio's binary exponent and a quadratic in its mantissa give log2 within 0.008, the byte's
 // place within 0.1 of the true one; the two steps around it then settle the byte, and
 // neither comparison waits on the other.
+//
+// From two powers the place comes from the difference of their logarithms (within 0.2), and
+// a step is compared with the quotient through the product floor x step instead: a quotient
+// rounds by at most 2^-53 of itself and the product too, so where the power stands over
+// floor x step (1 + 2^-48) or under floor x step (1 - 2^-48) the rounded quotient is over or
+// under the step as well. Only a power within those few units of the last place of a step
+// (about never) is divided. Powers beyond 2^+-400 are divided too, where a product or the
+// quotient might leave the normal numbers and these bounds with them.
 #include "dsp/quarter_db_scale.h"
 
 #include <algorithm>
@@ -13,6 +21,9 @@ namespace zelvoran::dsp {
 namespace {
 
 constexpr double kBytesPerOctave = 40 * 0.30102999566398120;  // 4 x 10 log10(2)
+constexpr double kMargin = 0x1p-48;
+constexpr double kLeast = 0x1p-400;
+constexpr double kMost = 0x1p+400;
 
 // log2(x) for a positive normal x, within 0.008: log2(1 + m) ~ m + 0.346 m (1 - m).
 double NearLog2(double x) {
@@ -22,12 +33,20 @@ double NearLog2(double x) {
   return exponent + m + 0.346 * m * (1 - m);
 }
 
+// b - 1, b or b + 1, for b the place clamped to 1..254: the count of the two steps around b
+// at or under the ratio.
+size_t Near(double place) {
+  return static_cast<size_t>(std::clamp(place, 1.0, 254.0));
+}
+
 }  // namespace
 
 QuarterDbScale::QuarterDbScale(double offset) : offset_(offset) {
   for (size_t k = 0; k < steps_.size(); ++k) {
     const double db = (static_cast<double>(k) + 0.5 - offset) / 4;
     steps_[k] = std::pow(10.0, db / 10);
+    over_[k] = steps_[k] * (1 + kMargin);
+    under_[k] = steps_[k] * (1 - kMargin);
   }
 }
 
@@ -36,10 +55,24 @@ uint8_t QuarterDbScale::Byte(double ratio) const {
   if (!(ratio >= steps_.front())) return 0;
   if (ratio >= steps_.back()) return 255;
   // The byte is the count of steps at or under the ratio: b - 1, b or b + 1.
-  const double place = offset_ + 0.5 + kBytesPerOctave * NearLog2(ratio);
-  const auto b = static_cast<size_t>(std::clamp(place, 1.0, 254.0));
+  const size_t b = Near(offset_ + 0.5 + kBytesPerOctave * NearLog2(ratio));
   return static_cast<uint8_t>(b - 1 + (ratio >= steps_[b - 1] ? 1 : 0) +
                               (ratio >= steps_[b] ? 1 : 0));
+}
+
+uint8_t QuarterDbScale::Byte(double power, double floor) const {
+  if (!(power >= kLeast && power <= kMost && floor >= kLeast && floor <= kMost)) {
+    return Byte(power / floor);
+  }
+  const size_t b = Near(offset_ + 0.5 + kBytesPerOctave * (NearLog2(power) - NearLog2(floor)));
+  const bool over = power >= floor * over_[b - 1];
+  const bool under = power < floor * under_[b - 1];
+  const bool nextOver = power >= floor * over_[b];
+  const bool nextUnder = power < floor * under_[b];
+  if ((over || under) && (nextOver || nextUnder)) {
+    return static_cast<uint8_t>(b - 1 + (over ? 1 : 0) + (nextOver ? 1 : 0));
+  }
+  return Byte(power / floor);
 }
 
 }  // namespace zelvoran::dsp

@@ -1,6 +1,7 @@
 // A power ratio as a byte in quarter decibels over an offset: lround(offset + 4 * 10 log10(r))
 // within 0..255, found among the ratios at which the byte steps rather than through a
-// logarithm (the envelope wants one a millisecond).
+// logarithm (the envelope wants one a millisecond), and from the two powers without the
+// division where they are in range.
 #pragma once
 
 #include <array>
@@ -13,10 +14,14 @@ class QuarterDbScale {
   explicit QuarterDbScale(double offset);
   // `ratio` > 0.
   uint8_t Byte(double ratio) const;
+  // Exactly Byte(power / floor), for every pair.
+  uint8_t Byte(double power, double floor) const;
 
  private:
   double offset_;
   std::array<double, 255> steps_{};  // steps_[k]: the least ratio whose byte is k + 1
+  std::array<double, 255> over_{};   // a little over and under each step: beyond them the
+  std::array<double, 255> under_{};  // product decides what the rounded quotient would
 };
 
 }  // namespace zelvoran::dsp

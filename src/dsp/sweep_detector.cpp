@@ -22,16 +22,18 @@ constexpr int64_t kQuiet = 320;   // 40 ms after the peak not looked at: its sid
 constexpr double kLeastCompressed = 0.55;
 constexpr double kPi = 3.14159265358979323846;
 
-// Of the samples' powers, in independent sums so that the adds need not wait on each other.
-double SumOfPowers(const std::complex<float>* z, size_t count) {
+// The samples' powers, and their sum in independent lanes so that the adds need not wait on
+// each other.
+double KeepPowers(const std::complex<float>* z, size_t count, float* powers) {
+  for (size_t i = 0; i < count; ++i) powers[i] = std::norm(z[i]);
   constexpr size_t kLanes = 4;
   std::array<double, kLanes> lanes{};
   size_t i = 0;
   for (; i + kLanes <= count; i += kLanes) {
-    for (size_t k = 0; k < kLanes; ++k) lanes[k] += std::norm(z[i + k]);
+    for (size_t k = 0; k < kLanes; ++k) lanes[k] += powers[i + k];
   }
   double sum = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
-  for (; i < count; ++i) sum += std::norm(z[i]);
+  for (; i < count; ++i) sum += powers[i];
   return sum;
 }
 
@@ -50,7 +52,7 @@ size_t SweepDetector::Feed(const std::complex<float>* samples, size_t count, Swe
     const auto left = static_cast<size_t>(RunningFloor::kBlock - next_ % RunningFloor::kBlock);
     const size_t take = std::min(count - i, left);
     std::copy(samples + i, samples + i + take, history_.begin() + Slot(next_));
-    blockSum_ += SumOfPowers(samples + i, take);
+    blockSum_ += KeepPowers(samples + i, take, powers_.data() + Slot(next_));
     next_ += static_cast<int64_t>(take);
     i += take;
     if (next_ % RunningFloor::kBlock == 0) {
@@ -90,8 +92,9 @@ void SweepDetector::JudgeBlocks(bool ending, Found& found) {
 // one, a whole millisecond only sets its envelope byte, as Judge would sample by sample.
 bool SweepDetector::QuietMillisecond(double floor) {
   if (candidate_ >= 0 || judged_ % kSamplesPerMs != 0) return false;
+  const float* powers = powers_.data() + Slot(judged_);
   float most = 0;
-  for (int64_t at = judged_; at < judged_ + kSamplesPerMs; ++at) most = std::max(most, PowerAt(at));
+  for (int k = 0; k < kSamplesPerMs; ++k) most = std::max(most, powers[k]);
   const bool barred = judged_ + kSamplesPerMs <= std::max(quietUntil_, kWarmUp) || floor <= 0;
   if (!barred && most > thresholdRatio_ * floor) return false;
   msPowerMax_ = std::max(msPowerMax_, static_cast<double>(most));
@@ -134,7 +137,7 @@ void SweepDetector::Decide(Found& found) {
 void SweepDetector::EndMillisecond(int64_t ms, double floor) {
   const auto slot = static_cast<size_t>(ms % kEnvelopeMs);
   envelope_[slot] =
-      floor > 0 && msPowerMax_ > 0 ? envelopeScale_.Byte(msPowerMax_ / floor) : kFloorByte;
+      floor > 0 && msPowerMax_ > 0 ? envelopeScale_.Byte(msPowerMax_, floor) : kFloorByte;
   envelopeMs_[slot] = ms;
   msPowerMax_ = 0;
 }

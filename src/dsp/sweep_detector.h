@@ -57,7 +57,7 @@ class SweepDetector {
   void Judge(int64_t at, double floor, Found& found);
   void Decide(Found& found);
   void EndMillisecond(int64_t ms, double floor);
-  float PowerAt(int64_t at) const { return std::norm(history_[Slot(at)]); }
+  float PowerAt(int64_t at) const { return powers_[Slot(at)]; }
   static size_t Slot(int64_t at) { return static_cast<size_t>(at % kHistory); }
   SweepPeak Interpolate(int64_t at, double floor) const;
 
@@ -67,6 +67,7 @@ class SweepDetector {
   static constexpr int64_t kShapeReach = 224;  // 28 ms either side of a peak: a sweep's length
   static constexpr int64_t kWarmUp = 4000;     // 0.5 s at the start: a card's first audio
   std::array<std::complex<float>, kHistory> history_{};
+  std::array<float, kHistory> powers_{};  // of the samples in history_
   std::array<float, 2 * kShapeReach + 1> shape_{};
   std::array<float, 2 * kShapeReach + 1> scratch_{};
   std::array<uint8_t, kEnvelopeMs> envelope_{};
