@@ -33,6 +33,10 @@ double NearLog2(double x) {
   return exponent + m + 0.346 * m * (1 - m);
 }
 
+bool InRange(double power) {
+  return power >= kLeast && power <= kMost;
+}
+
 // b - 1, b or b + 1, for b the place clamped to 1..254: the count of the two steps around b
 // at or under the ratio.
 size_t Near(double place) {
@@ -61,16 +65,34 @@ uint8_t QuarterDbScale::Byte(double ratio) const {
 }
 
 uint8_t QuarterDbScale::Byte(double power, double floor) const {
-  if (!(power >= kLeast && power <= kMost && floor >= kLeast && floor <= kMost)) {
-    return Byte(power / floor);
+  if (!InRange(floor)) return Byte(power / floor);
+  return Quotient(power, floor, FloorPlace(floor));
+}
+
+void QuarterDbScale::Bytes(const float* powers, size_t count, double floor, uint8_t* bytes) const {
+  if (!InRange(floor)) {
+    for (size_t i = 0; i < count; ++i) bytes[i] = Byte(powers[i] / floor);
+    return;
   }
-  const size_t b = Near(offset_ + 0.5 + kBytesPerOctave * (NearLog2(power) - NearLog2(floor)));
-  const bool over = power >= floor * over_[b - 1];
-  const bool under = power < floor * under_[b - 1];
-  const bool nextOver = power >= floor * over_[b];
-  const bool nextUnder = power < floor * under_[b];
-  if ((over || under) && (nextOver || nextUnder)) {
-    return static_cast<uint8_t>(b - 1 + (over ? 1 : 0) + (nextOver ? 1 : 0));
+  const double floorPlace = FloorPlace(floor);
+  for (size_t i = 0; i < count; ++i) bytes[i] = Quotient(powers[i], floor, floorPlace);
+}
+
+double QuarterDbScale::FloorPlace(double floor) const {
+  return offset_ + 0.5 - kBytesPerOctave * NearLog2(floor);
+}
+
+// The comparisons are taken together, without a branch on any of them: which way each goes is
+// as good as random.
+inline uint8_t QuarterDbScale::Quotient(double power, double floor, double floorPlace) const {
+  if (!InRange(power)) return Byte(power / floor);
+  const size_t b = Near(floorPlace + kBytesPerOctave * NearLog2(power));
+  const int over = power >= floor * over_[b - 1] ? 1 : 0;
+  const int under = power < floor * under_[b - 1] ? 1 : 0;
+  const int nextOver = power >= floor * over_[b] ? 1 : 0;
+  const int nextUnder = power < floor * under_[b] ? 1 : 0;
+  if (((over | under) & (nextOver | nextUnder)) != 0) {
+    return static_cast<uint8_t>(b - 1 + static_cast<size_t>(over + nextOver));
   }
   return Byte(power / floor);
 }

@@ -15,6 +15,7 @@
 #include "dsp/pps_watch.h"
 #include "dsp/sweep_detector.h"
 #include "dsp/time_map.h"
+#include "link/frame_escape.h"
 #include "link/protocol.h"
 
 namespace zelvoran::dsp {
@@ -28,9 +29,17 @@ constexpr double kLevelReference = 1e-6;  // 0 dB of the level byte: -60 dBFS me
 constexpr double kPullShare = 0.01;       // of the computer clock's error taken per block
 constexpr int64_t kDay = 86400;
 constexpr double kMostCatchUpMs = 5000;
+constexpr size_t kRunMs = 64;
 
 int64_t FloorDiv(int64_t a, int64_t b) {
   return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// std::floor(x) as an integer, for x within the integers' range, without the library's call
+// that std::floor is on an x86-64 without SSE4.1 (the stream takes one a millisecond).
+int64_t FloorToInt(double x) {
+  const auto t = static_cast<int64_t>(x);
+  return static_cast<double>(t) > x ? t - 1 : t;
 }
 
 const char* ChannelName(PpsChannel channel) {
@@ -78,7 +87,8 @@ struct SoftwareBoard::Engine {
   void EndLevelSecond();
   void TakePeaks(size_t count);
   void Emit(std::vector<uint8_t>& out, double untilUtc);
-  void EmitMillisecond(std::vector<uint8_t>& out, int64_t ms);
+  int64_t EnvelopeMs(int64_t ms) const;
+  void EmitMillisecond(std::vector<uint8_t>& out, int64_t ms, int64_t envelopeMs);
   bool Named(int64_t second, uint32_t& secondOfDay);
   double HostAt(double frame) const { return lastHost + (frame - lastHostFrame) / rate; }
   double AnalysedUtc() const {
@@ -314,7 +324,23 @@ void SoftwareBoard::Engine::Emit(std::vector<uint8_t>& out, double untilUtc) {
   // or waiting out, the whole difference.
   const double gapMs = untilUtc * 1000 - static_cast<double>(nextMs);
   if (std::abs(gapMs) > kMostCatchUpMs) nextMs = static_cast<int64_t>(std::floor(untilUtc * 1000));
-  while (static_cast<double>(nextMs + 1) / 1000 <= untilUtc) EmitMillisecond(out, nextMs++);
+  // The envelope's milliseconds first, a run at a time: none waits on another.
+  std::array<int64_t, kRunMs> envelopeMs{};
+  while (static_cast<double>(nextMs + 1) / 1000 <= untilUtc) {
+    size_t count = 0;
+    for (int64_t ms = nextMs; count < kRunMs && static_cast<double>(ms + 1) / 1000 <= untilUtc;
+         ++ms, ++count) {
+      envelopeMs[count] = EnvelopeMs(ms);
+    }
+    for (size_t i = 0; i < count; ++i) EmitMillisecond(out, nextMs++, envelopeMs[i]);
+  }
+}
+
+// The detector's millisecond heard at the codec at board millisecond `ms`.
+int64_t SoftwareBoard::Engine::EnvelopeMs(int64_t ms) const {
+  const double frame = map.ToFrame(static_cast<double>(ms - kRawDelayMs) / 1000);
+  const double sample = frame * ChirpCorrelator::kOutputRate / rate;
+  return FloorToInt(sample / SweepDetector::kSamplesPerMs);
 }
 
 bool SoftwareBoard::Engine::Named(int64_t second, uint32_t& secondOfDay) {
@@ -328,7 +354,8 @@ bool SoftwareBoard::Engine::Named(int64_t second, uint32_t& secondOfDay) {
   return true;
 }
 
-void SoftwareBoard::Engine::EmitMillisecond(std::vector<uint8_t>& out, int64_t ms) {
+void SoftwareBoard::Engine::EmitMillisecond(std::vector<uint8_t>& out, int64_t ms,
+                                            int64_t envelopeMs) {
   const int64_t second = FloorDiv(ms, 1000);
   const int64_t inSecond = ms - second * 1000;
   uint32_t secondOfDay = 0;
@@ -348,10 +375,7 @@ void SoftwareBoard::Engine::EmitMillisecond(std::vector<uint8_t>& out, int64_t m
     }
   }
   pendingCount = kept;
-  const double frame = map.ToFrame(static_cast<double>(ms - kRawDelayMs) / 1000);
-  const double sample = frame * ChirpCorrelator::kOutputRate / rate;
-  board::PutEscaped(out, detector.EnvelopeByte(static_cast<int64_t>(
-                             std::floor(sample / SweepDetector::kSamplesPerMs))));
+  EscapeByte(detector.EnvelopeByte(envelopeMs), [&out](uint8_t b) { out.push_back(b); });
 }
 
 }  // namespace zelvoran::dsp

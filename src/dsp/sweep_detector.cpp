@@ -78,6 +78,10 @@ void SweepDetector::JudgeBlocks(bool ending, Found& found) {
   double floor = 0;
   while (floor_.Next(ending, floor)) {
     const int64_t end = std::min(judged_ + RunningFloor::kBlock, next_);
+    if (end == judged_ + RunningFloor::kBlock && QuietBlock(floor)) {
+      judged_ = end;
+      continue;
+    }
     while (judged_ < end) {
       if (judged_ + kSamplesPerMs <= end && QuietMillisecond(floor)) {
         judged_ += kSamplesPerMs;
@@ -86,6 +90,37 @@ void SweepDetector::JudgeBlocks(bool ending, Found& found) {
       }
     }
   }
+}
+
+// Most blocks are noise: with no peak gathered and no millisecond able to start one, a whole
+// block only sets its envelope bytes, as QuietMillisecond would one by one, but together.
+bool SweepDetector::QuietBlock(double floor) {
+  constexpr int64_t kMs = RunningFloor::kBlock / kSamplesPerMs;
+  if (candidate_ >= 0 || judged_ % RunningFloor::kBlock != 0) return false;
+  const float* powers = powers_.data() + Slot(judged_);
+  std::array<float, kMs> most{};
+  constexpr auto kPerMs = static_cast<size_t>(kSamplesPerMs);
+  for (size_t j = 0; j < most.size(); ++j) {
+    for (size_t k = 0; k < kPerMs; ++k) most[j] = std::max(most[j], powers[j * kPerMs + k]);
+  }
+  const int64_t barredUntil = std::max(quietUntil_, kWarmUp);
+  for (int64_t j = 0; j < kMs; ++j) {
+    const bool barred = judged_ + (j + 1) * kSamplesPerMs <= barredUntil || floor <= 0;
+    if (!barred && most[static_cast<size_t>(j)] > thresholdRatio_ * floor) return false;
+  }
+  const int64_t ms = judged_ / kSamplesPerMs;
+  const auto slot = static_cast<size_t>(ms % kEnvelopeMs);  // a block's never wrap
+  uint8_t* bytes = envelope_.data() + slot;
+  if (floor > 0) {
+    envelopeScale_.Bytes(most.data(), most.size(), floor, bytes);
+  } else {
+    std::fill(bytes, bytes + kMs, kFloorByte);
+  }
+  for (int64_t j = 0; j < kMs; ++j) {
+    if (!(most[static_cast<size_t>(j)] > 0)) bytes[j] = kFloorByte;
+    envelopeMs_[slot + static_cast<size_t>(j)] = ms + j;
+  }
+  return true;
 }
 
 // Most milliseconds are noise: with no peak gathered and none of its samples able to start
@@ -140,12 +175,6 @@ void SweepDetector::EndMillisecond(int64_t ms, double floor) {
       floor > 0 && msPowerMax_ > 0 ? envelopeScale_.Byte(msPowerMax_, floor) : kFloorByte;
   envelopeMs_[slot] = ms;
   msPowerMax_ = 0;
-}
-
-uint8_t SweepDetector::EnvelopeByte(int64_t ms) const {
-  if (ms < 0) return kFloorByte;
-  const auto slot = static_cast<size_t>(ms % kEnvelopeMs);
-  return envelopeMs_[slot] == ms && ms < judged_ / kSamplesPerMs ? envelope_[slot] : kFloorByte;
 }
 
 // The strongest mode about the strongest sample, timed to a fraction of a sample.

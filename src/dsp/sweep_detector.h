@@ -40,7 +40,11 @@ class SweepDetector {
 
   // The envelope byte of output millisecond `ms` (sample / 8), while it is among the last
   // kEnvelopeMs judged; the noise floor's byte otherwise.
-  uint8_t EnvelopeByte(int64_t ms) const;
+  uint8_t EnvelopeByte(int64_t ms) const {
+    if (ms < 0) return kFloorByte;
+    const auto slot = static_cast<size_t>(ms % kEnvelopeMs);
+    return envelopeMs_[slot] == ms && ms < judged_ / kSamplesPerMs ? envelope_[slot] : kFloorByte;
+  }
   int64_t samplesSeen() const { return next_; }
 
   static constexpr int64_t kEnvelopeMs = 4096;
@@ -53,6 +57,7 @@ class SweepDetector {
     size_t count;
   };
   void JudgeBlocks(bool ending, Found& found);
+  bool QuietBlock(double floor);
   bool QuietMillisecond(double floor);
   void Judge(int64_t at, double floor, Found& found);
   void Decide(Found& found);
