@@ -88,7 +88,8 @@ struct SoftwareBoard::Engine {
   void TakePeaks(size_t count);
   void Emit(std::vector<uint8_t>& out, double untilUtc);
   int64_t EnvelopeMs(int64_t ms) const;
-  void EmitMillisecond(std::vector<uint8_t>& out, int64_t ms, int64_t envelopeMs);
+  bool MessagesDue(int64_t ms) const;
+  void PutMessages(std::vector<uint8_t>& out, int64_t ms);
   bool Named(int64_t second, uint32_t& secondOfDay);
   double HostAt(double frame) const { return lastHost + (frame - lastHostFrame) / rate; }
   double AnalysedUtc() const {
@@ -324,15 +325,26 @@ void SoftwareBoard::Engine::Emit(std::vector<uint8_t>& out, double untilUtc) {
   // or waiting out, the whole difference.
   const double gapMs = untilUtc * 1000 - static_cast<double>(nextMs);
   if (std::abs(gapMs) > kMostCatchUpMs) nextMs = static_cast<int64_t>(std::floor(untilUtc * 1000));
-  // The envelope's milliseconds first, a run at a time: none waits on another.
-  std::array<int64_t, kRunMs> envelopeMs{};
+  // A run of milliseconds at a time: their envelope bytes first (none waits on another), then
+  // the line, the bytes gathered here between the messages.
+  std::array<uint8_t, kRunMs> envelope{};
+  std::array<uint8_t, 2 * kRunMs> line{};
   while (static_cast<double>(nextMs + 1) / 1000 <= untilUtc) {
     size_t count = 0;
     for (int64_t ms = nextMs; count < kRunMs && static_cast<double>(ms + 1) / 1000 <= untilUtc;
          ++ms, ++count) {
-      envelopeMs[count] = EnvelopeMs(ms);
+      envelope[count] = detector.EnvelopeByte(EnvelopeMs(ms));
     }
-    for (size_t i = 0; i < count; ++i) EmitMillisecond(out, nextMs++, envelopeMs[i]);
+    size_t length = 0;
+    for (size_t i = 0; i < count; ++i, ++nextMs) {
+      if (MessagesDue(nextMs)) {
+        out.insert(out.end(), line.begin(), line.begin() + static_cast<std::ptrdiff_t>(length));
+        length = 0;
+        PutMessages(out, nextMs);
+      }
+      EscapeByte(envelope[i], [&](uint8_t b) { line[length++] = b; });
+    }
+    out.insert(out.end(), line.begin(), line.begin() + static_cast<std::ptrdiff_t>(length));
   }
 }
 
@@ -354,8 +366,17 @@ bool SoftwareBoard::Engine::Named(int64_t second, uint32_t& secondOfDay) {
   return true;
 }
 
-void SoftwareBoard::Engine::EmitMillisecond(std::vector<uint8_t>& out, int64_t ms,
-                                            int64_t envelopeMs) {
+// Whether board millisecond `ms` sends a message before its envelope byte.
+bool SoftwareBoard::Engine::MessagesDue(int64_t ms) const {
+  const int64_t inSecond = ms - FloorDiv(ms, 1000) * 1000;
+  if (inSecond == 0 || inSecond == 500) return true;
+  for (size_t i = 0; i < pendingCount; ++i) {
+    if (pending[i].sendMs <= ms) return true;
+  }
+  return false;
+}
+
+void SoftwareBoard::Engine::PutMessages(std::vector<uint8_t>& out, int64_t ms) {
   const int64_t second = FloorDiv(ms, 1000);
   const int64_t inSecond = ms - second * 1000;
   uint32_t secondOfDay = 0;
@@ -375,7 +396,6 @@ void SoftwareBoard::Engine::EmitMillisecond(std::vector<uint8_t>& out, int64_t m
     }
   }
   pendingCount = kept;
-  EscapeByte(detector.EnvelopeByte(envelopeMs), [&out](uint8_t b) { out.push_back(b); });
 }
 
 }  // namespace zelvoran::dsp
