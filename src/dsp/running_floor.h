@@ -29,7 +29,7 @@ class RunningFloor {
   // Takes `out` from the window and puts `in` in its place.
   void Replace(double out, double in);
 
-  std::array<double, kSize> ring_{};  // by block index
+  std::array<double, kSize> ring_{};    // by block index
   std::array<double, kSize> window_{};  // blocks oldest_ to sorted_, sorted by power
   size_t count_ = 0;
   int64_t added_ = 0;
