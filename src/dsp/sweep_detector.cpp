@@ -13,6 +13,7 @@
 #include "dsp/chirp_correlator.h"
 #include "dsp/sweep_modes.h"
 #include "dsp/sweep_shape.h"
+#include "dsp/wide_vectors.h"
 
 namespace zelvoran::dsp {
 namespace {
@@ -24,6 +25,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 // The samples' powers, and their sum in independent lanes so that the adds need not wait on
 // each other.
+ZELVORAN_WIDE_VECTORS
 double KeepPowers(const std::complex<float>* z, size_t count, float* powers) {
   for (size_t i = 0; i < count; ++i) powers[i] = std::norm(z[i]);
   constexpr size_t kLanes = 4;
