@@ -88,7 +88,7 @@ struct SoftwareBoard::Engine {
   void TakePeaks(size_t count);
   void Emit(std::vector<uint8_t>& out, double untilUtc);
   int64_t EnvelopeMs(int64_t ms) const;
-  bool MessagesDue(int64_t ms) const;
+  int64_t NextMessageMs(int64_t ms) const;
   void PutMessages(std::vector<uint8_t>& out, int64_t ms);
   bool Named(int64_t second, uint32_t& secondOfDay);
   double HostAt(double frame) const { return lastHost + (frame - lastHostFrame) / rate; }
@@ -336,11 +336,13 @@ void SoftwareBoard::Engine::Emit(std::vector<uint8_t>& out, double untilUtc) {
       envelope[count] = detector.EnvelopeByte(EnvelopeMs(ms));
     }
     size_t length = 0;
+    int64_t messageMs = NextMessageMs(nextMs);
     for (size_t i = 0; i < count; ++i, ++nextMs) {
-      if (MessagesDue(nextMs)) {
+      if (nextMs == messageMs) {
         out.insert(out.end(), line.begin(), line.begin() + static_cast<std::ptrdiff_t>(length));
         length = 0;
         PutMessages(out, nextMs);
+        messageMs = NextMessageMs(nextMs + 1);
       }
       EscapeByte(envelope[i], [&](uint8_t b) { line[length++] = b; });
     }
@@ -366,14 +368,12 @@ bool SoftwareBoard::Engine::Named(int64_t second, uint32_t& secondOfDay) {
   return true;
 }
 
-// Whether board millisecond `ms` sends a message before its envelope byte.
-bool SoftwareBoard::Engine::MessagesDue(int64_t ms) const {
-  const int64_t inSecond = ms - FloorDiv(ms, 1000) * 1000;
-  if (inSecond == 0 || inSecond == 500) return true;
-  for (size_t i = 0; i < pendingCount; ++i) {
-    if (pending[i].sendMs <= ms) return true;
-  }
-  return false;
+// The first board millisecond from `ms` on that sends a message before its envelope byte: a
+// level's or a PPS message's half second, or when the first detection pending is due.
+int64_t SoftwareBoard::Engine::NextMessageMs(int64_t ms) const {
+  int64_t next = FloorDiv(ms + 499, 500) * 500;
+  for (size_t i = 0; i < pendingCount; ++i) next = std::min(next, pending[i].sendMs);
+  return std::max(next, ms);
 }
 
 void SoftwareBoard::Engine::PutMessages(std::vector<uint8_t>& out, int64_t ms) {
