@@ -2,17 +2,11 @@
 // baud rate of "nmea=DEVICE,BAUD" is the one item without a key.
 #include "dsp/dsp_device_options.h"
 
+#include "options/entry_items.h"
 #include "options/option_values.h"
-#include "platform/device_module.h"
 
 namespace zelvoran::dsp {
 namespace {
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 // A recording's speeds: seconds of the recording per wall-clock second.
 const options::Range kRecordingSpeeds{0, 1000, true};
@@ -55,44 +49,37 @@ bool IsKey(std::string_view key) {
 }  // namespace
 
 bool IsDspDevice(std::string_view device) {
-  return EntryKind(device) == "dsp";
+  return options::EntryItems(device, "dsp").OfKind();
 }
 
 std::optional<DspDeviceOptions> ParseDspDevice(std::string_view device, std::string& error) {
-  device = Trim(device);
-  if (!IsDspDevice(device)) {
+  options::EntryItems items(device, "dsp");
+  if (!items.OfKind()) {
     error = "not a software board entry";
     return std::nullopt;
   }
   DspDeviceOptions options;
   DspOptions& s = options.source;
   bool baudMayFollow = false;
-  device.remove_prefix(3);
-  while (!device.empty()) {
-    device.remove_prefix(1);  // the comma
-    const size_t next = device.find(',');
-    const std::string_view item = Trim(device.substr(0, next));
-    device = next == std::string_view::npos ? std::string_view{} : device.substr(next);
-    const size_t eq = item.find('=');
+  options::EntryItem item;
+  while (items.Next(item)) {
     const bool followsNmea = baudMayFollow;
     baudMayFollow = false;
-    if (eq == std::string_view::npos) {
-      if (followsNmea && !ReadBaud(item, s.nmeaBaud)) continue;
-      error.assign(1, '"').append(item).append("\" is not KEY=VALUE");
+    if (!item.keyed) {
+      if (followsNmea && !ReadBaud(item.text, s.nmeaBaud)) continue;
+      error.assign(1, '"').append(item.text).append("\" is not KEY=VALUE");
       if (followsNmea) error += " nor a GPS baud rate (4800 ... 115200)";
       return std::nullopt;
     }
-    const std::string_view key = Trim(item.substr(0, eq));
-    const std::string_view value = Trim(item.substr(eq + 1));
-    if (!IsKey(key)) {
-      error = "unknown option \"" + std::string(key) + "\"";
+    if (!IsKey(item.key)) {
+      error = "unknown option \"" + std::string(item.key) + "\"";
       return std::nullopt;
     }
-    if (const auto problem = ReadItem(key, value, options)) {
-      error = std::string(key) + "= " + *problem;
+    if (const auto problem = ReadItem(item.key, item.value, options)) {
+      error = std::string(item.key) + "= " + *problem;
       return std::nullopt;
     }
-    baudMayFollow = key == "nmea";
+    baudMayFollow = item.key == "nmea";
   }
   if (s.input.empty() == s.device.empty()) {
     error = "name either input=FILE or device=NAME";

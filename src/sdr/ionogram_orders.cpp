@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "options/entry_items.h"
+
 namespace zelvoran::sdr {
 namespace {
 
@@ -44,28 +46,14 @@ bool ReadSounder(std::string_view text, KnownSounder& s) {
   return s.periodS > 0 && s.chirpS >= 0 && s.chirpS < s.periodS && s.rateHzPerS > 0;
 }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace
 
 std::string EntryIonogramFolder(std::string_view entry) {
-  entry = Trim(entry);
-  if (entry.substr(0, 4) != "sdr,") return {};
-  std::string_view rest = entry.substr(4);
-  while (!rest.empty()) {
-    const size_t comma = rest.find(',');
-    const std::string_view item = Trim(rest.substr(0, comma));
-    const size_t equals = item.find('=');
-    const std::string_view key = Trim(item.substr(0, equals));
-    if (key == "device") break;  // SoapySDR's arguments take the rest of the entry
-    if (key == "out" && equals != std::string_view::npos) {
-      return std::string(Trim(item.substr(equals + 1)));
-    }
-    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+  options::EntryItems items(entry, "sdr");
+  options::EntryItem item;
+  while (items.Next(item)) {
+    if (item.key == "device") break;  // SoapySDR's arguments take the rest of the entry
+    if (item.key == "out" && item.keyed) return std::string(item.value);
   }
   return {};
 }

@@ -1,5 +1,6 @@
 #include "sdr/sdr_device_options.h"
 
+#include "options/entry_items.h"
 #include "options/option_values.h"
 
 namespace zelvoran::sdr {
@@ -10,12 +11,6 @@ const options::Range kRates{1e3, 1e9};
 const options::Range kGains{-100, 200};
 const options::Range kMhz{0.001, 7000};
 const options::Range kKhz{1, 7e6};
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 std::optional<std::string> ReadItem(std::string_view key, std::string_view value,
                                     SdrDeviceOptions& options) {
@@ -55,30 +50,26 @@ std::optional<std::string> ReadItem(std::string_view key, std::string_view value
 }  // namespace
 
 bool IsSdrDevice(std::string_view device) {
-  device = Trim(device);
-  return device == "sdr" || device.substr(0, 4) == "sdr,";
+  return options::EntryItems(device, "sdr").OfKind();
 }
 
 std::optional<SdrDeviceOptions> ParseSdrDevice(std::string_view device, std::string& error) {
-  device = Trim(device);
+  options::EntryItems items(device, "sdr");
   SdrDeviceOptions options;
-  std::string_view rest = device.size() > 3 ? device.substr(4) : std::string_view();
-  while (!rest.empty()) {
-    const size_t comma = rest.find(',');
-    std::string_view item = Trim(rest.substr(0, comma));
-    const size_t equals = item.find('=');
-    const std::string_view key = Trim(item.substr(0, equals));
-    if (key == "device") {
-      options.source.device = Trim(rest.substr(rest.find('=') + 1));
-      break;
-    }
-    const std::string_view value =
-        equals == std::string_view::npos ? std::string_view() : Trim(item.substr(equals + 1));
-    if (auto problem = ReadItem(key, value, options)) {
-      error = std::string(key) + " " + *problem;
+  options::EntryItem item;
+  while (items.Next(item)) {
+    if (item.text.empty()) {
+      error = "an empty item: two commas together, or one at the end";
       return std::nullopt;
     }
-    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    if (item.key == "device") {
+      options.source.device = items.ValueToTheEnd();
+      break;
+    }
+    if (auto problem = ReadItem(item.key, item.value, options)) {
+      error = std::string(item.key) + " " + *problem;
+      return std::nullopt;
+    }
   }
   SdrOptions& s = options.source;
   if (s.input.empty() == s.device.empty()) {

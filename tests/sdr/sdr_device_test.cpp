@@ -39,7 +39,8 @@ TEST(SdrDeviceOptions, ReadsThePortEntry) {
                        Bad{"sdr,dial=7150", "give one of input=FILE and device=ARGS"},
                        Bad{"sdr,dial=7150,device=driver=rtlsdr", "device= needs centre=MHZ"},
                        Bad{"sdr,input=x,dial=fast", "dial "},
-                       Bad{"sdr,input=x,dial=7150,colour=red", "colour is not a key"}}) {
+                       Bad{"sdr,input=x,dial=7150,colour=red", "colour is not a key"},
+                       Bad{"sdr,input=x,dial=7150,", "an empty item"}}) {
     error.clear();
     EXPECT_FALSE(ParseSdrDevice(b.entry, error)) << b.entry;
     EXPECT_NE(error.find(b.says), std::string::npos) << b.entry << ": " << error;
