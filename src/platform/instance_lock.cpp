@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,11 +28,16 @@ std::string HolderOf(int fd) {
   return id;
 }
 
+// Written over the last holder's id and cut only where that one was longer: a truncation to
+// nothing frees the file's block through the journal, milliseconds of every start.
 void WriteOwnId(int fd) {
   const std::string id = std::to_string(::getpid()) + "\n";
-  if (::ftruncate(fd, 0) == 0) {
-    // The id only names the holder in a message: a failed write loses nothing else.
-    [[maybe_unused]] const ssize_t n = ::pwrite(fd, id.data(), id.size(), 0);
+  const auto size = static_cast<off_t>(id.size());
+  // The id only names the holder in a message: a failed write loses nothing else.
+  if (::pwrite(fd, id.data(), id.size(), 0) != static_cast<ssize_t>(size)) return;
+  struct stat file {};
+  if (::fstat(fd, &file) == 0 && file.st_size > size) {
+    [[maybe_unused]] const int cut = ::ftruncate(fd, size);
   }
 }
 

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "support/temp_dir.h"
 
@@ -28,6 +30,20 @@ TEST(InstanceLockTest, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
   }
   EXPECT_EQ(InstanceLock(settings).outcome(), InstanceLock::Outcome::kTaken);
   EXPECT_FALSE(std::filesystem::exists(settings));  // the settings file itself is not made
+}
+
+// The holder's id replaces the last holder's, whether that one was longer or shorter.
+TEST(InstanceLockTest, TheLockFileHoldsTheHolderIdOnly) {
+  for (const std::string last : {"", "7\n", "123456789012345\n"}) {
+    testing::TempDir dir;
+    const std::string settings = dir.File("zelvoran.ini");
+    std::ofstream(LockFileOf(settings)) << last;
+    const InstanceLock lock(settings);
+    ASSERT_EQ(lock.outcome(), InstanceLock::Outcome::kTaken) << lock.problem();
+    std::ostringstream held;
+    held << std::ifstream(LockFileOf(settings)).rdbuf();
+    EXPECT_EQ(held.str(), std::to_string(getpid()) + "\n") << "over " << last;
+  }
 }
 
 TEST(InstanceLockTest, AFolderWithoutRoomForTheLockIsSaid) {
