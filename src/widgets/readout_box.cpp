@@ -18,7 +18,8 @@ constexpr int kVerticalMargin = 1;
 
 }  // namespace
 
-ReadoutBox::ReadoutBox(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
+ReadoutBox::ReadoutBox(const QString& text, QWidget* parent)
+    : QWidget(parent), text_(text), glyphs_(font()) {
   laidOut_.setTextFormat(Qt::PlainText);
   LayOut();
 }
@@ -51,9 +52,16 @@ QStyleOptionFrame ReadoutBox::FrameOption() const {
 }
 
 void ReadoutBox::LayOut() {
+  const QFontMetrics metrics = fontMetrics();
+  composed_ = glyphs_.Compose(text_);
+  if (composed_) {
+    textWidth_ = composed_->width;
+    textHeight_ = metrics.height();  // digits stand within the line
+    return;
+  }
   laidOut_.setText(text_);
   laidOut_.prepare(QTransform(), font());
-  const QFontMetrics metrics = fontMetrics();
+  textWidth_ = laidOut_.size().width();
   textHeight_ = std::max(metrics.boundingRect(text_).height(), metrics.height());
 }
 
@@ -80,14 +88,19 @@ void ReadoutBox::paintEvent(QPaintEvent*) {
   const int top = contents.y() + (contents.height() - textHeight_ + 1) / 2;
   // A text too long for the box shows its end, as a line edit shows its cursor's side.
   const int room = contents.width() - 2 * kHorizontalMargin;
-  const int width = qRound(laidOut_.size().width());
-  const int scroll = width + 1 > room ? width - room + 1 : 0;
-  painter.drawStaticText(contents.x() + kHorizontalMargin - scroll, top, laidOut_);
+  const int width = qRound(textWidth_);
+  const int left = contents.x() + kHorizontalMargin - (width + 1 > room ? width - room + 1 : 0);
+  if (composed_) {
+    painter.drawGlyphRun(QPointF(left, top + glyphs_.ascent()), composed_->run);
+  } else {
+    painter.drawStaticText(left, top, laidOut_);
+  }
 }
 
 void ReadoutBox::changeEvent(QEvent* event) {
   switch (event->type()) {
     case QEvent::FontChange:
+      glyphs_ = ReadoutGlyphs(font());
       LayOut();
       [[fallthrough]];
     case QEvent::PaletteChange:

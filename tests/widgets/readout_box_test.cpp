@@ -1,11 +1,14 @@
 // The readout box looks as the read-only line edit it stands for, and repaints only when its
-// text changes.
+// text changes; a readout of digits is put together glyph by glyph where a layout puts them.
 #include "widgets/readout_box.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextLayout>
+
+#include "widgets/readout_glyphs.h"
 
 using namespace zelvoran;
 
@@ -79,6 +82,34 @@ class ReadoutBoxTest : public QObject {
           }
         }
       }
+    }
+  }
+
+  void digitsArePutTogetherWhereALayoutPutsThem() {
+    QFont font = QApplication::font();
+    font.setPixelSize(13);
+    for (const bool bold : {false, true}) {
+      font.setBold(bold);
+      const ReadoutGlyphs glyphs(font);
+      for (const char* text : {"23:59:59", "-12.50", "00:00:00", "1 + 1"}) {
+        const auto composed = glyphs.Compose(QString::fromUtf8(text));
+        QVERIFY2(composed.has_value(), text);
+        QTextLayout layout(QString::fromUtf8(text), font);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        QList<QPointF> places;
+        for (const QGlyphRun& run : layout.glyphRuns()) places += run.positions();
+        const QList<QPointF> got = composed->run.positions();
+        QCOMPARE(got.size(), places.size());
+        for (qsizetype i = 0; i < got.size(); ++i) {
+          QVERIFY2(std::abs(got[i].x() - places[i].x()) < 1.0 / 64, text);
+        }
+        QVERIFY(std::abs(composed->width - line.naturalTextWidth()) < 1.0 / 64);
+        QCOMPARE(glyphs.ascent(), line.ascent());
+      }
+      // Letters may kern: they are laid out whole.
+      QVERIFY(!glyphs.Compose(QStringLiteral(" NO EVM")).has_value());
     }
   }
 
