@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "display/picture_memory.h"
 #include "texts/receiver_settings.h"
 #include "texts/state_parts.h"
 #include "timing/time_base_state.h"
@@ -141,7 +142,7 @@ class Waterfall {
   const TimeBaseState& time_;
   WaterfallObserver& observer_;
   int index_;
-  std::vector<uint32_t> pixels_;
+  std::vector<uint32_t, PictureAllocator<uint32_t>> pixels_;
   mutable std::unique_ptr<Mirror> mirror_;
   std::string nextLabel_;
   Wait wait_;

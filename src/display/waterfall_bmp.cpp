@@ -45,10 +45,11 @@ std::string WaterfallBmp(const Waterfall& w) {
   for (int y = 0; y < kWaterfallHeight; ++y) {
     const uint32_t* row = w.pixels() + static_cast<ptrdiff_t>(y) * kWaterfallWidth;
     char* to = out.data() + kHeaderBytes + (kWaterfallHeight - 1 - y) * kRowBytes;
-    for (int x = 0; x < kWaterfallWidth; ++x) {
-      *to++ = static_cast<char>(row[x] & 0xFF);  // blue, green, red
-      *to++ = static_cast<char>(row[x] >> 8 & 0xFF);
-      *to++ = static_cast<char>(row[x] >> 16 & 0xFF);
+    for (int x = 0; x < kWaterfallWidth; ++x, to += 3) {
+      const uint32_t pixel = row[x];            // read once: the bytes written could alias it
+      to[0] = static_cast<char>(pixel & 0xFF);  // blue, green, red
+      to[1] = static_cast<char>(pixel >> 8 & 0xFF);
+      to[2] = static_cast<char>(pixel >> 16 & 0xFF);
     }
   }
   return out;

@@ -88,8 +88,47 @@ inline void DecodeByte(DecoderState& s, uint8_t b, Handlers& handlers) {
   }
 }
 
+// The frame start, the type and the four body bytes of a message.
+constexpr size_t kWholeFrameBytes = 6;
+
+// Hands the four body bytes at `body` to `take`, RxState naming each one's place from `first`
+// on, as DecodeByte would, then goes back to the raw stream.
+template <class Take>
+inline void TakeBody(DecoderState& s, const uint8_t* body, uint8_t first, Take&& take) {
+  for (uint8_t k = 0; k < 4; ++k) {
+    s.RxShift = (s.RxShift << 8) | body[k];
+    s.RxState = static_cast<uint8_t>(first + k);
+    take(body[k]);
+  }
+  s.RxState = kRxRaw;
+}
+
+// A message at `frame` (a frame start, in the raw stream with no escape pending) whose type
+// and body came without an escape, frame start or unknown type, as nearly every one does:
+// the steps DecodeByte takes for its six bytes, without its switch a byte. False, and nothing
+// done, for any other frame.
+template <class Handlers>
+inline bool DecodeWholeFrame(DecoderState& s, const uint8_t* frame, Handlers& handlers) {
+  for (size_t k = 1; k < kWholeFrameBytes; ++k) {
+    if (frame[k] == kFrameStart || frame[k] == kEscape) return false;
+  }
+  const uint8_t type = frame[1];
+  if (type != kLevelMessage && type != kDetectionMessage && type != kPpsMessage) return false;
+  s.RxShift = (s.RxShift << 8) | type;
+  const uint8_t* body = frame + 2;
+  if (type == kLevelMessage) {
+    TakeBody(s, body, kRxNmea, [&handlers](uint8_t b) { handlers.NmeaMessageByte(b); });
+  } else if (type == kDetectionMessage) {
+    TakeBody(s, body, kRxDetect, [&handlers](uint8_t b) { handlers.DetectMessageByte(b); });
+  } else {
+    TakeBody(s, body, kRxPps, [&handlers](uint8_t b) { handlers.PpsMessageByte(b); });
+  }
+  return true;
+}
+
 // Raw samples are nearly every byte of the stream: a run of them between two special bytes
-// goes to the handlers' RawSamples in one call.
+// goes to the handlers' RawSamples in one call, and a whole message that ends the run is
+// taken at once.
 template <class Handlers>
 inline void DecodeBytes(DecoderState& s, const uint8_t* bytes, size_t count, Handlers& handlers) {
   size_t i = 0;
@@ -102,8 +141,13 @@ inline void DecodeBytes(DecoderState& s, const uint8_t* bytes, size_t count, Han
         }
         handlers.RawSamples(bytes + i, end - i);
         i = end;
+      }
+      if (count - i >= kWholeFrameBytes && bytes[i] == kFrameStart &&
+          DecodeWholeFrame(s, bytes + i, handlers)) {
+        i += kWholeFrameBytes;
         continue;
       }
+      if (i == count) return;
     }
     DecodeByte(s, bytes[i++], handlers);
   }

@@ -8,34 +8,10 @@
 #include <limits>
 
 #include "platform/regional.h"
+#include "texts/decimal_digits.h"
 
 namespace zelvoran {
 namespace {
-
-// A non-negative value as significant digits D and decimal exponent E: value = 0.D x 10^E.
-struct Decimal {
-  std::string digits;
-  int exponent = 0;
-};
-
-// 18 significant digits: as many as an extended real carries reliably.
-Decimal ToDecimal(long double magnitude, int significant) {
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific,
-                                 significant - 1);
-  const std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
-  const size_t e = text.find('e');
-  Decimal d;
-  for (char c : text.substr(0, e)) {
-    if (c != '.') d.digits.push_back(c);
-  }
-  int exp10 = 0;
-  std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
-                  exp10);
-  d.exponent = exp10 + 1;
-  if (magnitude == 0) d.exponent = 1;
-  return d;
-}
 
 bool IsZero(const Decimal& d) {
   return std::all_of(d.digits.begin(), d.digits.end(), [](char c) { return c == '0'; });
@@ -124,9 +100,7 @@ std::optional<long double> ParseReal(std::string_view text, char separator) {
 
 }  // namespace
 
-// The receiver never changes the floating-point rounding mode, so rint rounds to nearest
-// with halves to even.
-int64_t Round(long double x) {
+int64_t RoundWide(long double x) {
   constexpr long double kLimit = 9223372036854775807.0L;
   if (std::isnan(x)) return 0;
   if (x >= kLimit) return std::numeric_limits<int64_t>::max();

@@ -1,6 +1,7 @@
 // The number texts and conversions every window, log line and settings value uses.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,9 +9,20 @@
 
 namespace zelvoran {
 
+// Round for values beyond what a double holds whole: NaN gives 0, and values beyond the 64-bit
+// range are held at its ends.
+int64_t RoundWide(long double x);
+
 // Nearest integer, a half going to the even neighbour (12.5 -> 12, 13.5 -> 14).
-// Values beyond the 64-bit range are held at its ends.
-int64_t Round(long double x);
+// Values beyond the 64-bit range are held at its ends. The receiver never changes the
+// floating-point rounding mode, so rint rounds to nearest with halves to even; a whole value
+// below 2^53 goes to an integer through a double exactly, which on x86-64 spares the two
+// switches of the x87 control word that a direct conversion of an extended real costs.
+inline int64_t Round(long double x) {
+  const long double whole = std::rint(x);
+  if (std::fabs(whole) < 0x1p53L) return static_cast<int64_t>(static_cast<double>(whole));
+  return RoundWide(x);
+}
 // Cut toward zero, and what it leaves.
 long double Trunc(long double x);
 long double Frac(long double x);

@@ -9,6 +9,7 @@
 namespace zelvoran {
 
 void QtMessageBoxes::Show(int icon, const char* caption, const std::string& text) {
+  if (!showing_) return;
   QMessageBox box(static_cast<QMessageBox::Icon>(icon), QString::fromUtf8(caption),
                   QString::fromStdString(text), QMessageBox::Ok);
   OwnDialog(&box, DialogOwner(fallbackOwner_));
@@ -29,6 +30,7 @@ void QtMessageBoxes::PlainBox(const std::string& text) {
 
 int QtMessageBoxes::Ask(const std::string& text, const std::vector<std::string>& answers,
                         int preferred) {
+  if (!showing_) return -1;
   QMessageBox box(QMessageBox::Question, QString::fromUtf8(kApplicationTitle),
                   QString::fromStdString(text));
   std::vector<QPushButton*> buttons;

@@ -110,8 +110,11 @@ int main(int argc, char** argv) {
           ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString()
           : std::string());
   // A request ends the loops as Quit does; one while quitting changes nothing. It touches
-  // the pump only, which outlives every window.
-  quitSignals.Listen([&pump] { pump.Terminate(); });
+  // the pump and the boxes only, which outlive every window.
+  quitSignals.Listen([&pump, &boxes] {
+    boxes.ShowNoMore();
+    pump.Terminate();
+  });
   // Before anything is read, with quit requests heard (they close the box): a second receiver
   // on the same settings file would write it, the pictures and the table over the first one's,
   // and fight it for the port.

@@ -22,6 +22,7 @@
 
 #include "app/receiver.h"
 #include "platform/tty_device.h"
+#include "support/file_size_limit.h"
 #include "support/hub_fixture.h"
 #include "support/temp_dir.h"
 
@@ -241,21 +242,32 @@ TEST(ProgramTest, AQuitRequestDuringStartUpShutsDownAsQuitDoes) {
 
 // Asked by the system to quit, the program does not wait for a click on a box nobody sees:
 // a settings file that cannot be written is told on standard error and the program ends.
+// Nobody may be there to close a box when the request comes from outside (a service stopped,
+// a session ended): the settings file that cannot be written is said on standard error only.
 TEST(ProgramTest, AQuitRequestDoesNotWaitOnABoxAtShutdown) {
-  testing::TempDir dir;
-  std::filesystem::create_directory(
-      dir.File("zelvoran.ini"));  // reads as nothing, cannot be written
-  std::filesystem::copy_file(ZELVORAN_BINARY, dir.File("zelvoran"));
-  const pid_t pid = Spawn(dir.File("zelvoran"), {}, -1);
-  ASSERT_GT(pid, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  kill(pid, SIGTERM);
-  const int status = WaitFor(pid, std::chrono::seconds(10));
-  if (status == -1) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+  for (const bool fullDisk : {false, true}) {
+    SCOPED_TRACE(fullDisk ? "files cannot grow" : "the settings file is a folder");
+    testing::TempDir dir;
+    std::filesystem::copy_file(ZELVORAN_BINARY, dir.File("zelvoran"));
+    pid_t pid = -1;
+    if (fullDisk) {
+      testing::WriteFile(dir.File("zelvoran.ini"), "[zelvoran]\ncomport=COM1\n[ports]\nCOM1=sim\n");
+      const testing::FileSizeLimit full(16);  // the child keeps it
+      pid = Spawn(dir.File("zelvoran"), {}, -1);
+    } else {
+      std::filesystem::create_directory(dir.File("zelvoran.ini"));  // cannot be written
+      pid = Spawn(dir.File("zelvoran"), {}, -1);
+    }
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    kill(pid, SIGTERM);
+    const int status = WaitFor(pid, std::chrono::seconds(10));
+    if (status == -1) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    EXPECT_EQ(status, 0);
   }
-  EXPECT_EQ(status, 0);
 }
 
 // Close-on-exec, or the program would hold the far end open and never see it go.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "support/scripted_device.h"
 
 namespace zelvoran {
@@ -179,6 +181,50 @@ TEST(DecoderTest, ShiftRegisterHoldsTheLatestFourDataBytes) {
   EXPECT_EQ(s.RxShift, 0x03040506u);
   Decode(s, {0x07, 0xDB, 0xDC});
   EXPECT_EQ(s.RxShift, 0x050607C0u);
+}
+
+// A stream of every kind of frame: whole messages, escapes in their bodies, unknown types,
+// frames cut short by the next frame start, escapes before a frame start, raw runs long and
+// short. Decoded in pieces of every size it must give what DecodeByte gives a byte at a time,
+// with the same state after it.
+TEST(DecoderTest, PiecesOfAnySizeDecodeAsSingleBytes) {
+  std::mt19937 random(7);
+  Bytes line;
+  for (int frame = 0; frame < 400; ++frame) {
+    const int raw = std::uniform_int_distribution<int>(0, frame % 5 == 0 ? 200 : 9)(random);
+    for (int k = 0; k < raw; ++k) {
+      EscapeByte(static_cast<uint8_t>(random()), [&line](uint8_t b) { line.push_back(b); });
+    }
+    const uint8_t kinds[] = {kLevelMessage, kDetectionMessage, kPpsMessage, 3, 0xDB, 0xC0};
+    Bytes body = {kinds[random() % 6]};
+    const int length = random() % 8 == 0 ? static_cast<int>(random() % 4) : 4;
+    for (int k = 0; k < length; ++k) {
+      body.push_back(random() % 6 == 0 ? (random() % 2 == 0 ? 0xC0 : 0xDB)
+                                       : static_cast<uint8_t>(random()));
+    }
+    if (random() % 10 == 0) line.push_back(kEscape);  // left pending before the frame start
+    if (random() % 4 == 0) {
+      line.push_back(kFrameStart);
+      line.insert(line.end(), body.begin(), body.end());  // unescaped: frame bytes inside
+    } else {
+      EncodeFrame(body.data(), body.size(), [&line](uint8_t b) { line.push_back(b); });
+    }
+  }
+  ReceiverState single;
+  RecordingHandlers byByte(single);
+  for (const uint8_t b : line) DecodeByte(single, b, byByte);
+  for (const size_t piece : {size_t{1}, size_t{2}, size_t{5}, size_t{6}, size_t{7}, size_t{63},
+                             size_t{64}, size_t{65}, size_t{1000}, line.size()}) {
+    ReceiverState s;
+    RecordingHandlers handlers(s);
+    for (size_t at = 0; at < line.size(); at += piece) {
+      DecodeBytes(s, line.data() + at, std::min(piece, line.size() - at), handlers);
+    }
+    EXPECT_EQ(handlers.calls, byByte.calls) << "pieces of " << piece;
+    EXPECT_EQ(s.RxShift, single.RxShift);
+    EXPECT_EQ(s.RxState, single.RxState);
+    EXPECT_EQ(s.RxEscape, single.RxEscape);
+  }
 }
 
 TEST(DecoderTest, EscapeBeforeAFrameStartStaysForTheTypeByte) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/regional.h"
 
 namespace zelvoran {
@@ -66,6 +68,13 @@ TEST(RoundTest, HalvesGoToTheEvenNeighbour) {
   EXPECT_EQ(Round(71502.5L), 71502);
   EXPECT_EQ(Round(2.4999L), 2);
   EXPECT_EQ(Round(1e30L), INT64_MAX);
+  EXPECT_EQ(Round(-1e30L), INT64_MIN);
+  EXPECT_EQ(Round(std::numeric_limits<long double>::quiet_NaN()), 0);
+  // Around 2^53, where a double stops holding every whole value
+  EXPECT_EQ(Round(9007199254740990.5L), 9007199254740990);
+  EXPECT_EQ(Round(9007199254740991.5L), 9007199254740992);
+  EXPECT_EQ(Round(-9007199254740993.0L), -9007199254740993);
+  EXPECT_EQ(Round(9007199254740994.5L), 9007199254740994);
   EXPECT_EQ(Trunc(-2.7L), -2);
   EXPECT_DOUBLE_EQ(static_cast<double>(Frac(-2.75L)), -0.75);
 }
