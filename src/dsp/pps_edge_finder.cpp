@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "dsp/wide_vectors.h"
 
@@ -72,22 +73,99 @@ inline double Sum(const float* x, size_t count) {
   return sum;
 }
 
+using Floats4 = float __attribute__((vector_size(16)));
+using Doubles4 = double __attribute__((vector_size(32)));
+
+// The lanes of a part's sum so far, four frames at a time from `x`.
+template <size_t kLanes>
+[[gnu::always_inline]] inline void AddLanes(const float* x, Doubles4& lanes) {
+  for (size_t k = 0; k < kLanes; k += 4) {
+    Floats4 v;
+    std::memcpy(&v, x + k, sizeof v);
+    lanes += __builtin_convertvector(v, Doubles4);
+  }
+}
+
+// The whole parts of `count` frames from `x` on, `kPart` frames each (0: `part`), with the same
+// adds as Sum in the compiler's vectors: four parts at a time, so that their lanes are brought
+// together as one vector, then one at a time. The part's length is known to the compiler where
+// the rate is a common one.
+template <size_t kPart>
+[[gnu::always_inline]] inline size_t WholeParts(const float* x, size_t part, size_t count,
+                                                double* sums) {
+  const size_t length = kPart != 0 ? kPart : part;
+  const size_t lanes = length / 4 * 4;
+  size_t parts = 0;
+  size_t i = 0;
+  if constexpr (kPart != 0) {
+    for (; i + 4 * kPart <= count; i += 4 * kPart, parts += 4) {
+      Doubles4 a{}, b{}, c{}, d{};
+      AddLanes<kPart / 4 * 4>(x + i, a);
+      AddLanes<kPart / 4 * 4>(x + i + kPart, b);
+      AddLanes<kPart / 4 * 4>(x + i + 2 * kPart, c);
+      AddLanes<kPart / 4 * 4>(x + i + 3 * kPart, d);
+      // (l0 + l1) + (l2 + l3) of each part, lane by lane.
+      const Doubles4 ab =
+          __builtin_shufflevector(a, b, 0, 4, 2, 6) + __builtin_shufflevector(a, b, 1, 5, 3, 7);
+      const Doubles4 cd =
+          __builtin_shufflevector(c, d, 0, 4, 2, 6) + __builtin_shufflevector(c, d, 1, 5, 3, 7);
+      Doubles4 total =
+          __builtin_shufflevector(ab, cd, 0, 1, 4, 5) + __builtin_shufflevector(ab, cd, 2, 3, 6, 7);
+      for (size_t k = i + lanes; k < i + kPart; ++k) {
+        const Floats4 v{x[k], x[k + kPart], x[k + 2 * kPart], x[k + 3 * kPart]};
+        total += __builtin_convertvector(v, Doubles4);
+      }
+      std::memcpy(sums + parts, &total, sizeof total);
+    }
+  }
+  for (; i + length <= count; i += length) {
+    Doubles4 sum{};
+    for (size_t k = 0; k < lanes; k += 4) {
+      Floats4 v;
+      std::memcpy(&v, x + i + k, sizeof v);
+      sum += __builtin_convertvector(v, Doubles4);
+    }
+    double total = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+    for (size_t k = lanes; k < length; ++k) total += static_cast<double>(x[i + k]);
+    sums[parts++] = total;
+  }
+  return parts;
+}
+
 // The sums of the parts that end within the run, the one being filled (partSum_ of it so far,
 // partLeft_ frames to come) first; what is left of the run begins the next.
 ZELVORAN_WIDE_VECTORS
 size_t PartSums(const float* run, size_t length, int64_t part, double& partSum, int64_t& partLeft,
                 double* sums) {
-  size_t parts = 0;
-  for (size_t i = 0; i < length;) {
-    const size_t take = std::min(static_cast<size_t>(partLeft), length - i);
-    partSum += Sum(run + i, take);
-    i += take;
-    partLeft -= static_cast<int64_t>(take);
-    if (partLeft > 0) break;  // the run ends within the part
-    sums[parts++] = partSum;
-    partSum = 0;
-    partLeft = part;
+  const size_t first = std::min(static_cast<size_t>(partLeft), length);
+  partSum += Sum(run, first);
+  partLeft -= static_cast<int64_t>(first);
+  if (partLeft > 0) return 0;  // the run ends within the part
+  sums[0] = partSum;
+  const auto whole = static_cast<size_t>(part);
+  const float* rest = run + first;
+  const size_t left = length - first;
+  size_t parts = 1;
+  switch (whole) {  // the parts at 44.1, 48, 96 and 192 kHz
+    case 11:
+      parts += WholeParts<11>(rest, whole, left, sums + parts);
+      break;
+    case 12:
+      parts += WholeParts<12>(rest, whole, left, sums + parts);
+      break;
+    case 24:
+      parts += WholeParts<24>(rest, whole, left, sums + parts);
+      break;
+    case 48:
+      parts += WholeParts<48>(rest, whole, left, sums + parts);
+      break;
+    default:
+      parts += WholeParts<0>(rest, whole, left, sums + parts);
+      break;
   }
+  const size_t begun = (parts - 1) * whole;
+  partSum = Sum(rest + begun, left - begun);
+  partLeft = part - static_cast<int64_t>(left - begun);
   return parts;
 }
 
@@ -124,22 +202,18 @@ PpsEdgeFinder::PpsEdgeFinder(int rate)
 // with it (and the train) the limit a step's box difference must pass.
 void PpsEdgeFinder::EndNoiseBlock(double power) {
   double& slot = blockPower_[blocksDone_ % kNoiseBlocks];
-  size_t n = std::min(blocksDone_, kNoiseBlocks);
-  const auto sorted = sortedPower_.begin();
-  if (n == kNoiseBlocks) {  // the oldest block leaves the sorted window
-    const auto leaving = std::lower_bound(sorted, sorted + static_cast<std::ptrdiff_t>(n), slot);
-    std::copy(leaving + 1, sorted + static_cast<std::ptrdiff_t>(n), leaving);
-    --n;
-  }
-  const auto at = std::upper_bound(sorted, sorted + static_cast<std::ptrdiff_t>(n), power);
-  std::copy_backward(at, sorted + static_cast<std::ptrdiff_t>(n),
-                     sorted + static_cast<std::ptrdiff_t>(n) + 1);
-  *at = power;
-  ++n;
+  const size_t n = std::min(blocksDone_ + 1, kNoiseBlocks);
+  double* sorted = sortedPower_.data();
+  // The newest block takes the oldest one's place in the sorted window (until the window is
+  // full, the place after the last), and those between move by one to keep it in order.
+  size_t at =
+      blocksDone_ < kNoiseBlocks ? n - 1 : std::lower_bound(sorted, sorted + n, slot) - sorted;
+  for (; at + 1 < n && sorted[at + 1] < power; ++at) sorted[at] = sorted[at + 1];
+  for (; at > 0 && sorted[at - 1] > power; --at) sorted[at] = sorted[at - 1];
+  sorted[at] = power;
   slot = power;
   ++blocksDone_;
-  noise_ = std::sqrt(sortedPower_[n / 2] / static_cast<double>(blockLength_)) /
-           static_cast<double>(box_);
+  noise_ = std::sqrt(sorted[n / 2] / static_cast<double>(blockLength_)) / static_cast<double>(box_);
   UpdateLimit();
 }
 
@@ -171,15 +245,17 @@ size_t PpsEdgeFinder::Scan(const float* samples, size_t stride, size_t count, Pp
 }
 
 // The parts of the run just kept, `length` frames from frame_ on at `run`. Their sums are taken
-// first, all of a piece, so that they need not wait on the boxes; the part begun in an earlier
-// run is finished first. The boxes then move on by a part: the later box holds the last
-// kPartsPerBox parts, the earlier one those before. Their sums and the noise block's are carried
-// from part to part in locals (a member would make each add wait on a store); frame_ is brought
-// up to date for what reads it.
+// first, all of a piece, after the last kParts parts, so that they need not wait on the boxes
+// and each box's leaving part is a fixed distance back; the part begun in an earlier run is
+// finished first. The boxes then move on by a part: the later box holds the last kPartsPerBox
+// parts, the earlier one those before. Their sums and the noise block's are carried from part to
+// part in locals (a member would make each add wait on a store); frame_ is brought up to date
+// for what reads it.
 size_t PpsEdgeFinder::ScanRun(const float* run, size_t length, PpsStep* steps, size_t room) {
-  std::array<double, kRunFrames> sums;          // a part is a frame at least
+  std::array<double, kParts + kRunFrames> window;  // a part is a frame at least
+  std::copy(parts_.begin(), parts_.end(), window.begin());
   const int64_t firstEnd = frame_ + partLeft_;  // where the part being filled ends
-  const size_t parts = PartSums(run, length, part_, partSum_, partLeft_, sums.data());
+  const size_t parts = PartSums(run, length, part_, partSum_, partLeft_, window.data() + kParts);
   const int64_t runEnd = frame_ + static_cast<int64_t>(length);
   size_t found = 0;
   double later = sumLater_;
@@ -188,11 +264,27 @@ size_t PpsEdgeFinder::ScanRun(const float* run, size_t length, PpsStep* steps, s
   int64_t noiseParts = blockParts_;
   int64_t end = firstEnd;
   for (size_t p = 0; p < parts; ++p, end += part_) {
-    const double sum = sums[p];
-    const auto k = static_cast<size_t>(partsDone_++);
-    const double leaving = parts_[(k + kParts - kPartsPerBox) % kParts];
-    const double left = parts_[k % kParts];  // kParts ago
-    parts_[k % kParts] = sum;
+    // While no step is followed, the parts under the limit before the noise block's last need
+    // only their sums: the limit stands until that part ends the block.
+    if (sign_ == 0) {
+      const double limit = limit_;
+      const int64_t quietUntil = quietUntil_;
+      const size_t stop = std::min(parts, p + static_cast<size_t>(blockLength_ - 1 - noiseParts));
+      for (; p < stop; ++p, end += part_) {
+        const double nextLater = later + (window[kParts + p] - window[kPartsPerBox + p]);
+        const double nextEarlier = earlier + (window[kPartsPerBox + p] - window[p]);
+        const double difference = nextLater - nextEarlier;
+        if (std::abs(difference) > limit && end - box_ >= quietUntil) break;
+        later = nextLater;
+        earlier = nextEarlier;
+        noise += difference * difference;
+        ++noiseParts;
+      }
+      if (p == parts) break;
+    }
+    const double sum = window[kParts + p];
+    const double leaving = window[kPartsPerBox + p];
+    const double left = window[p];  // kParts ago
     later += sum - leaving;
     earlier += leaving - left;
     const double difference = later - earlier;  // box_ times the step seen
@@ -208,6 +300,7 @@ size_t PpsEdgeFinder::ScanRun(const float* run, size_t length, PpsStep* steps, s
     PpsStep step{};
     if (Follow(difference, step) && found < room) steps[found++] = step;
   }
+  std::copy_n(window.begin() + static_cast<std::ptrdiff_t>(parts), kParts, parts_.begin());
   frame_ = runEnd;
   sumLater_ = later;
   sumEarlier_ = earlier;

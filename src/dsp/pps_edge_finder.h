@@ -56,9 +56,8 @@ class PpsEdgeFinder {
   std::vector<float> ring_;  // the last samples, by frame & mask_
   size_t mask_;
   int64_t frame_ = 0;  // next frame
-  // Sums of the last parts, by part number % kParts, and of the part being filled.
+  // Sums of the last kParts parts, oldest first, and of the part being filled.
   std::array<double, kParts> parts_{};
-  int64_t partsDone_ = 0;
   double partSum_ = 0;
   int64_t partLeft_;
   double sumLater_ = 0;    // the box just scanned

@@ -11,6 +11,7 @@ namespace zelvoran {
 struct TextRoom {
   QString text;
   int width;  // pixels the text may take
+  bool operator==(const TextRoom&) const = default;
 };
 
 // `font` at the largest pixel size from `largestPixels` down to `smallestPixels` at which

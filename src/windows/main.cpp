@@ -23,15 +23,10 @@
 #include "widgets/qt_dialogs.h"
 #include "widgets/qt_message_boxes.h"
 #include "widgets/quit_signals.h"
-#include "windows/calibration_dialog.h"
 #include "windows/log_window.h"
 #include "windows/main_window.h"
 #include "windows/port_devices.h"
-#include "windows/setup_dialog.h"
-#include "windows/sounder_dialog.h"
-#include "windows/sounders_window.h"
 #include "windows/stat_window.h"
-#include "windows/waterfall_select.h"
 
 namespace {
 
@@ -131,7 +126,6 @@ int main(int argc, char** argv) {
   // the last run closed it.
   auto form1 = std::make_unique<zelvoran::TForm1>(ports, pump, boxes, dialogs, paths);
   zelvoran::Receiver& receiver = form1->receiver();
-  const std::string settingsFile = paths.settingsFile;
   boxes.SetFallbackOwner(form1.get());
   dialogs.SetFallbackOwner(form1.get());
   // The main window first; the rest is read and built while it stands there. Start-up may have
@@ -142,9 +136,8 @@ int main(int argc, char** argv) {
     WaitUntilFramed(*form1);
   }
   if (!pump.Terminated()) form1->FinishStart();
-  auto setupDlg = std::make_unique<zelvoran::TSetupDlg>(
-      [settingsFile](const std::string& com) { return zelvoran::PortDevice(com, settingsFile); },
-      form1.get(), [] { return zelvoran::ListDevices("/dev", zelvoran::SerialPortAnswers); });
+  // The dialogs, the Sounders window and the waterfall windows not left open are made when
+  // first opened.
   auto statWin = std::make_unique<zelvoran::TStatWin>(
       receiver.stats(), dialogs, boxes,
       zelvoran::StatReportSource{[&] { return form1->windowTitle().toStdString(); },
@@ -152,22 +145,9 @@ int main(int argc, char** argv) {
                                  [&] { return receiver.state().UsbFrequency; }},
       receiver.naming());
   auto logBox = std::make_unique<zelvoran::TLogBox>(receiver.log(), dialogs, boxes);
-  auto wfSelect = std::make_unique<zelvoran::TWFselectDlg>(
-      [&](int i) -> const zelvoran::Waterfall& { return receiver.waterfall(i); },
-      receiver.state().SelectedWaterfall, form1.get());
-  auto calDlg = std::make_unique<zelvoran::TCalDlg>(receiver.state(), form1.get());
   statWin->SetOpenWaterfall(
       [&](uint16_t period, long double phase) { form1->OpenWaterfallFor(period, phase); });
-  form1->AttachWindows(statWin.get(), logBox.get(), wfSelect.get());
-  form1->AttachDialogs(setupDlg.get(), calDlg.get());
-  QWidget* sounderBoxOwner = nullptr;  // the Sounders window, once made
-  auto soundersWin = std::make_unique<zelvoran::TSoundersWin>(
-      receiver.naming(), receiver.stats(), boxes,
-      [&sounderBoxOwner](const std::string& caption, const zelvoran::SounderEntry& start) {
-        return zelvoran::AskSounder(caption, start, sounderBoxOwner);
-      });
-  sounderBoxOwner = soundersWin.get();
-  form1->AttachSoundersWindow(soundersWin.get());
+  form1->AttachWindows(statWin.get(), logBox.get(), nullptr);
 
   if (!pump.Terminated()) {
     PlaceWhereTheyFit(*form1, {logBox.get(), statWin.get()});
@@ -182,12 +162,6 @@ int main(int argc, char** argv) {
   // once their places are noted for the settings file.
   form1->NoteWindowPlaces();
   form1->AttachWindows(nullptr, nullptr, nullptr);
-  form1->AttachDialogs(nullptr, nullptr);
-  form1->AttachSoundersWindow(nullptr);
-  soundersWin.reset();
-  calDlg.reset();
-  setupDlg.reset();
-  wfSelect.reset();
   logBox.reset();
   statWin.reset();
   form1.reset();

@@ -32,6 +32,7 @@
 #include "windows/log_window.h"
 #include "windows/port_devices.h"
 #include "windows/setup_dialog.h"
+#include "windows/sounder_dialog.h"
 #include "windows/sounders_window.h"
 #include "windows/stat_window.h"
 #include "windows/waterfall_select.h"
@@ -191,13 +192,6 @@ void TForm1::FinishStart() {
        stateFolder_.Restore(receiver_, QDateTime::currentMSecsSinceEpoch())) {
     ReportProblem(problem);
   }
-  for (int i = 0; i < kWaterfalls; ++i) {
-    waterfalls_[static_cast<size_t>(i)] =
-        std::make_unique<TWfallBox>(receiver_.waterfall(i), dialogs_, boxes_, &receiver_.naming());
-  }
-  // A cascade down and to the right of the main window, in three passes as the form did.
-  for (int i = 0; i < kWaterfalls; ++i) Waterfalls(i)->move(x() + 22 + 22 * i, Waterfalls(i)->y());
-  for (int i = 0; i < kWaterfalls; ++i) Waterfalls(i)->move(Waterfalls(i)->x(), y() + 80 + 18 * i);
   if (!receiver_.OpenPort()) {
     ShowOpenFailure();
   }
@@ -272,7 +266,7 @@ void TForm1::NamesChanged() {
     if (box) box->NamesChanged();
   }
   if (statWin_ != nullptr) statWin_->ShowCells();
-  if (soundersWin_ != nullptr) soundersWin_->ShowRows();
+  if (soundersWin_) soundersWin_->ShowRows();
 }
 
 // The latest thing the board had to say stays at the foot of the window.
@@ -388,15 +382,72 @@ void TForm1::ShowDetectionTime(long double detectTime) {
   if (calDlg_ != nullptr) calDlg_->ShowDetectionTime(receiver_.stats(), detectTime);
 }
 
+TSetupDlg* TForm1::SetupDialog() {
+  if (setupDlg_ == nullptr) {
+    ownSetupDlg_ =
+        std::make_unique<TSetupDlg>([this](const std::string& com) { return DeviceOf(com); }, this,
+                                    [] { return ListDevices("/dev", SerialPortAnswers); });
+    setupDlg_ = ownSetupDlg_.get();
+  }
+  return setupDlg_;
+}
+
+TCalDlg* TForm1::CalibrationDialog() {
+  if (calDlg_ == nullptr) {
+    ownCalDlg_ = std::make_unique<TCalDlg>(receiver_.state(), this);
+    calDlg_ = ownCalDlg_.get();
+  }
+  return calDlg_;
+}
+
+TWFselectDlg* TForm1::WaterfallSelect() {
+  if (wfSelect_ == nullptr) {
+    ownWfSelect_ = std::make_unique<TWFselectDlg>(
+        [this](int i) -> const Waterfall& { return receiver_.waterfall(i); },
+        receiver_.state().SelectedWaterfall, this);
+    wfSelect_ = ownWfSelect_.get();
+  }
+  return wfSelect_;
+}
+
+TSoundersWin* TForm1::SoundersWindow() {
+  if (!soundersWin_) {
+    soundersWin_ = std::make_unique<TSoundersWin>(
+        receiver_.naming(), receiver_.stats(), boxes_,
+        [this](const std::string& caption, const SounderEntry& start) {
+          return AskSounder(caption, start, soundersWin_.get());
+        });
+  }
+  return soundersWin_.get();
+}
+
+TWfallBox* TForm1::Waterfalls(int i) {
+  auto& box = waterfalls_[static_cast<size_t>(i)];
+  if (box || !started_) return box.get();
+  box = std::make_unique<TWfallBox>(receiver_.waterfall(i), dialogs_, boxes_, &receiver_.naming());
+  const ReceiverState& s = receiver_.state();
+  // A cascade down and to the right of the main window, as the form had them.
+  QPoint at(x() + 22 + 22 * i, y() + 80 + 18 * i);
+  if (const auto& placed = s.Places[static_cast<size_t>(kFirstWaterfallPlace + i)]) {
+    const QSize border = frameGeometry().size() - size();  // the window manager's frame
+    at = HeldOnScreen(screen()->availableGeometry(), QPoint(placed->left, placed->top),
+                      box->size() + border);
+  }
+  box->move(at);
+  if (!s.StayOnTop) box->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+  return box.get();
+}
+
 void TForm1::Setup1Click() {
-  if (setupDlg_ == nullptr || downloading_) return;
+  if (downloading_) return;
   ReceiverState& s = receiver_.state();
-  setupDlg_->Fill(FillSetup(s));
-  if (setupDlg_->exec() != 1) return;
+  TSetupDlg* setup = SetupDialog();
+  setup->Fill(FillSetup(s));
+  if (setup->exec() != 1) return;
   NoteWindowPlaces();
-  const SetupOutcome outcome = ApplySetup(
-      receiver_, setupDlg_->Values(),
-      ChangedDevices(setupDlg_->FilledDevices(), setupDlg_->Devices()), settingsFile_, this);
+  const SetupOutcome outcome =
+      ApplySetup(receiver_, setup->Values(),
+                 ChangedDevices(setup->FilledDevices(), setup->Devices()), settingsFile_, this);
   setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
   NamesChanged();  // the station's position may have moved
   if (outcome.writeError) {
@@ -415,7 +466,7 @@ std::vector<std::pair<QWidget*, PlacedWindow>> TForm1::PlacedWindows() {
   if (statWin_ != nullptr) windows.emplace_back(statWin_, kStatPlace);
   if (ionogramWin_) windows.emplace_back(ionogramWin_.get(), kIonogramPlace);
   for (int i = 0; i < kWaterfalls; ++i) {
-    if (TWfallBox* box = Waterfalls(i)) {
+    if (TWfallBox* box = MadeWaterfall(i)) {
       windows.emplace_back(box, static_cast<PlacedWindow>(kFirstWaterfallPlace + i));
     }
   }
@@ -438,6 +489,11 @@ void TForm1::ShowWindowsWherePlaced() {
   const QRect screen = this->screen()->availableGeometry();
   const QSize border = frameGeometry().size() - size();  // the window manager's frame
   if (s.Places[kIonogramPlace] && s.Places[kIonogramPlace]->shown) IonogramWindow();
+  // The waterfall windows the last run left open; the others are made when first wanted.
+  for (int i = 0; i < kWaterfalls; ++i) {
+    const auto& placed = s.Places[static_cast<size_t>(kFirstWaterfallPlace + i)];
+    if (placed && placed->shown) Waterfalls(i);
+  }
   for (const auto& [window, place] : PlacedWindows()) {
     if (!s.StayOnTop) window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
     const auto& placed = s.Places[place];
@@ -470,15 +526,15 @@ void TForm1::StayOnTop1Click() {
 }
 
 void TForm1::Calibrate1Click() {
-  if (calDlg_ != nullptr) calDlg_->exec();
+  CalibrationDialog()->exec();
 }
 
 void TForm1::WaterfallPictureChanged(int index) {
-  if (TWfallBox* box = Waterfalls(index)) box->PictureChanged();
+  if (TWfallBox* box = MadeWaterfall(index)) box->PictureChanged();
 }
 
 void TForm1::WaterfallNextLabel(int index, const std::string& text) {
-  if (TWfallBox* box = Waterfalls(index)) box->NextLabelChanged(text);
+  if (TWfallBox* box = MadeWaterfall(index)) box->NextLabelChanged(text);
 }
 
 void TForm1::SetTimeText(const std::string& text) {
@@ -517,7 +573,7 @@ void TForm1::SetStatCaption(const std::string& caption) {
 
 void TForm1::StatCellsChanged() {
   if (statWin_ != nullptr) statWin_->ShowCells();
-  if (soundersWin_ != nullptr && soundersWin_->isVisible()) soundersWin_->ShowRows();
+  if (soundersWin_ && soundersWin_->isVisible()) soundersWin_->ShowRows();
 }
 
 void TForm1::WMCommNotify(uint16_t notification) {
@@ -549,16 +605,13 @@ void TForm1::StatmenuClick() {
 }
 
 void TForm1::Sounders1Click() {
-  if (soundersWin_ != nullptr) soundersWin_->ShowRows();
-  Present(soundersWin_);
-}
-
-void TForm1::AttachSoundersWindow(TSoundersWin* soundersWin) {
-  soundersWin_ = soundersWin;
+  TSoundersWin* sounders = SoundersWindow();
+  sounders->ShowRows();
+  Present(sounders);
 }
 
 void TForm1::Waterfall1Click() {
-  if (wfSelect_ == nullptr || wfSelect_->exec() != 1) return;
+  if (WaterfallSelect()->exec() != 1) return;
   const int16_t selected = receiver_.state().SelectedWaterfall;
   if (selected >= 0 && selected < kWaterfalls) Present(Waterfalls(selected));
 }

@@ -56,12 +56,14 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   Receiver& receiver() { return receiver_; }
   // The windows created after the main window, which it shows and feeds.
   void AttachWindows(TStatWin* statWin, TLogBox* logBox, TWFselectDlg* wfSelect);
+  // Dialogs of the caller's in place of those the main window makes when first opened.
   void AttachDialogs(TSetupDlg* setupDlg, TCalDlg* calDlg);
-  void AttachSoundersWindow(TSoundersWin* soundersWin);
   // The catalogue or the station's position changed: every window that names sounders
   // names them anew.
   void NamesChanged();
-  TWfallBox* Waterfalls(int i) { return waterfalls_[static_cast<size_t>(i)].get(); }
+  // A waterfall window, made the first time it is wanted (once FinishStart has run): cascaded
+  // from the main window, or where the last run left it.
+  TWfallBox* Waterfalls(int i);
 
   // The windows where the settings file says they stood, on the screen, shown as they were;
   // the others where they start. Once the main window is shown and framed.
@@ -169,6 +171,13 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void StartIonogramOrders();
   void SendIonogramOrders();
   TIonogramWin* IonogramWindow();
+  // The dialogs and the Sounders window, made the first time they are opened.
+  TSetupDlg* SetupDialog();
+  TCalDlg* CalibrationDialog();
+  TWFselectDlg* WaterfallSelect();
+  TSoundersWin* SoundersWindow();
+  // A waterfall window once it is made; null before.
+  TWfallBox* MadeWaterfall(int i) const { return waterfalls_[static_cast<size_t>(i)].get(); }
 
   QtMessagePump& pump_;
   std::string settingsFile_;
@@ -189,7 +198,10 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   HelpViewer help_;
   TStatWin* statWin_ = nullptr;
   TLogBox* logBox_ = nullptr;
-  TSoundersWin* soundersWin_ = nullptr;
+  std::unique_ptr<TSetupDlg> ownSetupDlg_;
+  std::unique_ptr<TCalDlg> ownCalDlg_;
+  std::unique_ptr<TWFselectDlg> ownWfSelect_;
+  std::unique_ptr<TSoundersWin> soundersWin_;
   std::unique_ptr<TIonogramWin> ionogramWin_;
   std::unique_ptr<CatalogueWatch> catalogueWatch_;
   std::vector<std::string> saidCatalogueProblems_;

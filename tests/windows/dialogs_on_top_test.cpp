@@ -20,13 +20,10 @@
 #include "support/temp_dir.h"
 #include "widgets/qt_dialogs.h"
 #include "widgets/qt_message_boxes.h"
-#include "windows/calibration_dialog.h"
 #include "windows/log_window.h"
 #include "windows/main_window.h"
 #include "windows/port_devices.h"
-#include "windows/setup_dialog.h"
 #include "windows/stat_window.h"
-#include "windows/waterfall_select.h"
 #include "windows/waterfall_window.h"
 
 using namespace zelvoran;
@@ -89,18 +86,14 @@ struct Program {
     boxes.SetFallbackOwner(form.get());
     dialogs.SetFallbackOwner(form.get());
     Receiver& receiver = form->receiver();
-    setup = std::make_unique<TSetupDlg>([](const std::string& com) { return com; }, form.get());
+    // The setup, calibration and waterfall selection dialogs are the form's own, made when
+    // first opened.
     stats = std::make_unique<TStatWin>(
         receiver.stats(), dialogs, boxes,
         StatReportSource{[] { return std::string(); }, [] { return -1.0L; }, [] { return 0; }},
         receiver.naming());
     log = std::make_unique<TLogBox>(receiver.log(), dialogs, boxes);
-    select = std::make_unique<TWFselectDlg>(
-        [&receiver](int i) -> const Waterfall& { return receiver.waterfall(i); },
-        receiver.state().SelectedWaterfall, form.get());
-    cal = std::make_unique<TCalDlg>(receiver.state(), form.get());
-    form->AttachWindows(stats.get(), log.get(), select.get());
-    form->AttachDialogs(setup.get(), cal.get());
+    form->AttachWindows(stats.get(), log.get(), nullptr);
     // Overlapping on purpose: the windows that stay on top lie over the screen's middle,
     // where the dialogs come up.
     form->move(0, 0);
@@ -118,10 +111,7 @@ struct Program {
       ready = QTest::qWaitForWindowExposed(w) && ready;
     }
   }
-  ~Program() {
-    form->AttachWindows(nullptr, nullptr, nullptr);
-    form->AttachDialogs(nullptr, nullptr);
-  }
+  ~Program() { form->AttachWindows(nullptr, nullptr, nullptr); }
 
   testing::TempDir dir;
   SerialPorts ports{MakeDeviceOpener(dir.File("zelvoran.ini"))};
@@ -129,11 +119,8 @@ struct Program {
   QtMessageBoxes boxes;
   QtDialogs dialogs;
   std::unique_ptr<TForm1> form;
-  std::unique_ptr<TSetupDlg> setup;
   std::unique_ptr<TStatWin> stats;
   std::unique_ptr<TLogBox> log;
-  std::unique_ptr<TWFselectDlg> select;
-  std::unique_ptr<TCalDlg> cal;
   bool ready = true;
 };
 

@@ -31,8 +31,11 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "widgets/qt_dialogs.h"
+#include "windows/calibration_dialog.h"
 #include "windows/log_window.h"
 #include "windows/port_devices.h"
+#include "windows/setup_dialog.h"
+#include "windows/sounders_window.h"
 #include "windows/stat_window.h"
 #include "windows/waterfall_select.h"
 #include "windows/waterfall_window.h"
@@ -56,6 +59,14 @@ struct Window {
   testing::ScriptedDialogs dialogs;
   std::unique_ptr<TForm1> form;
 };
+
+// How many widgets of a kind the program has made.
+template <class Kind>
+int Made() {
+  int made = 0;
+  for (QWidget* widget : QApplication::allWidgets()) made += qobject_cast<Kind*>(widget) != nullptr;
+  return made;
+}
 
 QColor TextColour(QLineEdit* edit) {
   return edit->palette().color(QPalette::Text);
@@ -298,6 +309,29 @@ class MainWindowTest : public QObject {
     QVERIFY(written.find("\nwaterfall2=1,12345\n") != std::string::npos);
     QVERIFY(written.find("\nwaterfall2=60,70,shown\nwaterfall3=40,50,hidden\n") !=
             std::string::npos);
+  }
+
+  // At start only the windows the last run left open are made; the others when first opened,
+  // once, showing what their models hold by then.
+  void windowsAreMadeWhenFirstOpened() {
+    Window w("[zelvoran]\nperiods=300\n[windows]\nwaterfall4=40,50,shown\n");
+    w.form->show();
+    w.form->ShowWindowsWherePlaced();
+    QCOMPARE(Made<TWfallBox>(), 1);
+    QVERIFY(w.form->Waterfalls(3)->isVisible());
+    QCOMPARE(Made<TSoundersWin>() + Made<TSetupDlg>() + Made<TCalDlg>() + Made<TWFselectDlg>(), 0);
+    w.form->receiver().waterfall(0).SetNextLabel("next: 01:05:00");
+    w.form->WaterfallPictureChanged(0);
+    QCOMPARE(Made<TWfallBox>(), 1);  // told, but not made
+    QCOMPARE(w.form->Waterfalls(0)->nextlabel->text(), QStringLiteral("next: 01:05:00"));
+    QCOMPARE(Made<TWfallBox>(), 2);
+    for (int i = 0; i < 2; ++i) {
+      w.form->Sounders1Click();
+      QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+      w.form->Calibrate1Click();
+    }
+    QCOMPARE(Made<TSoundersWin>(), 1);
+    QCOMPARE(Made<TCalDlg>(), 1);
   }
 
   // The Ionograms window is made the first time the menu asks for it, and keeps its place.
