@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "dsp/wide_vectors.h"
+
 namespace zelvoran::dsp {
 namespace {
 
@@ -22,6 +24,20 @@ size_t TransformSize(size_t step, size_t least) {
   size_t k = 1;
   while (k * step < least) k *= 2;
   return k * step;
+}
+
+// out = a b, bin by bin, as the complex product is taken for numbers, in a loop the compiler
+// vectorises (the complex operator's check for a product that is no number stops it).
+ZELVORAN_WIDE_VECTORS
+void Multiply(const std::complex<float>* a, const std::complex<float>* b, size_t count,
+              std::complex<float>* out) {
+  const auto* x = reinterpret_cast<const float*>(a);
+  const auto* y = reinterpret_cast<const float*>(b);
+  auto* z = reinterpret_cast<float*>(out);
+  for (size_t k = 0; k < 2 * count; k += 2) {
+    z[k] = x[k] * y[k] - x[k + 1] * y[k + 1];
+    z[k + 1] = x[k] * y[k + 1] + x[k + 1] * y[k];
+  }
 }
 
 }  // namespace
@@ -135,7 +151,8 @@ void ChirpCorrelator::Push(const float* frames, size_t count) {
 const std::complex<float>* ChirpCorrelator::Correlate() {
   if (filled_ < fftSize_) return nullptr;
   fftwf_execute(static_cast<fftwf_plan>(forward_));
-  for (size_t k = firstBin_; k < endBin_; ++k) product_[k] = spectrum_[k] * weights_[k];
+  Multiply(spectrum_ + firstBin_, weights_.data() + firstBin_, endBin_ - firstBin_,
+           product_ + firstBin_);
   fftwf_execute(static_cast<fftwf_plan>(inverse_));
   std::copy(input_ + hopFrames_, input_ + fftSize_, input_);
   filled_ = fftSize_ - hopFrames_;

@@ -15,6 +15,7 @@
 #include "dsp/pps_watch.h"
 #include "dsp/sweep_detector.h"
 #include "dsp/time_map.h"
+#include "link/frame_escape.h"
 #include "link/protocol.h"
 
 namespace zelvoran::dsp {
@@ -28,9 +29,17 @@ constexpr double kLevelReference = 1e-6;  // 0 dB of the level byte: -60 dBFS me
 constexpr double kPullShare = 0.01;       // of the computer clock's error taken per block
 constexpr int64_t kDay = 86400;
 constexpr double kMostCatchUpMs = 5000;
+constexpr size_t kRunMs = 64;
 
 int64_t FloorDiv(int64_t a, int64_t b) {
   return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// std::floor(x) as an integer, for x within the integers' range, without the library's call
+// that std::floor is on an x86-64 without SSE4.1 (the stream takes one a millisecond).
+int64_t FloorToInt(double x) {
+  const auto t = static_cast<int64_t>(x);
+  return static_cast<double>(t) > x ? t - 1 : t;
 }
 
 const char* ChannelName(PpsChannel channel) {
@@ -78,7 +87,9 @@ struct SoftwareBoard::Engine {
   void EndLevelSecond();
   void TakePeaks(size_t count);
   void Emit(std::vector<uint8_t>& out, double untilUtc);
-  void EmitMillisecond(std::vector<uint8_t>& out, int64_t ms);
+  int64_t EnvelopeMs(int64_t ms) const;
+  int64_t NextMessageMs(int64_t ms) const;
+  void PutMessages(std::vector<uint8_t>& out, int64_t ms);
   bool Named(int64_t second, uint32_t& secondOfDay);
   double HostAt(double frame) const { return lastHost + (frame - lastHostFrame) / rate; }
   double AnalysedUtc() const {
@@ -314,7 +325,36 @@ void SoftwareBoard::Engine::Emit(std::vector<uint8_t>& out, double untilUtc) {
   // or waiting out, the whole difference.
   const double gapMs = untilUtc * 1000 - static_cast<double>(nextMs);
   if (std::abs(gapMs) > kMostCatchUpMs) nextMs = static_cast<int64_t>(std::floor(untilUtc * 1000));
-  while (static_cast<double>(nextMs + 1) / 1000 <= untilUtc) EmitMillisecond(out, nextMs++);
+  // A run of milliseconds at a time: their envelope bytes first (none waits on another), then
+  // the line, the bytes gathered here between the messages.
+  std::array<uint8_t, kRunMs> envelope{};
+  std::array<uint8_t, 2 * kRunMs> line{};
+  while (static_cast<double>(nextMs + 1) / 1000 <= untilUtc) {
+    size_t count = 0;
+    for (int64_t ms = nextMs; count < kRunMs && static_cast<double>(ms + 1) / 1000 <= untilUtc;
+         ++ms, ++count) {
+      envelope[count] = detector.EnvelopeByte(EnvelopeMs(ms));
+    }
+    size_t length = 0;
+    int64_t messageMs = NextMessageMs(nextMs);
+    for (size_t i = 0; i < count; ++i, ++nextMs) {
+      if (nextMs == messageMs) {
+        out.insert(out.end(), line.begin(), line.begin() + static_cast<std::ptrdiff_t>(length));
+        length = 0;
+        PutMessages(out, nextMs);
+        messageMs = NextMessageMs(nextMs + 1);
+      }
+      EscapeByte(envelope[i], [&](uint8_t b) { line[length++] = b; });
+    }
+    out.insert(out.end(), line.begin(), line.begin() + static_cast<std::ptrdiff_t>(length));
+  }
+}
+
+// The detector's millisecond heard at the codec at board millisecond `ms`.
+int64_t SoftwareBoard::Engine::EnvelopeMs(int64_t ms) const {
+  const double frame = map.ToFrame(static_cast<double>(ms - kRawDelayMs) / 1000);
+  const double sample = frame * ChirpCorrelator::kOutputRate / rate;
+  return FloorToInt(sample / SweepDetector::kSamplesPerMs);
 }
 
 bool SoftwareBoard::Engine::Named(int64_t second, uint32_t& secondOfDay) {
@@ -328,7 +368,15 @@ bool SoftwareBoard::Engine::Named(int64_t second, uint32_t& secondOfDay) {
   return true;
 }
 
-void SoftwareBoard::Engine::EmitMillisecond(std::vector<uint8_t>& out, int64_t ms) {
+// The first board millisecond from `ms` on that sends a message before its envelope byte: a
+// level's or a PPS message's half second, or when the first detection pending is due.
+int64_t SoftwareBoard::Engine::NextMessageMs(int64_t ms) const {
+  int64_t next = FloorDiv(ms + 499, 500) * 500;
+  for (size_t i = 0; i < pendingCount; ++i) next = std::min(next, pending[i].sendMs);
+  return std::max(next, ms);
+}
+
+void SoftwareBoard::Engine::PutMessages(std::vector<uint8_t>& out, int64_t ms) {
   const int64_t second = FloorDiv(ms, 1000);
   const int64_t inSecond = ms - second * 1000;
   uint32_t secondOfDay = 0;
@@ -348,10 +396,6 @@ void SoftwareBoard::Engine::EmitMillisecond(std::vector<uint8_t>& out, int64_t m
     }
   }
   pendingCount = kept;
-  const double frame = map.ToFrame(static_cast<double>(ms - kRawDelayMs) / 1000);
-  const double sample = frame * ChirpCorrelator::kOutputRate / rate;
-  board::PutEscaped(out, detector.EnvelopeByte(static_cast<int64_t>(
-                             std::floor(sample / SweepDetector::kSamplesPerMs))));
 }
 
 }  // namespace zelvoran::dsp

@@ -13,6 +13,7 @@
 #include "dsp/chirp_correlator.h"
 #include "dsp/sweep_modes.h"
 #include "dsp/sweep_shape.h"
+#include "dsp/wide_vectors.h"
 
 namespace zelvoran::dsp {
 namespace {
@@ -22,16 +23,19 @@ constexpr int64_t kQuiet = 320;   // 40 ms after the peak not looked at: its sid
 constexpr double kLeastCompressed = 0.55;
 constexpr double kPi = 3.14159265358979323846;
 
-// Of the samples' powers, in independent sums so that the adds need not wait on each other.
-double SumOfPowers(const std::complex<float>* z, size_t count) {
+// The samples' powers, and their sum in independent lanes so that the adds need not wait on
+// each other.
+ZELVORAN_WIDE_VECTORS
+double KeepPowers(const std::complex<float>* z, size_t count, float* powers) {
+  for (size_t i = 0; i < count; ++i) powers[i] = std::norm(z[i]);
   constexpr size_t kLanes = 4;
   std::array<double, kLanes> lanes{};
   size_t i = 0;
   for (; i + kLanes <= count; i += kLanes) {
-    for (size_t k = 0; k < kLanes; ++k) lanes[k] += std::norm(z[i + k]);
+    for (size_t k = 0; k < kLanes; ++k) lanes[k] += powers[i + k];
   }
   double sum = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
-  for (; i < count; ++i) sum += std::norm(z[i]);
+  for (; i < count; ++i) sum += powers[i];
   return sum;
 }
 
@@ -50,7 +54,7 @@ size_t SweepDetector::Feed(const std::complex<float>* samples, size_t count, Swe
     const auto left = static_cast<size_t>(RunningFloor::kBlock - next_ % RunningFloor::kBlock);
     const size_t take = std::min(count - i, left);
     std::copy(samples + i, samples + i + take, history_.begin() + Slot(next_));
-    blockSum_ += SumOfPowers(samples + i, take);
+    blockSum_ += KeepPowers(samples + i, take, powers_.data() + Slot(next_));
     next_ += static_cast<int64_t>(take);
     i += take;
     if (next_ % RunningFloor::kBlock == 0) {
@@ -76,6 +80,10 @@ void SweepDetector::JudgeBlocks(bool ending, Found& found) {
   double floor = 0;
   while (floor_.Next(ending, floor)) {
     const int64_t end = std::min(judged_ + RunningFloor::kBlock, next_);
+    if (end == judged_ + RunningFloor::kBlock && QuietBlock(floor)) {
+      judged_ = end;
+      continue;
+    }
     while (judged_ < end) {
       if (judged_ + kSamplesPerMs <= end && QuietMillisecond(floor)) {
         judged_ += kSamplesPerMs;
@@ -86,12 +94,44 @@ void SweepDetector::JudgeBlocks(bool ending, Found& found) {
   }
 }
 
+// Most blocks are noise: with no peak gathered and no millisecond able to start one, a whole
+// block only sets its envelope bytes, as QuietMillisecond would one by one, but together.
+bool SweepDetector::QuietBlock(double floor) {
+  constexpr int64_t kMs = RunningFloor::kBlock / kSamplesPerMs;
+  if (candidate_ >= 0 || judged_ % RunningFloor::kBlock != 0) return false;
+  const float* powers = powers_.data() + Slot(judged_);
+  std::array<float, kMs> most{};
+  constexpr auto kPerMs = static_cast<size_t>(kSamplesPerMs);
+  for (size_t j = 0; j < most.size(); ++j) {
+    for (size_t k = 0; k < kPerMs; ++k) most[j] = std::max(most[j], powers[j * kPerMs + k]);
+  }
+  const int64_t barredUntil = std::max(quietUntil_, kWarmUp);
+  for (int64_t j = 0; j < kMs; ++j) {
+    const bool barred = judged_ + (j + 1) * kSamplesPerMs <= barredUntil || floor <= 0;
+    if (!barred && most[static_cast<size_t>(j)] > thresholdRatio_ * floor) return false;
+  }
+  const int64_t ms = judged_ / kSamplesPerMs;
+  const auto slot = static_cast<size_t>(ms % kEnvelopeMs);  // a block's never wrap
+  uint8_t* bytes = envelope_.data() + slot;
+  if (floor > 0) {
+    envelopeScale_.Bytes(most.data(), most.size(), floor, bytes);
+  } else {
+    std::fill(bytes, bytes + kMs, kFloorByte);
+  }
+  for (int64_t j = 0; j < kMs; ++j) {
+    if (!(most[static_cast<size_t>(j)] > 0)) bytes[j] = kFloorByte;
+    envelopeMs_[slot + static_cast<size_t>(j)] = ms + j;
+  }
+  return true;
+}
+
 // Most milliseconds are noise: with no peak gathered and none of its samples able to start
 // one, a whole millisecond only sets its envelope byte, as Judge would sample by sample.
 bool SweepDetector::QuietMillisecond(double floor) {
   if (candidate_ >= 0 || judged_ % kSamplesPerMs != 0) return false;
+  const float* powers = powers_.data() + Slot(judged_);
   float most = 0;
-  for (int64_t at = judged_; at < judged_ + kSamplesPerMs; ++at) most = std::max(most, PowerAt(at));
+  for (int k = 0; k < kSamplesPerMs; ++k) most = std::max(most, powers[k]);
   const bool barred = judged_ + kSamplesPerMs <= std::max(quietUntil_, kWarmUp) || floor <= 0;
   if (!barred && most > thresholdRatio_ * floor) return false;
   msPowerMax_ = std::max(msPowerMax_, static_cast<double>(most));
@@ -134,15 +174,9 @@ void SweepDetector::Decide(Found& found) {
 void SweepDetector::EndMillisecond(int64_t ms, double floor) {
   const auto slot = static_cast<size_t>(ms % kEnvelopeMs);
   envelope_[slot] =
-      floor > 0 && msPowerMax_ > 0 ? envelopeScale_.Byte(msPowerMax_ / floor) : kFloorByte;
+      floor > 0 && msPowerMax_ > 0 ? envelopeScale_.Byte(msPowerMax_, floor) : kFloorByte;
   envelopeMs_[slot] = ms;
   msPowerMax_ = 0;
-}
-
-uint8_t SweepDetector::EnvelopeByte(int64_t ms) const {
-  if (ms < 0) return kFloorByte;
-  const auto slot = static_cast<size_t>(ms % kEnvelopeMs);
-  return envelopeMs_[slot] == ms && ms < judged_ / kSamplesPerMs ? envelope_[slot] : kFloorByte;
 }
 
 // The strongest mode about the strongest sample, timed to a fraction of a sample.

@@ -40,7 +40,11 @@ class SweepDetector {
 
   // The envelope byte of output millisecond `ms` (sample / 8), while it is among the last
   // kEnvelopeMs judged; the noise floor's byte otherwise.
-  uint8_t EnvelopeByte(int64_t ms) const;
+  uint8_t EnvelopeByte(int64_t ms) const {
+    if (ms < 0) return kFloorByte;
+    const auto slot = static_cast<size_t>(ms % kEnvelopeMs);
+    return envelopeMs_[slot] == ms && ms < judged_ / kSamplesPerMs ? envelope_[slot] : kFloorByte;
+  }
   int64_t samplesSeen() const { return next_; }
 
   static constexpr int64_t kEnvelopeMs = 4096;
@@ -53,11 +57,12 @@ class SweepDetector {
     size_t count;
   };
   void JudgeBlocks(bool ending, Found& found);
+  bool QuietBlock(double floor);
   bool QuietMillisecond(double floor);
   void Judge(int64_t at, double floor, Found& found);
   void Decide(Found& found);
   void EndMillisecond(int64_t ms, double floor);
-  float PowerAt(int64_t at) const { return std::norm(history_[Slot(at)]); }
+  float PowerAt(int64_t at) const { return powers_[Slot(at)]; }
   static size_t Slot(int64_t at) { return static_cast<size_t>(at % kHistory); }
   SweepPeak Interpolate(int64_t at, double floor) const;
 
@@ -67,6 +72,7 @@ class SweepDetector {
   static constexpr int64_t kShapeReach = 224;  // 28 ms either side of a peak: a sweep's length
   static constexpr int64_t kWarmUp = 4000;     // 0.5 s at the start: a card's first audio
   std::array<std::complex<float>, kHistory> history_{};
+  std::array<float, kHistory> powers_{};  // of the samples in history_
   std::array<float, 2 * kShapeReach + 1> shape_{};
   std::array<float, 2 * kShapeReach + 1> scratch_{};
   std::array<uint8_t, kEnvelopeMs> envelope_{};

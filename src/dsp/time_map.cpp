@@ -112,15 +112,6 @@ void TimeMap::MeasureRate() {
 // The line at the card's rate through the kSmoothed kept edges around the interval from edge
 // i to the next, or the last ones: the rate from all the kept edges, the offset the mean of
 // the nearest edges' own.
-// The stream asks for the same line every millisecond, until the next edge changes it.
-TimeMap::Line TimeMap::LineAround(size_t i) const {
-  if (i != lineIndex_) {
-    line_ = MeasureLine(i);
-    lineIndex_ = i;
-  }
-  return line_;
-}
-
 TimeMap::Line TimeMap::MeasureLine(size_t i) const {
   const size_t span = std::min(kSmoothed, count_);
   const size_t centred = i + 1 >= span / 2 ? i + 1 - span / 2 : 0;
@@ -141,14 +132,6 @@ double TimeMap::ToUtc(double frame) const {
   const Line line = LineAround(i);
   return static_cast<double>(line.second) +
          (frame - line.frame - line.offset) / line.framesPerSecond;
-}
-
-double TimeMap::ToFrame(double utc) const {
-  if (count_ == 0) return anchorFrame_ + (utc - anchorUtc_) * nominalRate_;
-  size_t i = count_ - 1;
-  while (i > 0 && static_cast<double>(Nth(i).second) > utc) --i;
-  const Line line = LineAround(i);
-  return line.frame + line.offset + (utc - static_cast<double>(line.second)) * line.framesPerSecond;
 }
 
 bool TimeMap::EdgeAt(int64_t second) const {

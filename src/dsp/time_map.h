@@ -29,7 +29,15 @@ class TimeMap {
   bool AddEdge(double frame, int64_t named);
 
   double ToUtc(double frame) const;
-  double ToFrame(double utc) const;
+  // Inline: the stream asks for a frame every millisecond.
+  double ToFrame(double utc) const {
+    if (count_ == 0) return anchorFrame_ + (utc - anchorUtc_) * nominalRate_;
+    size_t i = count_ - 1;
+    while (i > 0 && static_cast<double>(Nth(i).second) > utc) --i;
+    const Line line = LineAround(i);
+    return line.frame + line.offset +
+           (utc - static_cast<double>(line.second)) * line.framesPerSecond;
+  }
   bool HasEdges() const { return count_ > 0; }
   // Whether an edge was taken at UTC second `second`.
   bool EdgeAt(int64_t second) const;
@@ -49,7 +57,14 @@ class TimeMap {
     double offset;
     double framesPerSecond;
   };
-  Line LineAround(size_t i) const;
+  // The stream asks for the same line every millisecond, until the next edge changes it.
+  Line LineAround(size_t i) const {
+    if (i != lineIndex_) {
+      line_ = MeasureLine(i);
+      lineIndex_ = i;
+    }
+    return line_;
+  }
   Line MeasureLine(size_t i) const;
   void Changed() { lineIndex_ = kNoLine; }
   const Edge& Nth(size_t i) const { return edges_[(first_ + i) % kKept]; }  // 0: oldest

@@ -11,18 +11,20 @@
 // the capture goes on.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pulse/error.h>
-#include <pulse/simple.h>
+#include <pulse/pulseaudio.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dsp/capture_device.h"
@@ -72,54 +74,134 @@ RecordingPlan Plan(double seconds = kSeconds) {
   return plan;
 }
 
-// Plays the recording into the sink, paced by the server, and knows when its first frame is
-// heard (the computer's clock). Its buffer is short, so the sink plays at the player's pace
-// and the server's account of when a frame is played is the same for the player and for a
-// client recording the monitor.
+// Plays the recording into the sink, paced by the server, after a lead of silence, and knows
+// when its first frame is heard (the computer's clock) from the server's own snapshots of the
+// stream, taken as the program takes those of its source: libpulse's smoothed estimate wanders
+// by tens of milliseconds on a loaded machine. Its buffer is short, so the sink plays at the
+// player's pace and the server's account of when a frame is played is the same for the player
+// and for a client recording the monitor. A player late on a loaded machine leaves the sink
+// without audio a moment, which moves every later frame on: each snapshot is kept.
 class Player {
  public:
-  explicit Player(const std::string& sink, double seconds = kSeconds)
-      : sink_(sink), seconds_(seconds) {}
+  // The recording is made before it plays: made while it plays, on a loaded machine, it
+  // would come too late for the sink now and then.
+  explicit Player(const std::string& sink, double seconds = kSeconds, double leadSeconds = 0)
+      : sink_(sink), lead_(static_cast<size_t>(std::lround(leadSeconds * kRate))) {
+    frames_.assign(2 * lead_, 0.f);
+    SyntheticSource recording(Plan(seconds));
+    std::vector<float> block(2 * kRate / 50);  // 20 ms
+    double ignored = 0;
+    while (const size_t frames = recording.Read(block.data(), block.size() / 2, ignored)) {
+      frames_.insert(frames_.end(), block.begin(),
+                     block.begin() + static_cast<ptrdiff_t>(2 * frames));
+    }
+  }
 
   bool Play(std::string& error) {
-    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, kRate, 2};
-    pa_buffer_attr attr{};
-    attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = static_cast<uint32_t>(kRate / 25 * 2 * sizeof(float));  // 40 ms
-    attr.prebuf = static_cast<uint32_t>(-1);
-    attr.minreq = static_cast<uint32_t>(-1);
-    int code = 0;
-    pa_simple* out = pa_simple_new(nullptr, "zelvoran test", PA_STREAM_PLAYBACK, sink_.c_str(),
-                                   "recording", &format, nullptr, &attr, &code);
-    if (out == nullptr) {
-      error = pa_strerror(code);
-      return false;
-    }
-    SyntheticSource recording(Plan(seconds_));
-    std::vector<float> block(2 * kRate / 50);  // 20 ms
-    uint64_t written = 0;
-    for (;;) {
-      double ignored = 0;
-      const size_t frames = recording.Read(block.data(), block.size() / 2, ignored);
-      if (frames == 0) break;
-      if (pa_simple_write(out, block.data(), frames * 2 * sizeof(float), &code) < 0) break;
-      written += frames;
-      const pa_usec_t latency = pa_simple_get_latency(out, &code);
-      start_.store(RealtimeSeconds() + static_cast<double>(latency) * 1e-6 -
-                   static_cast<double>(written) / kRate);
-    }
-    pa_simple_drain(out, &code);
-    pa_simple_free(out);
-    return true;
+    pa_mainloop* loop = pa_mainloop_new();
+    pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "zelvoran test");
+    const bool played = Connect(loop, context) && Stream(loop, context);
+    if (!played) error = pa_strerror(pa_context_errno(context));
+    pa_context_disconnect(context);
+    pa_context_unref(context);
+    pa_mainloop_free(loop);
+    return played;
   }
 
   // When the recording's first frame is (or was) heard; 0 until the server has said.
   double RecordingStart() const { return start_.load(); }
 
+  // When the first frame was heard by the server's first account after the sink played the
+  // frame at `second` into the recording: the sink's own timing of that frame.
+  double StartWhenPlayed(double second) const {
+    const double frame = static_cast<double>(lead_) + second * kRate;
+    const std::scoped_lock lock(mutex_);
+    for (const auto& [playing, start] : accounts_) {
+      if (playing >= frame) return start;
+    }
+    return accounts_.empty() ? 0 : accounts_.back().second;
+  }
+
  private:
+  static constexpr size_t kFrameBytes = 2 * sizeof(float);
+
+  static bool Connect(pa_mainloop* loop, pa_context* context) {
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
+    for (;;) {
+      const pa_context_state_t state = pa_context_get_state(context);
+      if (state == PA_CONTEXT_READY) return true;
+      if (!PA_CONTEXT_IS_GOOD(state) || pa_mainloop_iterate(loop, 1, nullptr) < 0) return false;
+    }
+  }
+
+  // Writes as much as the server takes, asks for a snapshot whenever none is under way, and
+  // waits for the sink to play the last frame.
+  bool Stream(pa_mainloop* loop, pa_context* context) {
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, kRate, 2};
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.tlength = static_cast<uint32_t>(kRate / 25 * kFrameBytes);  // 40 ms
+    attr.prebuf = static_cast<uint32_t>(-1);
+    attr.minreq = static_cast<uint32_t>(-1);
+    pa_stream* out = pa_stream_new(context, "recording", &format, nullptr);
+    if (out == nullptr) return false;
+    bool ok = pa_stream_connect_playback(out, sink_.c_str(), &attr, PA_STREAM_NOFLAGS, nullptr,
+                                         nullptr) >= 0;
+    while (ok && pa_stream_get_state(out) != PA_STREAM_READY) {
+      ok =
+          PA_STREAM_IS_GOOD(pa_stream_get_state(out)) && pa_mainloop_iterate(loop, 1, nullptr) >= 0;
+    }
+    const size_t total = frames_.size() / 2;
+    size_t written = 0;
+    while (ok && written < total) {
+      const size_t room = std::min(pa_stream_writable_size(out) / kFrameBytes, total - written);
+      if (room > 0) {
+        ok = pa_stream_write(out, frames_.data() + 2 * written, room * kFrameBytes, nullptr, 0,
+                             PA_SEEK_RELATIVE) >= 0;
+        written += room;
+      }
+      if (!asking_) {
+        pa_operation* asked = pa_stream_update_timing_info(out, &OnTiming, this);
+        asking_ = asked != nullptr;
+        if (asked != nullptr) pa_operation_unref(asked);
+      }
+      ok = ok && pa_mainloop_iterate(loop, 1, nullptr) >= 0;
+    }
+    pa_operation* drained = ok ? pa_stream_drain(out, nullptr, nullptr) : nullptr;
+    while (drained != nullptr && pa_operation_get_state(drained) == PA_OPERATION_RUNNING &&
+           pa_mainloop_iterate(loop, 1, nullptr) >= 0) {
+    }
+    if (drained != nullptr) pa_operation_unref(drained);
+    pa_stream_disconnect(out);
+    pa_stream_unref(out);
+    return ok;
+  }
+
+  // At the snapshot's moment the sink plays the frame its latency behind the stream's read
+  // index.
+  static void OnTiming(pa_stream* stream, int success, void* self) {
+    auto* player = static_cast<Player*>(self);
+    player->asking_ = false;
+    const pa_timing_info* info = success != 0 ? pa_stream_get_timing_info(stream) : nullptr;
+    if (info == nullptr || info->read_index_corrupt != 0 || info->playing == 0) return;
+    const double playing = static_cast<double>(info->read_index) / kFrameBytes -
+                           static_cast<double>(info->sink_usec) * 1e-6 * kRate;
+    if (playing < 0) return;  // the sink has not played the first frame yet
+    const double at = static_cast<double>(info->timestamp.tv_sec) +
+                      static_cast<double>(info->timestamp.tv_usec) * 1e-6;
+    const double start = at + (static_cast<double>(player->lead_) - playing) / kRate;
+    player->start_.store(start);
+    const std::scoped_lock lock(player->mutex_);
+    player->accounts_.emplace_back(playing, start);
+  }
+
   const std::string sink_;
-  const double seconds_;
+  const size_t lead_;          // frames of silence before the recording
+  std::vector<float> frames_;  // interleaved: the audio, the PPS pulse
+  bool asking_ = false;        // a snapshot is under way
   std::atomic<double> start_{0};
+  mutable std::mutex mutex_;
+  std::vector<std::pair<double, double>> accounts_;  // the frame played, the first's moment
 };
 
 class LivePath : public ::testing::Test {
@@ -177,8 +259,7 @@ class LivePath : public ::testing::Test {
 
   // Plays the recording with its sentences, waits for zelvoran-dsp to end and returns the
   // moments its log lines say the sweeps passed the dial.
-  std::vector<double> PlayAndHear(const std::string& capture) {
-    Player player(server_.Sink());
+  std::vector<double> PlayAndHear(const std::string& capture, Player& player) {
     std::string error;
     bool played = false;
     std::thread playing([&] { played = player.Play(error); });
@@ -244,9 +325,10 @@ TEST_F(LivePath, TheLogIsTheRecordingsTruthWithTheSecondsFromNmeaOrGpsd) {
       }
       utc = {"--gpsd", "127.0.0.1:" + QString::number(port)};
     }
+    Player player(server_.Sink());
     StartDsp(utc + QStringList{"--seconds", QString::number(seconds), "--capture",
                                QString::fromStdString(capture)});
-    const std::vector<double> heard = PlayAndHear(capture);
+    const std::vector<double> heard = PlayAndHear(capture, player);
     ASSERT_EQ(heard.size(), truth.size());
     for (size_t i = 0; i < truth.size(); ++i) EXPECT_NEAR(heard[i], truth[i], 20e-6) << i;
     if (throughGpsd) {
@@ -260,16 +342,23 @@ TEST_F(LivePath, TheLogIsTheRecordingsTruthWithTheSecondsFromNmeaOrGpsd) {
 // when the reader takes it: the PPS edges of the recording, read half a second late now and
 // then, are each at their second of the recording to within the sink's own blocks.
 TEST_F(LivePath, ASoundServersFramesAreTimedWhenPlayedHoweverLateTheyAreRead) {
+  // The sink plays before its monitor is opened, as a card's input runs before the program
+  // takes it: the monitor's timing is the playing sink's from the first snapshot on.
+  constexpr double kPlayed = 10;
+  Player player(server_.Sink(), kPlayed, 1.5);
+  std::string playError;
+  bool played = false;
+  std::thread playing([&] { played = player.Play(playError); });
+  for (int i = 0; i < 500 && player.RecordingStart() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   std::string error;
   auto device = CaptureDevice::Open(server_.Monitor(), error);
+  if (!device) playing.join();
   ASSERT_TRUE(device) << error;
-  constexpr double kPlayed = 10;
-  Player player(server_.Sink(), kPlayed);
-  bool played = false;
-  std::thread playing([&] { played = player.Play(error); });
   std::vector<float> block(2 * 4096);
   float last = 0;
-  int edges = 0;
+  std::vector<double> edges;  // each PPS edge's moment by the frames' timing
   double nextHold = RealtimeSeconds() + 1;
   for (double heard = 0; heard < kPlayed - 1;) {
     double host = 0;
@@ -277,11 +366,7 @@ TEST_F(LivePath, ASoundServersFramesAreTimedWhenPlayedHoweverLateTheyAreRead) {
     heard += static_cast<double>(n) / kRate;
     for (size_t i = 0; i < n; ++i) {
       const float pps = block[2 * i + 1];
-      if (last < 0.4f && pps >= 0.4f) {
-        const double since = host + static_cast<double>(i) / kRate - player.RecordingStart();
-        EXPECT_NEAR(since, std::round(since), 0.02) << edges;
-        ++edges;
-      }
+      if (last < 0.4f && pps >= 0.4f) edges.push_back(host + static_cast<double>(i) / kRate);
       last = pps;
     }
     if (RealtimeSeconds() > nextHold) {
@@ -291,8 +376,12 @@ TEST_F(LivePath, ASoundServersFramesAreTimedWhenPlayedHoweverLateTheyAreRead) {
   }
   device->Stop();
   playing.join();
-  EXPECT_TRUE(played) << error;
-  EXPECT_GE(edges, 7);
+  EXPECT_TRUE(played) << playError;
+  for (size_t k = 0; k < edges.size(); ++k) {
+    const double second = std::round(edges[k] - player.RecordingStart());
+    EXPECT_NEAR(edges[k] - player.StartWhenPlayed(second), second, 0.02) << k;
+  }
+  EXPECT_GE(edges.size(), 7u);
 }
 
 // The sink unloaded and loaded again is a card pulled and plugged in; the server stopped and

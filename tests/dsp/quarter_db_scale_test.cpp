@@ -40,5 +40,38 @@ TEST(QuarterDbScaleTest, StepsWhereTheRoundingDoesAndHoldsItsEnds) {
   EXPECT_EQ(scale.Byte(std::nan("")), 0);
 }
 
+// The envelope's byte comes from the millisecond's peak and the floor without their quotient;
+// it must be the quotient's byte to the last bit, most of all where the quotient rounds onto
+// or off a step, and where the powers are too small, too large or no numbers at all.
+TEST(QuarterDbScaleTest, TwoPowersGiveTheByteOfTheirQuotient) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kTiny = std::numeric_limits<double>::denorm_min();
+  const QuarterDbScale scale(40);
+  const double floors[] = {1e-30,    3.7e-9,   0.8125,   1,      12345.6, 0x1p-400,
+                           0x1p-401, 0x1p+400, 0x1p+401, 1e-310, 1e300};
+  for (const double floor : floors) {
+    for (int k = 1; k <= 255; ++k) {
+      // Across the few units of the last place around each step, where the products are not
+      // enough and the quotient decides.
+      const double step = std::pow(10.0, (k - 0.5 - 40) / 40.0);
+      for (int units = -40; units <= 40; ++units) {
+        const double power = floor * step * (1 + units * 0x1p-52);
+        ASSERT_EQ(scale.Byte(power, floor), scale.Byte(power / floor))
+            << floor << " " << k << " " << units;
+      }
+    }
+    for (double db = -60; db < 80; db += 0.0173) {
+      const double power = floor * std::pow(10.0, db / 10);
+      ASSERT_EQ(scale.Byte(power, floor), scale.Byte(power / floor)) << floor << " " << db;
+    }
+  }
+  const double ends[] = {0, kTiny, 1e-300, 0x1p-400, 1, 0x1p+400, 1e300, kInf, std::nan("")};
+  for (const double power : ends) {
+    for (const double floor : ends) {
+      EXPECT_EQ(scale.Byte(power, floor), scale.Byte(power / floor)) << power << " " << floor;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zelvoran::dsp

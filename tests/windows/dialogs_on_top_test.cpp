@@ -145,7 +145,13 @@ Seen Watch(const WindowManagerView& wm, QWidget* asker, const std::function<void
   asker->show();
   asker->raise();
   asker->activateWindow();
-  if (!QTest::qWaitForWindowActive(asker)) return {};
+  // Qt takes the window as active on its focus, before the window manager has taken it so
+  // too; a dialog mapped in between is one the window manager thinks unasked for, stacked
+  // under the window it still thinks active. A user's click reaches the window manager first.
+  if (!QTest::qWaitForWindowActive(asker) ||
+      !QTest::qWaitFor([&] { return wm.Active() == asker->winId(); }, 10000)) {
+    return {};
+  }
   const QWidgetList before = QApplication::topLevelWidgets();
   Seen seen;
   QTimer poll;
