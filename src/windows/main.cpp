@@ -20,6 +20,7 @@
 #include "platform/qt_message_pump.h"
 #include "platform/regional.h"
 #include "widgets/cursor_blink_rest.h"
+#include "widgets/lazy_icon_style.h"
 #include "widgets/qt_dialogs.h"
 #include "widgets/qt_message_boxes.h"
 #include "widgets/quit_signals.h"
@@ -92,6 +93,8 @@ int main(int argc, char** argv) {
   zelvoran::QuitSignals quitSignals;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(zelvoran::kApplicationTitle));
+  QApplication::setStyle(
+      new zelvoran::LazyIconStyle);  // before any window; the application owns it
   zelvoran::TakeRegionalSettings();
   const zelvoran::CursorBlinkRest blinkRest;
   if (!paths.homeNote.empty()) zelvoran::ReportProblem(paths.homeNote);
