@@ -58,7 +58,7 @@ size_t EngineDevice::Send(const uint8_t* data, size_t count) {
     return taken;
   }
   const board::BootCode::Answer answer = boot_.Receive(data, count, line_.baud);
-  Listened();
+  talking_ = boot_.mode() == board::BootCode::Mode::kProgram;
   if (events_ != nullptr && answer.lineBreak) events_->DeviceBreak();
   if (events_ != nullptr && answer.acknowledge) {
     const uint8_t ack = boot_.Hears(line_.baud) ? 0x06 : board::Garbled(0x06);
@@ -70,12 +70,7 @@ size_t EngineDevice::Send(const uint8_t* data, size_t count) {
 void EngineDevice::SetLine(const LineState& line) {
   line_ = line;
   boot_.LineChanged(line);
-  Listened();
-}
-
-void EngineDevice::Listened() {
   talking_ = boot_.mode() == board::BootCode::Mode::kProgram;
-  heard_ = talking_ && boot_.Hears(line_.baud);
 }
 
 std::string EngineDevice::Ended() const {
@@ -113,17 +108,16 @@ void EngineDevice::Run() {
   bytes.reserve(kLineBytes);
   std::vector<uint8_t> commands;
   commands.reserve(kCommandBytes);
-  auto last = std::chrono::steady_clock::now();
-  double played = 0;  // wall seconds the recording has been let play
+  const auto start = std::chrono::steady_clock::now();
   while (!stop_) {
     TakeSettings();
     TakeCommands(commands);
     if (!commands.empty()) engine_->Receive(commands.data(), commands.size());
     if (pacing_.recording) {
-      const auto now = std::chrono::steady_clock::now();
-      if (heard_) played += std::chrono::duration<double>(now - last).count();
-      last = now;
-      if (!heard_ || engine_->InputSeconds() >= played * pacing_.speed) {
+      const double due =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() *
+          pacing_.speed;
+      if (engine_->InputSeconds() >= due) {
         std::this_thread::sleep_for(kWait);
         continue;
       }

@@ -2,9 +2,7 @@
 // runs on a thread of its own and hands its bytes over a ring, as a UART would, to the GUI
 // thread, which passes them to the port's receive queue. Commands go the other way through a
 // locked queue the engine empties between blocks. Like the board it answers its boot code,
-// and the line's baud rate must be the stream's 19200. A recording waits for that (and for the
-// boot code to be done) before it plays, so its first seconds are not lost while the receiver
-// starts; live input runs on as a board's stream would. What the board has to tell the
+// and the line's baud rate must be the stream's 19200. What the board has to tell the
 // listener reaches the port as the device's notices.
 #pragma once
 
@@ -57,7 +55,6 @@ class EngineDevice final : public CommDevice {
   bool PushOut(const std::vector<uint8_t>& bytes);
   void Deliver();
   void DeliverBytes();
-  void Listened();
 
   const std::unique_ptr<NoticeQueue> notices_;  // outlives the engine's sources, which post to it
   const std::unique_ptr<DeviceEngine> engine_;
@@ -74,7 +71,6 @@ class EngineDevice final : public CommDevice {
 
   ByteRing out_;
   std::atomic<bool> talking_{true};  // false while the boot code runs: the stream is not sent
-  std::atomic<bool> heard_{false};   // talking, and the line at the stream's rate
   std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;
   ByteQueue commands_;        // under mutex_

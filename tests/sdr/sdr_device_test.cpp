@@ -63,44 +63,33 @@ class Collect final : public DeviceEvents {
   std::vector<std::string> notices;
 };
 
-// Four seconds of the built-in band at 240 ksps, written as a recording.
-std::string WriteBand(const testing::TempDir& dir) {
+TEST(SdrDevice, PlaysARecordingAsABoardsStream) {
+  testing::TempDir dir;
   BandScenario b = DefaultBandScenario();
   b.sampleRate = 240e3;
   b.seconds = 4;
+  {
+    std::string error;
+    auto writer =
+        SigmfWriter::Open(dir.File("band"), {SampleFormat::Ci16Le, b.sampleRate, "", ""}, error);
+    ASSERT_TRUE(writer) << error;
+    BandSynth synth(b);
+    IqBlock block;
+    while (synth.Read(block, 1 << 15)) writer->Write(block, block.captureUtc);
+  }
   std::string error;
-  auto writer =
-      SigmfWriter::Open(dir.File("band"), {SampleFormat::Ci16Le, b.sampleRate, "", ""}, error);
-  EXPECT_TRUE(writer) << error;
-  BandSynth synth(b);
-  IqBlock block;
-  while (synth.Read(block, 1 << 15)) writer->Write(block, block.captureUtc);
-  return dir.File("band");
-}
-
-// The recording played to its end through the device, the line set to the stream's rate once
-// the first bytes came or `lineAfterMs` after the device started.
-Collect Play(const std::string& band, int lineAfterMs) {
-  std::string error;
-  const auto options = ParseSdrDevice("sdr,input=" + band + ",dial=7150,pps,speed=100", error);
-  EXPECT_TRUE(options) << error;
+  const auto options =
+      ParseSdrDevice("sdr,input=" + dir.File("band") + ",dial=7150,pps,speed=100", error);
+  ASSERT_TRUE(options) << error;
   auto device = OpenSdrDevice(*options, error);
-  EXPECT_TRUE(device) << error;
+  ASSERT_TRUE(device) << error;
   Collect events;
-  if (!device) return events;
+  device->SetLine({19200, false, false});  // the stream's rate, as the receiver sets it
   device->Attach(&events);
   QElapsedTimer timer;
   timer.start();
-  while (events.bytes.empty() && timer.elapsed() < lineAfterMs) QCoreApplication::processEvents();
-  device->SetLine({19200, false, false});  // the stream's rate, as the receiver sets it
   while (events.notices.empty() && timer.elapsed() < 20000) QCoreApplication::processEvents();
   device->Attach(nullptr);
-  return events;
-}
-
-TEST(SdrDevice, PlaysARecordingAsABoardsStream) {
-  testing::TempDir dir;
-  const Collect events = Play(WriteBand(dir), 0);
   ASSERT_EQ(events.notices, std::vector<std::string>{"recording ended"});
   // Every second a level message (C0 00 ...) and a PPS message (C0 02 ...); a millisecond's raw
   // byte between.
@@ -113,16 +102,6 @@ TEST(SdrDevice, PlaysARecordingAsABoardsStream) {
   EXPECT_GE(pps, 3u);
   EXPECT_GE(levels, 3u);
   EXPECT_GE(events.bytes.size(), 3500u);
-}
-
-// At a hundred times real time the stream would be under way, garbled, before the line is set;
-// the recording waits for it instead, and the receiver hears all of it.
-TEST(SdrDevice, ARecordingWaitsForTheLineToBeSet) {
-  testing::TempDir dir;
-  const std::string band = WriteBand(dir);
-  const Collect late = Play(band, 5000);
-  ASSERT_EQ(late.notices, std::vector<std::string>{"recording ended"});
-  EXPECT_EQ(late.bytes, Play(band, 0).bytes);
 }
 
 TEST(SdrDevice, SaysWhyARecordingDoesNotOpen) {
