@@ -40,7 +40,7 @@ template <size_t kStride>
     Floats a, b;
     std::memcpy(&a, in, sizeof a);
     std::memcpy(&b, in + kLanes, sizeof b);
-    v = __builtin_shuffle(a, b, Masks{0, 2, 4, 6, 8, 10, 12, 14});
+    v = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
   } else {
     for (size_t k = 0; k < kLanes; ++k) v[k] = in[k * stride];
   }
