@@ -7,6 +7,11 @@ cd "$(dirname "$0")/.."
 jobs="${ZELVORAN_JOBS:-$(nproc)}"
 
 scripts/setup.sh cross
+# Qt wants a runtime folder of the user's own, which a CI machine's shell may not have.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  mkdir -p build/aarch64 && mkdir -p -m 700 build/aarch64/runtime
+  export XDG_RUNTIME_DIR="$PWD/build/aarch64/runtime"
+fi
 # Release, warnings as errors: the arm64 code runs emulated, so it is built optimised. All of
 # it is built, the receiver and every test, so that none of it stops building there.
 cmake -S . -B build/aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \

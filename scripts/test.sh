@@ -7,6 +7,11 @@ cd "$(dirname "$0")/.."
 jobs="${ZELVORAN_JOBS:-$(nproc)}"
 
 scripts/setup.sh
+# Qt wants a runtime folder of the user's own, which a CI machine's shell may not have.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  mkdir -p build/test && mkdir -p -m 700 build/test/runtime
+  export XDG_RUNTIME_DIR="$PWD/build/test/runtime"
+fi
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DZELVORAN_WERROR=ON -DZELVORAN_SANITIZE=ON >/dev/null
 cmake --build build/test -j "$jobs"
 

@@ -1,7 +1,9 @@
 // The BMP file header and BITMAPINFOHEADER, little-endian, then the rows.
 #include "display/waterfall_bmp.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace zelvoran {
 namespace {
@@ -19,6 +21,13 @@ char* Put16(char* at, uint32_t value) {
 
 char* Put32(char* at, uint32_t value) {
   return Put16(Put16(at, value & 0xFFFF), value >> 16);
+}
+
+// Four 0xAARRGGBB pixels as twelve bytes blue, green, red, in three little-endian words.
+void PutFourPixels(char* to, const uint32_t* p) {
+  const uint32_t words[3] = {(p[0] & 0xFFFFFF) | p[1] << 24, (p[1] >> 8 & 0xFFFF) | p[2] << 16,
+                             (p[2] >> 16 & 0xFF) | p[3] << 8};
+  std::memcpy(to, words, sizeof words);
 }
 
 }  // namespace
@@ -45,7 +54,11 @@ std::string WaterfallBmp(const Waterfall& w) {
   for (int y = 0; y < kWaterfallHeight; ++y) {
     const uint32_t* row = w.pixels() + static_cast<ptrdiff_t>(y) * kWaterfallWidth;
     char* to = out.data() + kHeaderBytes + (kWaterfallHeight - 1 - y) * kRowBytes;
-    for (int x = 0; x < kWaterfallWidth; ++x, to += 3) {
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; x + 4 <= kWaterfallWidth; x += 4, to += 12) PutFourPixels(to, row + x);
+    }
+    for (; x < kWaterfallWidth; ++x, to += 3) {
       const uint32_t pixel = row[x];            // read once: the bytes written could alias it
       to[0] = static_cast<char>(pixel & 0xFF);  // blue, green, red
       to[1] = static_cast<char>(pixel >> 8 & 0xFF);

@@ -13,7 +13,7 @@ namespace {
 
 constexpr long double kHorizon = 7200;
 constexpr long double kTolerance = 0.002L;
-constexpr int64_t kLeastDistance = 60;
+constexpr long double kLeastDistance = 60;
 constexpr long double kMidnightTest = -300;
 constexpr long double kDay = 86400;
 
@@ -45,9 +45,13 @@ std::string PeriodAnalysis::Analyse(long double chirpTime) {
     long double d = chirpTime - ring[i];
     if (d < kMidnightTest) d += kDay;
     if (d > kHorizon) ring_.RingTail = i;
-    const int64_t n = Round(d);
-    const long double f = d - static_cast<long double>(n);
-    if (!(std::fabs(f) < kTolerance) || n < kLeastDistance) continue;
+    // The distance to the nearest whole second as a real, the whole seconds as an integer only
+    // for the few chirps that match: both as Round gives them (the rounding mode is never
+    // changed, so rint rounds as Round does).
+    const long double whole = std::rint(d);
+    const long double f = d - whole;
+    if (!(std::fabs(f) < kTolerance) || whole < kLeastDistance) continue;
+    const int64_t n = Round(whole);
     for (size_t j = 0; j < kPeriodSlots; ++j) {
       const int32_t period = settings_.Periods[j];
       if (period <= 0 || n % period != 0) continue;

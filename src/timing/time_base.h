@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "link/link_state.h"
 #include "link/protocol.h"
@@ -71,10 +73,14 @@ class TimeBase {
 
  private:
   // Round((PpsTime - RxDelay) x 1000) in 32 bits, worked out again only when an input
-  // changed: it is the one rounding on the per-sample path. The inputs are compared as
-  // values, whatever the width and layout of the extended real on this machine.
+  // changed: it is the one rounding on the per-sample path. The inputs are compared by the
+  // bytes that hold them, which costs a fraction of two comparisons of extended reals at every
+  // run of samples: the same bytes are the same value, and an equal value in other bytes
+  // (+0 and -0) is merely worked out again.
   void Retime() {
-    if (primed_ && t_.PpsTime == lastPps_ && settings_.RxDelay == lastDelay_) return;
+    if (primed_ && SameBytes(t_.PpsTime, lastPps_) && SameBytes(settings_.RxDelay, lastDelay_)) {
+      return;
+    }
     primed_ = true;
     lastPps_ = t_.PpsTime;
     lastDelay_ = settings_.RxDelay;
@@ -82,6 +88,15 @@ class TimeBase {
     ppsMs_ = timed_ ? RoundMs(t_.PpsTime - settings_.RxDelay) : 0;
   }
   static int32_t RoundMs(long double seconds);
+  // The x87 extended real holds its value in the first ten of its sixteen bytes.
+  static bool SameBytes(const long double& a, const long double& b) {
+#if defined(__x86_64__) || defined(__i386__)
+    constexpr size_t kValueBytes = std::numeric_limits<long double>::digits == 64 ? 10 : sizeof a;
+#else
+    constexpr size_t kValueBytes = sizeof a;
+#endif
+    return std::memcmp(&a, &b, kValueBytes) == 0;
+  }
   // The PPS message's texts: pulse level and timing, and the second it names.
   void ShowPpsSecond(uint8_t pulseLevel);
 

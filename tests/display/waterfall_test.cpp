@@ -233,6 +233,22 @@ TEST_F(WaterfallTest, TheBmpFileIsTheImageLibrarysOwn) {
   EXPECT_EQ(WaterfallBmp(w), bytes.toStdString());
 }
 
+// A picture restored from a file may hold any colour: each channel lands in its own byte.
+TEST_F(WaterfallTest, AColouredPictureGoesToTheBmpFileChannelByChannel) {
+  QImage coloured(kWaterfallWidth, kWaterfallHeight, QImage::Format_RGB32);
+  for (int y = 0; y < kWaterfallHeight; ++y) {
+    for (int x = 0; x < kWaterfallWidth; ++x) {
+      coloured.setPixel(x, y, qRgb(x & 0xFF, y, (x * 7 + y * 13) & 0xFF));
+    }
+  }
+  ASSERT_TRUE(w.RestorePicture(coloured, 0, -1, ""));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(w.picture().save(&buffer, "BMP"));
+  EXPECT_EQ(WaterfallBmp(w), bytes.toStdString());
+}
+
 TEST(WaterfallHubTest, TheTimeBaseFeedsAllEightWindows) {
   testing::HubFixture hub;
   for (int i = 0; i < kWaterfalls; ++i) hub.receiver.waterfall(i).Reset();

@@ -11,6 +11,7 @@
 // the capture goes on.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <pulse/pulseaudio.h>
 #include <signal.h>
 #include <unistd.h>
@@ -98,6 +99,11 @@ class Player {
   }
 
   bool Play(std::string& error) {
+    // A card's input never waits for the machine: the player goes first where it may (as
+    // root), so that a loaded machine does not leave the sink without audio.
+    sched_param first{};
+    first.sched_priority = 1;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &first);
     pa_mainloop* loop = pa_mainloop_new();
     pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "zelvoran test");
     const bool played = Connect(loop, context) && Stream(loop, context);
@@ -124,6 +130,7 @@ class Player {
 
  private:
   static constexpr size_t kFrameBytes = 2 * sizeof(float);
+  static constexpr double kAskSeconds = 0.01;  // a snapshot at most this often
 
   static bool Connect(pa_mainloop* loop, pa_context* context) {
     if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
@@ -134,8 +141,8 @@ class Player {
     }
   }
 
-  // Writes as much as the server takes, asks for a snapshot whenever none is under way, and
-  // waits for the sink to play the last frame.
+  // Writes as much as the server takes, asks for a snapshot now and then, and waits for the
+  // sink to play the last frame.
   bool Stream(pa_mainloop* loop, pa_context* context) {
     const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, kRate, 2};
     pa_buffer_attr attr{};
@@ -153,6 +160,7 @@ class Player {
     }
     const size_t total = frames_.size() / 2;
     size_t written = 0;
+    double nextAsk = 0;
     while (ok && written < total) {
       const size_t room = std::min(pa_stream_writable_size(out) / kFrameBytes, total - written);
       if (room > 0) {
@@ -160,7 +168,8 @@ class Player {
                              PA_SEEK_RELATIVE) >= 0;
         written += room;
       }
-      if (!asking_) {
+      if (!asking_ && RealtimeSeconds() >= nextAsk) {
+        nextAsk = RealtimeSeconds() + kAskSeconds;
         pa_operation* asked = pa_stream_update_timing_info(out, &OnTiming, this);
         asking_ = asked != nullptr;
         if (asked != nullptr) pa_operation_unref(asked);

@@ -156,37 +156,42 @@ TEST(PpsEdgeFinderTest, ASampleThatIsNoNumberLosesNoEdge) {
 }
 
 // The steps must not depend on how the card's blocks fall: parts and noise blocks that straddle
-// a block or the ring's end, one frame at a time, stereo or mono, all give the same steps.
+// a block or the ring's end, one frame at a time, stereo or mono, all give the same steps, at
+// the rates whose parts are summed four at a time (11, 12, 24 and 48 frames) and at one whose
+// parts (6 frames) are not.
 TEST(PpsEdgeFinderTest, BlocksOfAnySizeGiveTheSameSteps) {
-  const int rate = 44100;  // parts of 11 frames: a block of 4096 ends within one
-  PpsPlan plan;
-  plan.noiseRms = 0.01;
-  plan.humAmplitude = 0.02;
-  plan.shape = PpsEdgeShape::Rc;
-  plan.edgeSeconds = 100e-6;
-  SyntheticPps pps(plan, rate, 5);
-  std::vector<float> stereo(static_cast<size_t>(6 * rate) * 2);
-  for (size_t i = 0; i < stereo.size() / 2; ++i) {
-    stereo[2 * i + 1] = static_cast<float>(pps.Next(kStart + static_cast<double>(i) / rate));
-  }
-  const auto stepsOf = [&](const std::vector<size_t>& sizes) {
-    PpsEdgeFinder finder(rate);
-    std::vector<std::pair<double, double>> steps;
-    const size_t total = stereo.size() / 2;
-    for (size_t done = 0, k = 0; done < total; ++k) {
-      const size_t n = std::min(sizes[k % sizes.size()], total - done);
-      PpsStep found[8];
-      const size_t count = finder.Scan(stereo.data() + 2 * done + 1, 2, n, found, 8);
-      for (size_t i = 0; i < count; ++i) steps.emplace_back(found[i].frame, found[i].height);
-      done += n;
+  for (const int rate : {44100, 48000, 96000, 192000, 22050}) {
+    SCOPED_TRACE(rate);
+    PpsPlan plan;
+    plan.noiseRms = 0.01;
+    plan.humAmplitude = 0.02;
+    plan.shape = PpsEdgeShape::Rc;
+    plan.edgeSeconds = 100e-6;
+    SyntheticPps pps(plan, rate, 5);
+    std::vector<float> stereo(static_cast<size_t>(6 * rate) * 2);
+    for (size_t i = 0; i < stereo.size() / 2; ++i) {
+      stereo[2 * i + 1] = static_cast<float>(pps.Next(kStart + static_cast<double>(i) / rate));
     }
-    return steps;
-  };
-  const auto reference = stepsOf({4096});
-  EXPECT_EQ(reference.size(), 12u);  // both edges of six pulses
-  for (const auto& sizes : std::vector<std::vector<size_t>>{{1}, {11, 7, 1023}, {1025, 3, 8191}}) {
-    SCOPED_TRACE(sizes.front());
-    EXPECT_EQ(stepsOf(sizes), reference);
+    const auto stepsOf = [&](const std::vector<size_t>& sizes) {
+      PpsEdgeFinder finder(rate);
+      std::vector<std::pair<double, double>> steps;
+      const size_t total = stereo.size() / 2;
+      for (size_t done = 0, k = 0; done < total; ++k) {
+        const size_t n = std::min(sizes[k % sizes.size()], total - done);
+        PpsStep found[8];
+        const size_t count = finder.Scan(stereo.data() + 2 * done + 1, 2, n, found, 8);
+        for (size_t i = 0; i < count; ++i) steps.emplace_back(found[i].frame, found[i].height);
+        done += n;
+      }
+      return steps;
+    };
+    const auto reference = stepsOf({4096});
+    EXPECT_EQ(reference.size(), 12u);  // both edges of six pulses
+    for (const auto& sizes :
+         std::vector<std::vector<size_t>>{{1}, {11, 7, 1023}, {1025, 3, 8191}}) {
+      SCOPED_TRACE(sizes.front());
+      EXPECT_EQ(stepsOf(sizes), reference);
+    }
   }
 }
 

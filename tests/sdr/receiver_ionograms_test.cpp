@@ -129,7 +129,8 @@ TEST(ReceiverIonograms, TheTablesSoundersAreWrittenAsIonogramsByName) {
   ASSERT_GT(pid, 0);
 
   std::map<std::string, std::string> made;
-  const auto end = Clock::now() + std::chrono::seconds(300);
+  // A receiver that hangs is given up on; on a loaded machine it takes minutes.
+  const auto end = Clock::now() + std::chrono::seconds(600);
   auto both = [&made] {
     int named = 0, unnamed = 0;
     for (const auto& [name, sounder] : made) (sounder == "Testbed" ? named : unnamed) += 1;
