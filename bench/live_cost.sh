@@ -13,6 +13,7 @@
 #                                   replay alone)
 # With ZELVORAN_BEFORE_BIN naming the bin/ folder of another build (an earlier version, say),
 # each run is made with its programs too, one after the other, so the two can be compared.
+# bench/listen_rounds.sh measures the live part with everything running side by side, in rounds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -26,22 +27,7 @@ cmake --build build/release -j "$jobs" --target zelvoran zelvoran-board zelvoran
 after=$(pwd)/build/release/bin
 builds=("$after")
 [ -n "${ZELVORAN_BEFORE_BIN:-}" ] && builds=("$ZELVORAN_BEFORE_BIN" "$after")
-tmp=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-export QT_QPA_PLATFORM=offscreen
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$tmp/runtime}
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-# The time all the process's threads have run on a core, in ns.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{n += $1} END {printf "%d\n", n}'; }
-# Context switches of all the process's threads: each is one wake-up or preemption.
-switches() {
-  cat /proc/"$1"/task/*/status | awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n}'
-}
+source bench/listen_helpers.sh
 
 # Measures a running process for $seconds; prints "CPU s/min, wake-ups/s". A thread that
 # ends meanwhile takes its time along, so a listening receiver's threads are to last.
@@ -55,21 +41,6 @@ measure() {
     wall = t1 - t0
     printf "%.4f CPU s per wall minute (%.3f %% of a core), %.1f wake-ups/s\n",
       c / 1e9 * 60 / wall, c / 1e9 / wall * 100, s / wall }'
-}
-
-# A portable receiver folder: the program with its data files and its own settings.
-receiver_on() {
-  local bin=$1 dir=$tmp/$2 device=$3
-  mkdir -p "$dir"
-  cp "$bin/zelvoran" "$bin/zelvoran.cld" "$bin/ZELVORAN.HLP" "$dir/"
-  printf '[zelvoran]\ncomport=COM1\n\n[ports]\nCOM1=%s\n' "$device" >"$dir/zelvoran.ini"
-  "$dir/zelvoran" >/dev/null 2>&1 &
-  pids+=($!)
-}
-
-stop() {
-  kill -TERM "$@" 2>/dev/null || true
-  wait "$@" 2>/dev/null || true
 }
 
 live_runs() {
@@ -90,11 +61,8 @@ live_runs() {
     stop "${pids[-1]}"
 
     echo "GUI on a pseudo-terminal fed by zelvoran-board, ${seconds} s, $bin:"
-    rm -f "$tmp/board"
-    "$bin/zelvoran-board" --link "$tmp/board" >/dev/null &
-    local board=$!
-    pids+=("$board")
-    for _ in $(seq 50); do [ -e "$tmp/board" ] && break; sleep 0.1; done
+    board_on "$bin" board
+    local board=${pids[-1]}
     receiver_on "$bin" "pty-$RANDOM" "$tmp/board"
     local receiver=${pids[-1]}
     measure "$board" >"$tmp/board-cost" &

@@ -85,6 +85,7 @@ void BoardDevice::ReceiveQueueEmptied() {
 }
 
 void BoardDevice::Run() {
+  const DeviceTurn turn(events_);
   if (events_ == nullptr) return;
   const double dueMs = static_cast<double>(clock_.elapsed()) * options_.speed;
   if (boot_.mode() != BootCode::Mode::kProgram) {

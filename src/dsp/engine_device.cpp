@@ -154,6 +154,7 @@ bool EngineDevice::PushOut(const std::vector<uint8_t>& bytes) {
 // The GUI thread: no more than the receive queue takes, so no byte is lost. The notices
 // follow the bytes that were out before them.
 void EngineDevice::Deliver() {
+  const DeviceTurn turn(events_);
   if (events_ == nullptr) return;
   std::vector<DeviceNotice> notices = notices_->Take();
   DeliverBytes();

@@ -2,6 +2,7 @@
 #include "platform/comm.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
@@ -41,11 +42,15 @@ class SerialPorts::Port final : public DeviceEvents {
     idle_.setSingleShot(true);
     idle_.setInterval(kIdleReceiveMs);
     QObject::connect(&idle_, &QTimer::timeout, &context_, [this] {
-      if (rx_.size() > 0) Post(CN_RECEIVE);
+      const DeviceTurn turn(this);
+      if (rx_.size() > 0) Raise(CN_RECEIVE);
     });
     output_.setSingleShot(true);
     output_.setInterval(kOutputCheckMs);
-    QObject::connect(&output_, &QTimer::timeout, &context_, [this] { CheckTransmit(); });
+    QObject::connect(&output_, &QTimer::timeout, &context_, [this] {
+      const DeviceTurn turn(this);
+      CheckTransmit();
+    });
     device_->Attach(this);
   }
 
@@ -122,6 +127,13 @@ class SerialPorts::Port final : public DeviceEvents {
     notices_.push_back(notice);
   }
   size_t ReceiveRoom() const override { return lost_ ? 0 : rx_.room(); }
+  void DeviceTurnBegan() override { ++turns_; }
+  void DeviceTurnEnded() override {
+    if (--turns_ > 0) return;
+    // Inside the listener's own call (a box's loop) what is raised waits for the queued call
+    // made when it was raised.
+    if (!notifying_) Tell();  // the last act: the listener may close the port
+  }
 
  private:
   // The layer's queue and what the device still holds: the whole transmit path.
@@ -143,7 +155,7 @@ class SerialPorts::Port final : public DeviceEvents {
   void CheckTransmit() {
     if (transmitThreshold_ <= 0 || lost_) return;
     if (Outstanding() < static_cast<size_t>(transmitThreshold_)) {
-      Post(CN_TRANSMIT);
+      Raise(CN_TRANSMIT);
     } else if (tx_.size() == 0 && !output_.isActive()) {
       output_.start();  // only the device holds bytes: nothing else will say when they left
     }
@@ -152,25 +164,37 @@ class SerialPorts::Port final : public DeviceEvents {
   void CheckReceive() {
     if (receiveThreshold_ <= 0 || rx_.size() == 0) return;
     if (rx_.size() >= static_cast<size_t>(receiveThreshold_)) {
-      Post(CN_RECEIVE);
+      Raise(CN_RECEIVE);
     } else if (!idle_.isActive()) {
       idle_.start();
     }
   }
 
-  // Notifications are queued calls on the GUI thread, several bits merged into one call.
-  void Post(uint16_t bits) {
-    const bool alreadyPosted = pending_ != 0;
+  // Several bits merge into one notification. Raised in a turn of the device's own, they are
+  // told at its end; otherwise (inside the listener's call into the port, or while it is
+  // being told) by a queued call on the GUI thread, never back into the caller.
+  void Raise(uint16_t bits) {
     pending_ |= bits;
-    if (alreadyPosted) return;
+    if (turns_ > 0 && !notifying_) return;
+    if (posted_) return;
+    posted_ = true;
     QMetaObject::invokeMethod(
         &context_,
         [this] {
-          const uint16_t bits = pending_;
-          pending_ = 0;
-          if (sink_ != nullptr && bits != 0) sink_->WMCommNotify(bits);
+          posted_ = false;
+          Tell();
         },
         Qt::QueuedConnection);
+  }
+
+  // The port may be gone when this returns: the listener may have closed it.
+  void Tell() {
+    const uint16_t bits = std::exchange(pending_, 0);
+    if (sink_ == nullptr || bits == 0) return;
+    const QPointer<QObject> alive(&context_);
+    const bool outer = std::exchange(notifying_, true);
+    sink_->WMCommNotify(bits);
+    if (alive) notifying_ = outer;
   }
 
   std::unique_ptr<CommDevice> device_;
@@ -183,6 +207,9 @@ class SerialPorts::Port final : public DeviceEvents {
   int receiveThreshold_ = 0;
   int transmitThreshold_ = 0;
   uint16_t pending_ = 0;
+  bool posted_ = false;     // a queued notification is on its way
+  bool notifying_ = false;  // the listener is being told
+  int turns_ = 0;           // inside a turn of the device's (or the port's timers') own
   std::vector<DeviceNotice> notices_;
   QObject context_;  // destroyed with the port, taking queued notifications with it
   QTimer idle_;

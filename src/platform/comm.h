@@ -84,6 +84,10 @@ class SerialPorts {
   int CloseComm(int16_t id);
   // A receive notification once `receiveThreshold` bytes wait (or some bytes have waited
   // 100 ms), a transmit notification when fewer than `transmitThreshold` are queued.
+  // Told at the end of the device's turn that raised it, never inside a call into the port;
+  // the sink may close the port (or open another) from its notification. It opens no box
+  // there: a timer does not fire inside its own handler, so the device would wait for the
+  // box; a box is shown from an event of its own.
   // A null sink switches both off.
   bool EnableCommNotification(int16_t id, CommNotifySink* sink, int receiveThreshold,
                               int transmitThreshold);

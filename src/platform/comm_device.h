@@ -35,9 +35,33 @@ class DeviceEvents {
   virtual void DeviceNoticed(const DeviceNotice& notice) { static_cast<void>(notice); }
   // How many bytes the port can take now; a device reads no more than this.
   virtual size_t ReceiveRoom() const = 0;
+  // A turn of the device's own (its timer fired, its descriptor woke) begins and ends. What
+  // it reports in between reaches the listener at the end, in the same turn of the event
+  // loop; what it reports outside a turn (inside a call from the port) on a later one. The
+  // listener may close the port there: the port and its device may be gone once
+  // DeviceTurnEnded returns. A device marks its turns with DeviceTurn.
+  virtual void DeviceTurnBegan() {}
+  virtual void DeviceTurnEnded() {}
 
  protected:
   ~DeviceEvents() = default;
+};
+
+// One of the device's own turns, for as long as it lives. It is made first in the turn's
+// handler, so that its end is the handler's last act: nothing of the device runs after it.
+class DeviceTurn {
+ public:
+  explicit DeviceTurn(DeviceEvents* events) : events_(events) {
+    if (events_ != nullptr) events_->DeviceTurnBegan();
+  }
+  ~DeviceTurn() {
+    if (events_ != nullptr) events_->DeviceTurnEnded();
+  }
+  DeviceTurn(const DeviceTurn&) = delete;
+  DeviceTurn& operator=(const DeviceTurn&) = delete;
+
+ private:
+  DeviceEvents* const events_;
 };
 
 class CommDevice {

@@ -18,7 +18,7 @@
 namespace zelvoran {
 
 // Bumped whenever the table or the classes it hands over change.
-inline constexpr uint32_t kDeviceModuleAbi = 2;
+inline constexpr uint32_t kDeviceModuleAbi = 3;
 
 extern "C" {
 // Told each notice of a device (on whichever thread made it).

@@ -105,6 +105,7 @@ TtyDevice::TtyDevice(int fd, const termios& saved) : fd_(fd), saved_(saved) {
   overruns_ = overruns.value_or(0);
   QObject::connect(readNotifier_.get(), &QSocketNotifier::activated, [this] { Readable(); });
   QObject::connect(writeNotifier_.get(), &QSocketNotifier::activated, [this] {
+    const DeviceTurn turn(events_);
     writeNotifier_->setEnabled(false);
     if (events_ != nullptr) events_->DeviceWritable();
   });
@@ -162,12 +163,14 @@ size_t TtyDevice::Pending() const {
 
 // The first byte after a quiet spell wakes the device; then it gathers for a while.
 void TtyDevice::Readable() {
+  const DeviceTurn turn(events_);
   readNotifier_->setEnabled(false);
   ReadAvailable();
   if (!lost_ && events_ != nullptr && !gather_.isActive()) gather_.start();
 }
 
 void TtyDevice::GatherTick() {
+  const DeviceTurn turn(events_);
   if (lost_ || events_ == nullptr) return;
   if (events_->ReceiveRoom() == 0) {
     // The port's queue is full: the kernel keeps the bytes meanwhile.

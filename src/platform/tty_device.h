@@ -1,7 +1,7 @@
 // A real serial port (or pseudo-terminal) through termios: raw 8N1, breaks marked in the
 // stream, DTR and RTS driven by the line state. Reads are gathered: after a read the device
-// waits some tens of milliseconds before it looks again, so a running stream wakes the
-// receiver about twenty-five times a second.
+// waits 100 ms before it looks again, so a running stream wakes the receiver ten times a
+// second, and each wake-up hands its bytes on within the same turn of the event loop.
 #pragma once
 
 #include <termios.h>

@@ -47,20 +47,18 @@ QLabel* MakeLabel(QWidget* parent, const char* text, int left, int top, int widt
   return label;
 }
 
-QLineEdit* MakeReadOnlyBox(QWidget* parent, const char* text, int left, int top, int width) {
-  auto* box = new QLineEdit(QString::fromUtf8(text), parent);
+ReadoutBox* MakeReadOnlyBox(QWidget* parent, const char* text, int left, int top, int width) {
+  auto* box = new ReadoutBox(QString::fromUtf8(text), parent);
   box->setGeometry(left, top, width, 24);
-  box->setReadOnly(true);
   box->setFocusPolicy(Qt::ClickFocus);  // not a tab stop; a click hands the focus on
   box->setCursor(Qt::ArrowCursor);
   return box;
 }
 
-// A line edit lays its text out anew whenever it is set: the readouts are set once a second,
-// mostly to what they already show.
-void ShowText(QLineEdit* box, const std::string& text) {
-  const QString shown = QString::fromStdString(text);
-  if (box->text() != shown) box->setText(shown);
+// The readouts are set once a second, mostly to what they already show; a box lays its text
+// out only when it changes.
+void ShowText(ReadoutBox* box, const std::string& text) {
+  box->setText(QString::fromStdString(text));
 }
 
 // The two PPS labels size themselves to their text; the other labels are fixed.

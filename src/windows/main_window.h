@@ -20,6 +20,7 @@
 #include "platform/qt_message_pump.h"
 #include "platform/ticks.h"
 #include "widgets/help_viewer.h"
+#include "widgets/readout_box.h"
 
 class QAction;
 class QLabel;
@@ -111,9 +112,9 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   // none can.
   void OpenWaterfallFor(uint16_t period, long double phase);
 
-  QLineEdit* TimeEdit = nullptr;
+  ReadoutBox* TimeEdit = nullptr;
   QLineEdit* FreqEdit = nullptr;
-  QLineEdit* dBEdit = nullptr;
+  ReadoutBox* dBEdit = nullptr;
   QLabel* utclabel = nullptr;
   QLabel* FreqLabel = nullptr;
   QLabel* dBLabel = nullptr;

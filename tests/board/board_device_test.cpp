@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "support/closing_sink.h"
 #include "support/hub_fixture.h"
 
 namespace zelvoran::board {
@@ -91,6 +92,24 @@ TEST(BoardDeviceTest, AQueueReadEmptyIsFilledAgainAtOnceAndNeverOverfilled) {
     EXPECT_LE(status.cbInQue, kQueue);
   }
   ports.CloseComm(id);
+}
+
+// The stand-in's tick tells the receiver within its own turn; the receiver may close the port
+// (and open it again) right there, while the stand-in's bytes wait in the queue.
+TEST(BoardDeviceTest, TheReceiverMayCloseOrReopenThePortFromTheTicksNotification) {
+  for (const bool reopen : {false, true}) {
+    SCOPED_TRACE(reopen);
+    int opened = 0;
+    SerialPorts ports([&](std::string_view) {
+      ++opened;
+      return std::make_unique<BoardDevice>(SimOptions{1, ""}, BoardSetup{});
+    });
+    zelvoran::testing::ClosingSink sink(ports, reopen);
+    ASSERT_TRUE(sink.Open());
+    sink.RunUntilTold(reopen ? 2 : 1, 5000);
+    EXPECT_EQ(sink.told, reopen ? 2 : 1);
+    EXPECT_EQ(opened, reopen ? 2 : 1);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dsp/two_sounders.h"
+#include "support/closing_sink.h"
 #include "support/hub_fixture.h"
 
 namespace zelvoran::dsp {
@@ -173,6 +174,26 @@ TEST(DspDeviceTest, ARecordingReachesTheReceiverThroughThePortAndCommandsReachTh
     }
     EXPECT_NE(receiver.state().PpsTime, -1);
     receiver.ClosePort();
+  }
+}
+
+// The engine's bytes are told within the device's delivery turn; the receiver may close the
+// port there (stopping the engine's thread) and open it again on a new engine.
+TEST(DspDeviceTest, TheReceiverMayCloseOrReopenThePortFromTheDeliverysNotification) {
+  zelvoran::testing::TempDir dir;
+  std::string error;
+  const std::string recording = testing::WriteTwoSounders(dir, error);
+  ASSERT_FALSE(recording.empty()) << error;
+  const auto options = ParseDspDevice("dsp,input=" + recording + ",speed=20", error);
+  ASSERT_TRUE(options.has_value()) << error;
+  for (const bool reopen : {false, true}) {
+    SCOPED_TRACE(reopen);
+    SerialPorts ports([&](std::string_view) { return OpenDspDevice(*options, error); });
+    zelvoran::testing::ClosingSink sink(ports, reopen);
+    ASSERT_TRUE(sink.Open()) << error;
+    sink.RunUntilTold(reopen ? 2 : 1, 10000);
+    EXPECT_EQ(sink.told, reopen ? 2 : 1);
+    EXPECT_EQ(sink.reopened, reopen);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/comm_errors.h"
 
+#include "support/closing_sink.h"
 #include "support/run_events.h"
 #include "support/scripted_device.h"
 
@@ -142,6 +143,82 @@ TEST(SerialPortsTest, NotificationsArriveOnTheEventLoop) {
   port.device->Receive(Bytes(100, 1));
   testing::RunEventsFor(20);
   EXPECT_TRUE(sink.received.empty());
+}
+
+// The receiver's tick costs one turn of the event loop: what the device's turn brought is told
+// at its end, all of it in one notification.
+TEST(SerialPortsTest, ADeviceTurnIsToldAtItsEndInOneNotification) {
+  testing::ScriptedPort port;
+  Notifications sink;
+  port.ports.EnableCommNotification(0, &sink, 16, 16);
+  port.device->accept = 0;
+  const Bytes frame = {0xC0, 0x01, 0x3C};
+  port.ports.WriteComm(0, frame.data(), 3);
+  testing::RunEventsFor(20);
+  ASSERT_TRUE(sink.received.empty());
+  {
+    const DeviceTurn turn(port.device->events);
+    port.device->Receive(Bytes(20, 1));
+    port.device->accept = 100;
+    port.device->Writable();
+    port.device->Receive(Bytes(20, 2));
+    EXPECT_TRUE(sink.received.empty());  // never inside the device's call
+  }
+  EXPECT_EQ(sink.received, (std::vector<uint16_t>{CN_RECEIVE | CN_TRANSMIT}));
+  testing::RunEventsFor(20);
+  EXPECT_EQ(sink.received.size(), 1u);  // nothing queued behind it
+  EXPECT_EQ(port.device->sent, frame);
+}
+
+// Setup or Quit chosen in a box's loop closes the port from inside its notification, while
+// bytes wait in the queue and the device's turn is still on the stack.
+TEST(SerialPortsTest, TheListenerMayCloseOrReplaceThePortFromItsNotification) {
+  for (const bool reopen : {false, true}) {
+    SCOPED_TRACE(reopen);
+    std::vector<testing::ScriptedDevice*> devices;
+    SerialPorts ports([&](std::string_view) {
+      auto d = std::make_unique<testing::ScriptedDevice>();
+      devices.push_back(d.get());
+      return d;
+    });
+    testing::ClosingSink sink(ports, reopen);
+    ASSERT_TRUE(sink.Open());
+    devices.back()->ReceiveInTurn(Bytes(40, 1));
+    EXPECT_EQ(sink.told, 1);
+    EXPECT_EQ(ports.ReadComm(0, nullptr, 0), reopen ? 0 : -1);
+    ASSERT_EQ(devices.size(), reopen ? 2u : 1u);
+    if (reopen) {
+      devices.back()->ReceiveInTurn(Bytes(40, 2));  // the new device is heard as ever
+      EXPECT_EQ(sink.told, 2);
+    }
+    testing::RunEventsFor(20);  // nothing of the closed ports is left on the loop
+    EXPECT_EQ(sink.told, reopen ? 2 : 1);
+  }
+}
+
+// A box opened inside a notification runs its own loop, where the device's timer goes on: what
+// it brings is told there, by a queued call, not held until the box closes.
+TEST(SerialPortsTest, TurnsInsideTheListenersOwnLoopAreToldThere) {
+  testing::ScriptedPort port;
+  struct BoxOnFirst : CommNotifySink {
+    void WMCommNotify(uint16_t n) override {
+      received.push_back(n);
+      if (received.size() > 1) return;
+      device->ReceiveInTurn(Bytes(20, 2));
+      inside = received.size();  // not back into this call
+      testing::RunEventsFor(20);
+    }
+    testing::ScriptedDevice* device = nullptr;
+    std::vector<uint16_t> received;
+    size_t inside = 0;
+  } sink;
+  sink.device = port.device;
+  port.ports.EnableCommNotification(0, &sink, 16, 16);
+  port.device->ReceiveInTurn(Bytes(20, 1));
+  EXPECT_EQ(sink.inside, 1u);
+  EXPECT_EQ(sink.received, (std::vector<uint16_t>{CN_RECEIVE, CN_RECEIVE}));
+  uint8_t buffer[64];
+  EXPECT_EQ(port.ports.ReadComm(0, buffer, sizeof buffer), 40);
 }
 
 TEST(SerialPortsTest, AVanishedDeviceReadsEmptyAndSwallowsWrites) {

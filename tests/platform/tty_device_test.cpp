@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 
 #include "platform/comm.h"
 #include "platform/parmrk_parser.h"
+#include "support/closing_sink.h"
 #include "support/run_events.h"
 
 namespace zelvoran {
@@ -168,6 +170,23 @@ TEST_F(PtyTest, ReadsOfATrickleAreGathered) {
   device->Attach(nullptr);
   EXPECT_EQ(events.bytes, sent);
   EXPECT_LE(events.deliveries, 20);  // about one in 100 ms; ungathered it would be ~250
+}
+
+// The port closed (and the terminal opened again) from inside the notification of the
+// device's read, with bytes left in the queue and more coming.
+TEST_F(PtyTest, TheListenerMayCloseOrReopenThePortFromTheReadsNotification) {
+  for (const bool reopen : {false, true}) {
+    SCOPED_TRACE(reopen);
+    SerialPorts ports([&](std::string_view) { return TtyDevice::Open(slavePath_); });
+    testing::ClosingSink sink(ports, reopen);
+    ASSERT_TRUE(sink.Open());
+    const Bytes bytes(40, 0x41);
+    sink.RunUntilTold(reopen ? 2 : 1, 5000,
+                      [&] { (void)::write(master_, bytes.data(), bytes.size()); });
+    EXPECT_EQ(sink.told, reopen ? 2 : 1);
+    EXPECT_EQ(sink.reopened, reopen);
+    tcflush(master_, TCIOFLUSH);
+  }
 }
 
 TEST(TtyDeviceTest, APathThatIsNoTerminalDoesNotOpen) {

@@ -26,6 +26,12 @@ class ScriptedDevice : public CommDevice {
     events->DeviceReceived(bytes.data(), bytes.size());
   }
   void Writable() { events->DeviceWritable(); }
+  // As the device's own timer would: the listener is told at the turn's end, and may close
+  // the port (and this device) there.
+  void ReceiveInTurn(const std::vector<uint8_t>& bytes) {
+    const DeviceTurn turn(events);
+    Receive(bytes);
+  }
 
   DeviceEvents* events = nullptr;
   std::vector<uint8_t> sent;

@@ -203,7 +203,7 @@ class MainWindowTest : public QObject {
     Window w;
     w.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
-    for (QLineEdit* box : {w.form->TimeEdit, w.form->dBEdit}) {
+    for (ReadoutBox* box : {w.form->TimeEdit, w.form->dBEdit}) {
       QTest::mouseClick(box, Qt::LeftButton);
       QTRY_VERIFY(w.form->FreqEdit->hasFocus());
     }
