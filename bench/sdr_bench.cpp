@@ -8,7 +8,9 @@
 //   - speed on one core (finder alone, and the whole board's path a live SDR runs), and the
 //     resident memory through the run.
 //   - the resident memory through a longer run of the band made in the process (no file).
+//   - the clock the chirp times rest on (pps, device or host) and the PPS clicks it took.
 //   sdr_bench [--minutes M] [--noise-minutes N] [--memory-minutes H] [--dir DIR] [--sounders K]
+//     [--rate SPS]: the same band at another rate (the sweep finder's figures should not move)
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -48,10 +50,10 @@ double ResidentMb() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
-BandScenario Band(double minutes, int sounders) {
+BandScenario Band(double minutes, int sounders, double rate) {
   BandScenario b = DefaultBandScenario();
   b.seconds = minutes * 60;
-  b.sampleRate = 2.4e6;
+  b.sampleRate = rate;
   b.centreHz = 7.2e6;
   b.ppm = 20;
   b.format = SampleFormat::Ci16Le;
@@ -77,6 +79,8 @@ struct Run {
   double cpu = 0;
   double seconds = 0;
   std::vector<double> residentMb;  // every minute of input
+  Timing timing = Timing::Host;
+  uint64_t clicks = 0;
 };
 
 Run Find(IqSource& source) {
@@ -99,6 +103,8 @@ Run Find(IqSource& source) {
   }
   run.cpu = CpuSeconds() - start;
   run.seconds = static_cast<double>(samples) / source.SampleRate();
+  run.timing = clock.timing();
+  run.clicks = clock.ClicksTaken();
   return run;
 }
 
@@ -180,6 +186,7 @@ void Score(const BandScenario& b, const Run& run) {
 int main(int argc, char** argv) {
   double minutes = 10, noiseMinutes = 20, memoryMinutes = 0;
   int sounders = 40;
+  double rate = 2.4e6;
   std::string dir = "/tmp";
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--minutes") == 0) minutes = std::atof(argv[i + 1]);
@@ -187,12 +194,13 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--memory-minutes") == 0) memoryMinutes = std::atof(argv[i + 1]);
     if (std::strcmp(argv[i], "--sounders") == 0) sounders = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--dir") == 0) dir = argv[i + 1];
+    if (std::strcmp(argv[i], "--rate") == 0) rate = std::atof(argv[i + 1]);
   }
-  const BandScenario band = Band(minutes, sounders);
+  const BandScenario band = Band(minutes, sounders, rate);
   const std::string path = dir + "/sdr_bench_band";
   const double writeStart = CpuSeconds();
   Write(band, path);
-  std::printf("wrote %.0f minutes of 2.4 Msps ci16_le in %.0f s of CPU\n", minutes,
+  std::printf("wrote %.0f minutes of %.3f Msps ci16_le in %.0f s of CPU\n", minutes, rate / 1e6,
               CpuSeconds() - writeStart);
 
   std::string error;
@@ -200,6 +208,8 @@ int main(int argc, char** argv) {
   const Run run = Find(*reader);
   std::printf("| figure | measured |\n|---|---|\n");
   Score(band, run);
+  std::printf("| timing | %s, %llu PPS clicks taken in %.0f s |\n", TimingName(run.timing),
+              static_cast<unsigned long long>(run.clicks), run.seconds);
   std::printf("| speed, finder and clock on one core | %.1f x real time |\n",
               run.seconds / run.cpu);
   std::printf("| the whole board's path (what a live SDR runs) | %.1f %% of a core |\n",
@@ -208,7 +218,7 @@ int main(int argc, char** argv) {
               run.residentMb.front(), run.residentMb.back());
 
   if (noiseMinutes > 0) {
-    BandScenario noise = Band(noiseMinutes, 0);
+    BandScenario noise = Band(noiseMinutes, 0, rate);
     noise.sounders.clear();
     BandSynth synth(noise);
     const Run quiet = Find(synth);
@@ -222,7 +232,7 @@ int main(int argc, char** argv) {
   ::unlink((path + ".sigmf-meta").c_str());
 
   if (memoryMinutes > 0) {
-    BandSynth synth(Band(memoryMinutes, sounders));
+    BandSynth synth(Band(memoryMinutes, sounders, rate));
     const Run longRun = Find(synth);
     std::printf("| resident memory over %.0f minutes of the band, every 10 | ", memoryMinutes);
     for (size_t m = 0; m < longRun.residentMb.size(); m += 10) {

@@ -23,3 +23,25 @@ QT_QPA_PLATFORM=offscreen qemu-aarch64 build/aarch64/bin/core_tests --gtest_brie
 # The program's own tests start it as a process, which qemu-user cannot do from here.
 QT_QPA_PLATFORM=offscreen qemu-aarch64 build/aarch64/bin/dsp_tests --gtest_brief=1 \
   --gtest_filter='-DspMainTest.*'
+
+# The software board's stream from a recording is the same byte for byte as x86-64's: both
+# checksums are what an x86-64 build gives. A hard recording (lightning, bursts, an AGC, an
+# echo, a wide spread of levels) so that a level on a step's edge turns up in it.
+echo "Comparing the software board's stream from a recording with x86-64's"
+recording=build/aarch64/portable.wav
+stream=build/aarch64/portable.bin
+qemu-aarch64 build/aarch64/bin/zelvoran-synth --output "$recording" --seconds 600 --rate 48000 \
+  --seed 7 --snr-spread 15 --crashes 10 --bursts 0.4 --agc --echo 3,-6
+qemu-aarch64 build/aarch64/bin/zelvoran-dsp --input "$recording" --start 12:00:00 \
+  --capture "$stream" 2>/dev/null
+same_as_x86() {
+  local sum
+  sum="$(sha256sum "$1" | cut -d' ' -f1)"
+  if [ "$sum" != "$2" ]; then
+    echo "$1: sha256 $sum, x86-64 gives $2" >&2
+    exit 1
+  fi
+}
+same_as_x86 "$recording" cd5ad18bbd1bfb5ffd0e675dffc5dd265a403ad672fcf5dfcd2df41cfbd894e9
+same_as_x86 "$stream" 7e8bfa2dec406006e988d977c4305f01b8445816a3272cd1ce8978a4b4e97874
+rm -f "$recording" "$stream"

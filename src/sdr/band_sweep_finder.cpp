@@ -25,6 +25,8 @@ constexpr double kNoiseBandwidth = 3000;
 constexpr size_t kNoiseStride = 64;       // bins between those the noise is taken from
 constexpr double kUsableShare = 0.94;     // of the band inside the tuner's filter
 constexpr double kCarrierMarginHz = 3e3;  // either side of a carrier's path: its programme
+constexpr double kLoudPath = 1.5;         // times the noise: a path left standing over it
+constexpr int64_t kPathStride = 8;        // bins between those a path's level is taken from
 
 size_t WindowFor(double rate) {
   size_t n = 1;
@@ -48,7 +50,8 @@ struct BandSweepFinder::Engine {
   void Restart();
   void Analyse(const SampleClock& clock);
   double NoisePerBin();
-  void SetCarriersAside();
+  void MarkCarrierPaths();
+  void SetLoudPathsAside(double noise);
   void Accumulate(float noise);
   double DialOffset() const;
   int64_t BinOf(double toneHz) const;
@@ -89,7 +92,10 @@ struct BandSweepFinder::Engine {
   size_t untilPiece = 0;
   std::vector<double> offsetsHz;  // the carriers', from the centre
   CarrierNotch notch;
-  std::vector<uint8_t> aside;  // on a carrier's path this window
+  std::vector<uint8_t> onPath;                     // on a carrier's path this window
+  std::vector<std::pair<int64_t, int64_t>> paths;  // each carrier's, from and to (bins)
+  std::vector<float> pathSample;
+  std::vector<uint8_t> aside;  // on a path that stands over the noise this window
   std::vector<uint8_t> hot, wasHot;
   std::vector<uint8_t> running;  // hot in this window and (itself or beside) the one before
   std::vector<float> noiseSample;
@@ -107,6 +113,7 @@ BandSweepFinder::Engine::Engine(const BandSweepSetup& s, SweepSink sink, WindowS
       n(static_cast<int64_t>(WindowFor(s.sampleRate))),
       in(static_cast<Iq*>(fftwf_malloc(sizeof(Iq) * static_cast<size_t>(n)))),
       out(static_cast<Iq*>(fftwf_malloc(sizeof(Iq) * static_cast<size_t>(n)))),
+      carriers(s.sampleRate),
       notch(s.sampleRate),
       dial({s.sampleRate, s.rateHzPerS,
             s.sampleRate / s.rateHzPerS + 4 * static_cast<double>(n) / s.sampleRate + 1}) {
@@ -120,6 +127,7 @@ BandSweepFinder::Engine::Engine(const BandSweepSetup& s, SweepSink sink, WindowS
   hot.resize(size);
   wasHot.resize(size);
   aside.resize(size);
+  onPath.resize(size);
   running.resize(size);
   noiseSample.reserve(size / kNoiseStride + 1);
   for (auto* v : {&count, &finalCount}) v->resize(size);
@@ -213,13 +221,18 @@ double BandSweepFinder::Engine::ToneOf(double bin) const {
   return b * binHz;
 }
 
-// The median of bins off the carriers' paths, every few: a sweep's tone takes one bin.
+// The median of bins off the carriers' paths, every few: a sweep's tone takes one bin, and a
+// notched carrier's path holds less noise than the rest. A band all paths has its median taken
+// over all.
 double BandSweepFinder::Engine::NoisePerBin() {
   noiseSample.clear();
   for (size_t b = 0; b < power.size(); b += kNoiseStride) {
-    if (!aside[b]) noiseSample.push_back(power[b]);
+    if (!onPath[b]) noiseSample.push_back(power[b]);
   }
-  if (noiseSample.empty()) return 1e-30;
+  if (noiseSample.size() < power.size() / kNoiseStride / 8) {
+    noiseSample.clear();
+    for (size_t b = 0; b < power.size(); b += kNoiseStride) noiseSample.push_back(power[b]);
+  }
   auto mid = noiseSample.begin() + static_cast<std::ptrdiff_t>(noiseSample.size() / 2);
   std::nth_element(noiseSample.begin(), mid, noiseSample.end());
   return std::max(1e-30, static_cast<double>(*mid) / std::numbers::ln2);
@@ -251,12 +264,13 @@ void BandSweepFinder::Engine::Analyse(const SampleClock& clock) {
   span = {first, step, centre, setup.rateHzPerS, span.epochSeconds};
   reach = static_cast<int64_t>(std::ceil(kLongestDelay * setup.rateHzPerS / binHz));
 
-  SetCarriersAside();
+  MarkCarrierPaths();
   Dechirp(span, raw.data(), raw.size(), in.get());
   fftwf_execute(plan);
   const Iq* x = out.get();
   for (int64_t b = 0; b < n; ++b) power[static_cast<size_t>(b)] = std::norm(x[b]);
   const float noise = static_cast<float>(NoisePerBin());
+  SetLoudPathsAside(noise);
 
   // The bins whose crossing ended since the last window: their tones put their sweeps past the
   // band's upper edge now.
@@ -275,21 +289,52 @@ void BandSweepFinder::Engine::Analyse(const SampleClock& clock) {
 }
 
 // Each carrier's path through the dechirped spectrum in this window, with its programme: a
-// carrier spreads over rate * window hertz there, and only one that stands over the noise
-// even so is set aside, since a sweep passing near its frequency is set aside with it. The
-// notch has taken the carriers out; what is set aside is what a strong one leaves.
-void BandSweepFinder::Engine::SetCarriersAside() {
-  std::fill(aside.begin(), aside.end(), 0);
+// carrier spreads over rate * window hertz there.
+void BandSweepFinder::Engine::MarkCarrierPaths() {
+  std::fill(onPath.begin(), onPath.end(), 0);
+  paths.clear();
   const double last = span.firstSeconds + static_cast<double>(n) * span.stepSeconds;
-  const double spread = fs / static_cast<double>(CarrierMap::kPiece) * binHz / setup.rateHzPerS;
   for (const CarrierMap::Carrier& carrier : carriers.Carriers()) {
-    if (carrier.ratio * spread < 1) continue;
     const double tone = carrier.share * fs + centre;
-    const int64_t from =
-        BinOf(tone - setup.rateHzPerS * (last - span.epochSeconds) - kCarrierMarginHz);
-    const int64_t to =
+    int64_t from = BinOf(tone - setup.rateHzPerS * (last - span.epochSeconds) - kCarrierMarginHz);
+    int64_t to =
         BinOf(tone - setup.rateHzPerS * (span.firstSeconds - span.epochSeconds) + kCarrierMarginHz);
-    for (int64_t i = from; i < to && i < from + n; ++i) aside[Wrap(i)] = 1;
+    const int64_t turns = (from % n + n) % n - from;
+    from += turns;
+    to = std::min(from + n, to + turns);
+    paths.emplace_back(from, to);
+  }
+  // A carrier and its programme's tones beside it make one path.
+  std::sort(paths.begin(), paths.end());
+  size_t kept = 0;
+  for (const auto& path : paths) {
+    if (kept > 0 && path.first <= paths[kept - 1].second) {
+      paths[kept - 1].second = std::max(paths[kept - 1].second, path.second);
+    } else {
+      paths[kept++] = path;
+    }
+  }
+  paths.resize(kept);
+  for (const auto& [from, to] : paths) {
+    for (int64_t i = from; i < to; ++i) onPath[Wrap(i)] = 1;
+  }
+}
+
+// The notch has taken the carriers out; a path is set aside only where what is left of its
+// carrier still stands over the noise (by the median of every few of its bins, which a sweep's
+// one bin does not move), since a sweep passing near the carrier is set aside with it. Judged by
+// what the window shows, not by the carrier's strength: the same carrier leaves more or less at
+// another rate.
+void BandSweepFinder::Engine::SetLoudPathsAside(double noise) {
+  std::fill(aside.begin(), aside.end(), 0);
+  for (const auto& [from, to] : paths) {
+    pathSample.clear();
+    for (int64_t i = from; i < to; i += kPathStride) pathSample.push_back(power[Wrap(i)]);
+    if (pathSample.empty()) continue;
+    auto mid = pathSample.begin() + static_cast<std::ptrdiff_t>(pathSample.size() / 2);
+    std::nth_element(pathSample.begin(), mid, pathSample.end());
+    if (*mid / std::numbers::ln2 <= kLoudPath * noise) continue;
+    for (int64_t i = from; i < to; ++i) aside[Wrap(i)] = 1;
   }
 }
 

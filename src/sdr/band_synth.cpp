@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numbers>
 
 namespace zelvoran::sdr {
@@ -18,7 +19,6 @@ constexpr double kEdgeShare = 0.06;
 constexpr double kClickWidth = 1.5;  // samples: the tuner's filters widen the click
 constexpr int kClickReach = 10;
 constexpr double kClickPhase = 0.7;
-constexpr int kEnvelopeStep = 32;
 constexpr double kAmTones[2] = {430, 1270};  // Hz of a carrier's programme
 
 double DbAmplitude(double db) {
@@ -141,17 +141,25 @@ void BandSynth::AddCarriers(Iq* out, uint64_t first, size_t count, double centre
     if (gain == 0) continue;
     const double amplitude =
         gain * noiseRms_ * DbAmplitude(carrier.snrDb) * std::sqrt(kNoiseBandwidthHz / rate);
-    // The programme changes slowly against the sample rate: its envelope is taken every few
-    // samples and the carrier rotates under it.
-    for (size_t done = 0; done < count;) {
-      const size_t n = std::min<size_t>(kEnvelopeStep, count - done);
-      const double t = t0 + static_cast<double>(done) * dt;
-      const double programme = 0.6 * std::sin(kTwoPi * kAmTones[0] * t) +
-                               0.4 * std::sin(kTwoPi * kAmTones[1] * t + static_cast<double>(c));
-      const double a = amplitude * (1 + carrier.amDepth * programme);
-      carrierPhase_[c] = AddChirp(out + done, n, carrierPhase_[c], offset * dt, offset * dt, a, a);
-      done += n;
+    // The programme's tones and the carrier rotate sample by sample: an envelope held or drawn
+    // in straight lines between points would put images of the programme all over the band.
+    const double second = static_cast<double>(c);
+    std::complex<double> z = std::polar(1.0, carrierPhase_[c]);
+    std::complex<double> low = std::polar(1.0, kTwoPi * kAmTones[0] * t0);
+    std::complex<double> high = std::polar(1.0, kTwoPi * kAmTones[1] * t0 + second);
+    const std::complex<double> turn = std::polar(1.0, kTwoPi * offset * dt);
+    const std::complex<double> lowTurn = std::polar(1.0, kTwoPi * kAmTones[0] * dt);
+    const std::complex<double> highTurn = std::polar(1.0, kTwoPi * kAmTones[1] * dt);
+    for (size_t n = 0; n < count; ++n) {
+      const double programme = 0.6 * low.imag() + 0.4 * high.imag();
+      const std::complex<double> x = amplitude * (1 + carrier.amDepth * programme) * z;
+      out[n] += Iq(static_cast<float>(x.real()), static_cast<float>(x.imag()));
+      z *= turn;
+      low *= lowTurn;
+      high *= highTurn;
     }
+    carrierPhase_[c] = std::remainder(
+        carrierPhase_[c] + kTwoPi * offset * dt * static_cast<double>(count), kTwoPi);
   }
 }
 

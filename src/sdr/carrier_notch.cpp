@@ -1,6 +1,8 @@
 // Blocks of 8192 samples overlapping by an eighth, of which the middle is kept: the notches'
-// soft edges keep their response within the overlap. With no carrier known the samples pass
-// as they are, without a transform.
+// soft edges keep their response within the overlap when they span a dozen bins or more, so at a
+// wide band's rate (bins of hundreds of hertz) an edge is wider than its kilohertz (at 2.4 Msps
+// 3.4 bins of edge left a strong carrier 50 dB down, its dechirped path over the noise). With no
+// carrier known the samples pass as they are, without a transform.
 #include "sdr/carrier_notch.h"
 
 #include <algorithm>
@@ -15,6 +17,7 @@ constexpr size_t kOverlap = kFft / 8;
 constexpr size_t kKept = kFft - kOverlap;
 constexpr double kProgrammeHz = 3e3;  // either side of a carrier, zeroed
 constexpr double kEdgeHz = 1e3;       // beyond that, the notch's soft edge
+constexpr double kEdgeBins = 12;      // at the least
 
 }  // namespace
 
@@ -26,7 +29,8 @@ void CarrierNotch::Set(const std::vector<double>& offsetsHz) {
   std::fill(gain_.begin(), gain_.end(), scale);
   any_ = !offsetsHz.empty();
   const auto n = static_cast<int64_t>(kFft);
-  const auto reach = static_cast<int64_t>(std::ceil((kProgrammeHz + kEdgeHz) / binHz));
+  const double edgeHz = std::max(kEdgeHz, kEdgeBins * binHz);
+  const auto reach = static_cast<int64_t>(std::ceil((kProgrammeHz + edgeHz) / binHz));
   for (double offset : offsetsHz) {
     const auto middle = static_cast<int64_t>(std::llround(offset / binHz));
     for (int64_t b = middle - reach; b <= middle + reach; ++b) {
@@ -34,8 +38,8 @@ void CarrierNotch::Set(const std::vector<double>& offsetsHz) {
       double keep = 1;
       if (away <= kProgrammeHz) {
         keep = 0;
-      } else if (away < kProgrammeHz + kEdgeHz) {
-        keep = 0.5 - 0.5 * std::cos(std::numbers::pi * (away - kProgrammeHz) / kEdgeHz);
+      } else if (away < kProgrammeHz + edgeHz) {
+        keep = 0.5 - 0.5 * std::cos(std::numbers::pi * (away - kProgrammeHz) / edgeHz);
       }
       float& g = gain_[static_cast<size_t>(((b % n) + n) % n)];
       g = std::min(g, static_cast<float>(keep) * scale);

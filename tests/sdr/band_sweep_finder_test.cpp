@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "sdr/band_synth.h"
@@ -133,6 +134,58 @@ TEST(BandSweepFinder, TimesTheStrongestOfModesNearAlike) {
   // A bin of the finder is 73 us here: its tone is placed to a hundredth of one.
   for (const Case& c : cases) EXPECT_LT(WorstMiss(c.modes), 1e-6) << c.what;
 }
+
+// The built-in band's broadcasters at their full strength, its impulses and clicks, and three
+// sounders of 8 to 14 dB entering the band 3.5, 4.5 and 5.5 s in: at any rate the same three
+// sweeps, each timed at the dial, and nothing else. How well a sweep is found hangs on its
+// strength and the noise in one hertz, not on how many samples a second carry them. (Wider
+// bands take long here; sdr_bench --rate measures them.)
+class AtEveryRate : public ::testing::TestWithParam<double> {};
+
+TEST_P(AtEveryRate, TheSameSweepsAreFound) {
+  BandScenario b = DefaultBandScenario();
+  b.sampleRate = GetParam();
+  b.centreHz = 7.2e6;
+  const double crossing = b.sampleRate / 100e3;
+  b.seconds = 5.5 + crossing + 2.5;
+  b.sounders.clear();
+  const double startOfDay = StartOfDay(b);
+  const double snrs[] = {8, 11, 14};
+  for (int i = 0; i < 3; ++i) {
+    Sounder s;
+    s.name = "s" + std::to_string(i);
+    s.periodS = 600;
+    const double entering = 3.5 + i;  // seconds in
+    s.chirpS = std::fmod(startOfDay + entering + crossing / 2 - b.centreHz / 100e3 + 6000, 600);
+    s.modes = {{"E", 1.1e-3, 0.04e-3, 7.6e6, snrs[i] - 6, 0.05, 0.07, 0.3},
+               {"1F2o", 2.05e-3, 0.25e-3, 9.4e6, snrs[i], 0.2, 0.11, 0.5},
+               {"1F2x", 2.5e-3, 0.25e-3, 10.1e6, snrs[i] - 5, 0.25, 0.13, 0.5}};
+    b.sounders.push_back(s);
+  }
+  const std::vector<BandSweep> found = Find(b);
+  int crossed = 0;
+  for (const TruthSweep& t : SweepsOf(b, kDial)) {
+    ASSERT_TRUE(t.crosses);
+    ++crossed;
+    const double atDial = t.zeroS + kDial / 100e3 + t.delayS;
+    const BandSweep* match = nullptr;
+    for (const BandSweep& s : found) {
+      if (std::abs(s.atDialSeconds - atDial) < 0.02) match = &s;
+    }
+    ASSERT_NE(match, nullptr) << b.sounders[t.sounder].name;
+    EXPECT_TRUE(match->timedAtDial);
+    // The strongest mode's delay, less its Doppler shift (0.2 Hz: 2 us of delay on a sweep).
+    EXPECT_NEAR(match->atDialSeconds, atDial - 0.2 / 100e3, 3e-6) << b.sounders[t.sounder].name;
+  }
+  EXPECT_EQ(crossed, 3);
+  EXPECT_EQ(found.size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BandSweepFinder, AtEveryRate,
+                         ::testing::Values(192e3, 240e3, 250e3, 300e3, 400e3, 600e3, 1.024e6),
+                         [](const ::testing::TestParamInfo<double>& rate) {
+                           return std::to_string(static_cast<int>(rate.param / 1e3)) + "ksps";
+                         });
 
 TEST(BandSweepFinder, FindsNothingInABandWithoutSounders) {
   BandScenario b = Band();

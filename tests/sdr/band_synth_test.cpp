@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "sdr/band_truth.h"
+#include "sdr/spectral_pair.h"
 #include "support/temp_dir.h"
 
 namespace zelvoran::sdr {
@@ -104,6 +106,36 @@ TEST(BandSynth, TheSameSeedMakesTheSameBand) {
   const std::vector<Iq> x = All(one);
   EXPECT_EQ(x, All(two));
   EXPECT_NE(x, All(other));
+}
+
+// A broadcaster is its carrier and its programme's tones, nothing else: at a narrow band's rate
+// the programme drawn coarsely would put images of itself all over the band.
+TEST(BandSynth, ACarrierStaysWhereItIs) {
+  BandScenario b = Quiet();
+  b.sampleRate = 192e3;
+  b.seconds = 1;
+  b.carriers = {{7.23e6, 60, 0.7}};
+  BandSynth synth(b);
+  const std::vector<Iq> x = All(synth);
+  constexpr size_t kN = 16384;
+  SpectralPair fft(kN);
+  for (size_t i = 0; i < kN; ++i) {  // Hann: the carrier's own skirt well down 3 kHz away
+    const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / kN);
+    fft.in()[i] = x[i] * static_cast<float>(w);
+  }
+  fft.Forward();
+  std::vector<double> power(kN);
+  for (size_t i = 0; i < kN; ++i) power[i] = std::norm(fft.spectrum()[i]);
+  std::vector<double> sorted = power;
+  std::nth_element(sorted.begin(), sorted.begin() + kN / 2, sorted.end());
+  const double noise = sorted[kN / 2];
+  const double binHz = b.sampleRate / kN;
+  double loudest = 0;
+  for (size_t i = 0; i < kN; ++i) {
+    const double hz = (i < kN / 2 ? static_cast<double>(i) : static_cast<double>(i) - kN) * binHz;
+    if (std::abs(hz - 30e3) > 3e3) loudest = std::max(loudest, power[i]);
+  }
+  EXPECT_LT(loudest, 30 * noise);  // no more than noise's own peaks in 16384 bins
 }
 
 // A scenario file is read whole only when it is one: a FIFO or a device is refused at once.
