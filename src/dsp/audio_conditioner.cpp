@@ -57,15 +57,6 @@ template <size_t kStride>
   high += half;
 }
 
-// Whether any lane is set.
-[[gnu::always_inline]] inline bool Any(const Masks& m) {
-  uint64_t words[sizeof m / sizeof(uint64_t)];
-  std::memcpy(words, &m, sizeof m);
-  uint64_t any = 0;
-  for (const uint64_t w : words) any |= w;
-  return any != 0;
-}
-
 // The run's samples gained, the limits taken only when `limit` (and then always the same as
 // Limited, lane by lane); `clipped` says whether one reached full scale or was not a number.
 template <size_t kStride>
