@@ -26,14 +26,7 @@ void CarrierWhitener::Take(const IqBlock& block, const Sink& sink, const Wanted&
     started_ = true;
     blockFirst_ = block.firstSample;
   }
-  for (size_t done = 0; done < block.samples.size();) {
-    const size_t take = std::min(block.samples.size() - done, kFft - filled_);
-    std::copy_n(block.samples.begin() + static_cast<std::ptrdiff_t>(done), take,
-                fft_.in() + filled_);
-    filled_ += take;
-    done += take;
-    if (filled_ == kFft) Block(sink, wanted);
-  }
+  fft_.Fill(block.samples, filled_, [&] { Block(sink, wanted); });
 }
 
 void CarrierWhitener::Block(const Sink& sink, const Wanted& wanted) {

@@ -5,8 +5,10 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "sdr/iq_block.h"
 
@@ -25,6 +27,19 @@ class SpectralPair {
   const Iq* out() const { return out_.get(); }
   void Forward() { fftwf_execute(forward_); }
   void Backward() { fftwf_execute(backward_); }
+
+  // Copies `samples` into the input from `filled` on and calls `whole()` each time the input
+  // is full; `whole` sets `filled` to what it keeps (the overlap).
+  template <typename Whole>
+  void Fill(const std::vector<Iq>& samples, size_t& filled, Whole&& whole) {
+    for (size_t done = 0; done < samples.size();) {
+      const size_t take = std::min(samples.size() - done, n_ - filled);
+      std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(done), take, in_.get() + filled);
+      filled += take;
+      done += take;
+      if (filled == n_) whole();
+    }
+  }
 
  private:
   using Buffer = std::unique_ptr<Iq[], void (*)(void*)>;
