@@ -140,9 +140,11 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The settings read and the models started, before the controls and menus are made with
+  // what they show.
+  void FormCreate();
   void BuildControls();
   void BuildMenu();
-  void FormCreate();
   // The shipped catalogue and the user's beside the settings file, read and watched.
   void LoadCatalogue();
   // What is wrong with the catalogue's files, on standard error and in one box; each fault
