@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zelvoran::options {
@@ -15,7 +16,9 @@ std::vector<std::string> Items(std::string_view entry, std::string_view kind) {
   std::vector<std::string> read;
   EntryItem item;
   while (items.Next(item)) {
-    read.push_back(std::string(item.key) + (item.keyed ? "=" + std::string(item.value) : ""));
+    std::string text(item.key);
+    if (item.keyed) text.append("=").append(item.value);
+    read.push_back(std::move(text));
   }
   return read;
 }
