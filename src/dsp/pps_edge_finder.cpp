@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "dsp/pps_parts.h"
+#include "dsp/wide_vectors.h"
 
 namespace zelvoran::dsp {
 namespace {
@@ -36,6 +37,24 @@ constexpr int kBisections = 40;
 
 int64_t Frames(double seconds, int rate) {
   return std::max<int64_t>(1, std::llround(seconds * rate));
+}
+
+struct Places {
+  size_t under;  // values under `out`
+  size_t below;  // values under `in`
+};
+
+// Counted over the whole window in one loop that the compiler vectorises, rather than searched
+// for with branches that go either way at random.
+ZELVORAN_WIDE_VECTORS
+Places Count(const double* values, size_t count, double out, double in) {
+  size_t under = 0;
+  size_t below = 0;
+  for (size_t i = 0; i < count; ++i) {
+    under += values[i] < out ? 1 : 0;
+    below += values[i] < in ? 1 : 0;
+  }
+  return {under, below};
 }
 
 size_t RingSize(int64_t frames) {
@@ -73,16 +92,30 @@ void PpsEdgeFinder::EndNoiseBlock(double power) {
   double& slot = blockPower_[blocksDone_ % kNoiseBlocks];
   const size_t n = std::min(blocksDone_ + 1, kNoiseBlocks);
   double* sorted = sortedPower_.data();
-  // The newest block takes the oldest one's place in the sorted window (until the window is
-  // full, the place after the last), and those between move by one to keep it in order.
-  size_t at =
-      blocksDone_ < kNoiseBlocks ? n - 1 : std::lower_bound(sorted, sorted + n, slot) - sorted;
-  for (; at + 1 < n && sorted[at + 1] < power; ++at) sorted[at] = sorted[at + 1];
-  for (; at > 0 && sorted[at - 1] > power; --at) sorted[at] = sorted[at - 1];
-  sorted[at] = power;
+  if (blocksDone_ < kNoiseBlocks) {
+    size_t at = n - 1;  // the window fills: the new block goes in from its end
+    for (; at > 0 && sorted[at - 1] > power; --at) sorted[at] = sorted[at - 1];
+    sorted[at] = power;
+  } else {
+    // The newest block takes the oldest one's place in the sorted window, and only those
+    // between move by one to keep it in order.
+    const Places places = Count(sorted, n, slot, power);
+    const size_t from = places.under;                         // the first equal to the oldest
+    const size_t to = places.below - (slot < power ? 1 : 0);  // once the oldest is gone
+    if (to > from) {
+      std::copy(sorted + from + 1, sorted + to + 1, sorted + from);
+    } else if (to < from) {
+      std::copy_backward(sorted + to, sorted + from, sorted + from + 1);
+    }
+    sorted[to] = power;
+  }
   slot = power;
   ++blocksDone_;
-  noise_ = std::sqrt(sorted[n / 2] / static_cast<double>(blockLength_)) / static_cast<double>(box_);
+  // Where the median has not moved, neither has the noise.
+  if (sorted[n / 2] != median_) {
+    median_ = sorted[n / 2];
+    noise_ = std::sqrt(median_ / static_cast<double>(blockLength_)) / static_cast<double>(box_);
+  }
   UpdateLimit();
 }
 

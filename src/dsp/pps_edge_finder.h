@@ -73,6 +73,7 @@ class PpsEdgeFinder {
   double blockSum_ = 0;
   int64_t blockParts_ = 0;
   const int64_t blockLength_;  // parts
+  double median_ = -1;         // of the blocks' power, when noise_ was taken from it
   double noise_ = 0;
   double limit_ = 0;  // box_ times the threshold
 
