@@ -3,7 +3,8 @@
 // beside the receiver. With --text the window shows one line of text, so its start loads the
 // fonts as any window with words in it does (bench/start_cost.sh's second floor). With --look
 // it is dressed as the receiver's main window is at its first paint, with no receiver behind
-// it: its size, font, menus, labels, the bold time box and the frequency box (the third floor).
+// it: its size, font, menus, labels, the bold time box and the level box as read-only line
+// edits, and the frequency box (the third floor).
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -26,23 +28,22 @@ void Dress(QMainWindow& window) {
   client->setAutoFillBackground(true);
   client->setBackgroundRole(QPalette::Dark);
   window.setCentralWidget(client);
+  for (const auto& [text, left, width] :
+       {std::tuple{"UTC", 26, 30}, std::tuple{"USB Frequency kHz", 90, 137},
+        std::tuple{"Level dB", 240, 65}}) {
+    (new QLabel(QString::fromUtf8(text), client))->setGeometry(left, 0, width, 16);
+  }
+  // The readouts look as read-only line edits; the time box is bold.
   QFont bold = font;
   bold.setBold(true);
-  const struct {
-    const char* text;
-    QRect place;
-    bool bold;
-  } labels[] = {{"UTC", {26, 0, 30, 16}, false},
-                {" NO EVM", {8, 16, 73, 24}, true},
-                {"USB Frequency kHz", {90, 0, 137, 16}, false},
-                {"Level dB", {240, 0, 65, 16}, false},
-                {"00.00", {244, 16, 49, 24}, false}};
-  for (const auto& label : labels) {
-    auto* shown = new QLabel(QString::fromUtf8(label.text), client);
-    shown->setGeometry(label.place);
-    if (label.bold) shown->setFont(bold);
+  for (const auto& [text, left, width, readOnly] :
+       {std::tuple{" NO EVM", 8, 73, true}, std::tuple{"7150.000", 118, 73, false},
+        std::tuple{"00.00", 244, 49, true}}) {
+    auto* box = new QLineEdit(QString::fromUtf8(text), client);
+    box->setGeometry(left, 16, width, 24);
+    box->setReadOnly(readOnly);
+    if (left == 8) box->setFont(bold);
   }
-  (new QLineEdit(QStringLiteral("7150.000"), client))->setGeometry(118, 16, 73, 24);
 }
 
 }  // namespace
