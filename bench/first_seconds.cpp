@@ -139,7 +139,6 @@ class MessageList {
 struct Counts {
   int levels = 0, pps = 0, sweeps = 0;
   std::optional<int32_t> firstSecond;
-  int allLevels = 0;
 };
 
 Counts Count(const std::vector<Message>& messages, int32_t start, int32_t seconds, int32_t length) {
@@ -152,7 +151,6 @@ Counts Count(const std::vector<Message>& messages, int32_t start, int32_t second
       if (at < 0 || at > length) continue;
       if (!clean) c.firstSecond = at;
       clean = true;
-      ++c.allLevels;
       if (at >= seconds) break;
       if (!seen[static_cast<size_t>(at)]) ++c.levels;
       seen[static_cast<size_t>(at)] = true;
@@ -202,7 +200,8 @@ int Run(int argc, char** argv) {
   SaidBoxes boxes;
   NoDialogs dialogs;
   {
-    auto form = std::make_unique<TForm1>(ports, pump, boxes, dialogs, PortablePaths(dir.string()));
+    auto form =
+        std::make_unique<TForm1>(ports, pump, boxes, dialogs, PortablePaths(dir.string() + "/"));
     Receiver& receiver = form->receiver();
     form->show();
     form->FinishStart();
@@ -228,8 +227,8 @@ int Run(int argc, char** argv) {
               static_cast<long long>(tapped.streamRateMs.value_or(-1)));
   std::printf("first intact level message: second %d of the recording\n",
               c.firstSecond.value_or(-1));
-  std::printf("first %d s: level %d of %d, PPS %d, sweeps %d; level messages in all %d\n", seconds,
-              c.levels, seconds, c.pps, c.sweeps, c.allLevels);
+  std::printf("first %d s: level %d, PPS %d, sweeps %d\n", static_cast<int>(seconds), c.levels,
+              c.pps, c.sweeps);
   return tapped.ended ? 0 : 1;
 }
 
