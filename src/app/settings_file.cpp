@@ -19,10 +19,6 @@ std::vector<PortDeviceChange> ChangedDevices(const std::vector<std::string>& bef
   return changes;
 }
 
-void ReadWaterfallChoices(Receiver& receiver, const std::string& fileName) {
-  ReadWaterfallSettings(receiver, ProfileFile::Load(fileName).value_or(ProfileFile{}));
-}
-
 std::optional<std::string> WriteSettingsFile(const Receiver& receiver, const std::string& fileName,
                                              WriteWhen when,
                                              const std::vector<PortDeviceChange>& devices) {

@@ -27,9 +27,6 @@ enum class WriteWhen {
   kIfChanged,  // the running keep: nothing is written when the file would stay the same
 };
 
-// The waterfalls' choices, once the waterfalls are reset; the rest ReadSettings reads.
-void ReadWaterfallChoices(Receiver& receiver, const std::string& fileName);
-
 // One replacement of the file; the error, for the user, when it could not be written.
 std::optional<std::string> WriteSettingsFile(const Receiver& receiver, const std::string& fileName,
                                              WriteWhen when,

@@ -3,16 +3,19 @@
 #include "app/start_up.h"
 
 #include "app/settings.h"
-#include "app/settings_file.h"
+#include "app/waterfall_settings.h"
+#include "platform/profile.h"
 
 namespace zelvoran {
 
 void StartReceiver(Receiver& receiver, const std::string& settingsFile, const std::string& now) {
   ReceiverState& s = receiver.state();
   receiver.ResetDecoder();
-  ReadSettings(s, settingsFile);
+  // Read once for the settings and the waterfalls' choices.
+  const ProfileFile file = ProfileFile::Load(settingsFile).value_or(ProfileFile{});
+  ReadSettings(s, file);
   for (int i = 0; i < kWaterfalls; ++i) receiver.waterfall(i).Reset();
-  ReadWaterfallChoices(receiver, settingsFile);
+  ReadWaterfallSettings(receiver, file);
   receiver.stats().Start(now);
   s.SelectedWaterfall = -1;
 }

@@ -13,7 +13,6 @@ namespace {
 
 constexpr long double kHorizon = 7200;
 constexpr long double kTolerance = 0.002L;
-constexpr long double kLeastDistance = 60;
 constexpr long double kMidnightTest = -300;
 constexpr long double kDay = 86400;
 
@@ -50,7 +49,7 @@ std::string PeriodAnalysis::Analyse(long double chirpTime) {
     // changed, so rint rounds as Round does).
     const long double whole = std::rint(d);
     const long double f = d - whole;
-    if (!(std::fabs(f) < kTolerance) || whole < kLeastDistance) continue;
+    if (!(std::fabs(f) < kTolerance) || whole < kLeastChirpDistance) continue;
     const int64_t n = Round(whole);
     for (size_t j = 0; j < kPeriodSlots; ++j) {
       const int32_t period = settings_.Periods[j];

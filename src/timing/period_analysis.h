@@ -14,6 +14,9 @@
 namespace zelvoran {
 
 constexpr int kDetectRingSize = 4000;
+// An earlier chirp nearer than this (seconds) is never matched: a sounder first comes into the
+// table with two of its chirps at least this far apart.
+constexpr long double kLeastChirpDistance = 60;
 
 constexpr uint16_t RingNext(uint16_t i) {
   return static_cast<uint16_t>((i + 1) % kDetectRingSize);

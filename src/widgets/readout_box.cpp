@@ -18,8 +18,7 @@ constexpr int kVerticalMargin = 1;
 
 }  // namespace
 
-ReadoutBox::ReadoutBox(const QString& text, QWidget* parent)
-    : QWidget(parent), text_(text), glyphs_(font()) {
+ReadoutBox::ReadoutBox(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
   laidOut_.setTextFormat(Qt::PlainText);
   LayOut();
 }
@@ -27,6 +26,7 @@ ReadoutBox::ReadoutBox(const QString& text, QWidget* parent)
 void ReadoutBox::setText(const QString& text) {
   if (text == text_) return;
   text_ = text;
+  if (!glyphs_ && ReadoutGlyphs::Covers(text_)) glyphs_.emplace(font());
   LayOut();
   update();
 }
@@ -53,7 +53,7 @@ QStyleOptionFrame ReadoutBox::FrameOption() const {
 
 void ReadoutBox::LayOut() {
   const QFontMetrics metrics = fontMetrics();
-  composed_ = glyphs_.Compose(text_);
+  composed_ = glyphs_ ? glyphs_->Compose(text_) : std::nullopt;
   if (composed_) {
     textWidth_ = composed_->width;
     textHeight_ = metrics.height();  // digits stand within the line
@@ -91,7 +91,7 @@ void ReadoutBox::paintEvent(QPaintEvent*) {
   const int width = qRound(textWidth_);
   const int left = contents.x() + kHorizontalMargin - (width + 1 > room ? width - room + 1 : 0);
   if (composed_) {
-    painter.drawGlyphRun(QPointF(left, top + glyphs_.ascent()), composed_->run);
+    painter.drawGlyphRun(QPointF(left, top + glyphs_->ascent()), composed_->run);
   } else {
     painter.drawStaticText(left, top, laidOut_);
   }
@@ -100,7 +100,7 @@ void ReadoutBox::paintEvent(QPaintEvent*) {
 void ReadoutBox::changeEvent(QEvent* event) {
   switch (event->type()) {
     case QEvent::FontChange:
-      glyphs_ = ReadoutGlyphs(font());
+      glyphs_.reset();
       LayOut();
       [[fallthrough]];
     case QEvent::PaletteChange:

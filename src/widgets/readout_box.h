@@ -38,7 +38,9 @@ class ReadoutBox : public QWidget {
   const QPixmap& Frame();
 
   QString text_;
-  ReadoutGlyphs glyphs_;
+  // Made when the text first changes to one of digits in the present font: until then the
+  // text is laid out whole, so that no glyphs are laid out for the window's first paint.
+  std::optional<ReadoutGlyphs> glyphs_;
   std::optional<ReadoutGlyphs::Composed> composed_;  // or else laidOut_
   QStaticText laidOut_;
   qreal textWidth_ = 0;

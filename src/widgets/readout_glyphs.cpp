@@ -4,6 +4,7 @@
 
 #include <QTextLayout>
 #include <QVector>
+#include <algorithm>
 #include <cmath>
 
 namespace zelvoran {
@@ -57,6 +58,11 @@ ReadoutGlyphs::ReadoutGlyphs(const QFont& font) : raw_(QRawFont::fromFont(font))
     x += advances_[k];
   }
   composes_ = true;
+}
+
+bool ReadoutGlyphs::Covers(const QString& text) {
+  return !text.isEmpty() &&
+         std::all_of(text.begin(), text.end(), [](QChar c) { return IndexOf(c).has_value(); });
 }
 
 std::optional<ReadoutGlyphs::Composed> ReadoutGlyphs::Compose(const QString& text) const {

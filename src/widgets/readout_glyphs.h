@@ -28,6 +28,8 @@ class ReadoutGlyphs {
     qreal width = 0;
   };
   std::optional<Composed> Compose(const QString& text) const;
+  // Whether the text has characters and every one is one of kCharacters.
+  static bool Covers(const QString& text);
   // From the top of the text's line to its baseline.
   qreal ascent() const { return ascent_; }
 

@@ -43,8 +43,8 @@ bool SameSounder(const sdr::IonogramSeries& s, const std::pair<double, double>& 
 
 }  // namespace
 
-TIonogramWin::TIonogramWin(std::function<std::string()> folder)
-    : QWidget(nullptr, Qt::Window), folder_(std::move(folder)) {
+TIonogramWin::TIonogramWin(std::function<std::string()> folder, std::function<QString()> awaited)
+    : QWidget(nullptr, Qt::Window), folder_(std::move(folder)), awaited_(std::move(awaited)) {
   setWindowTitle(QStringLiteral("Ionograms"));
   resize(960, 560);
 
@@ -105,7 +105,11 @@ TIonogramWin::TIonogramWin(std::function<std::string()> folder)
     if (!isVisible()) return;
     const std::string before = watched_;
     WatchFolder();
-    if (watched_ != before) Rescan();
+    if (watched_ != before) {
+      Rescan();
+    } else if (series_.empty()) {
+      ShowNothing(NothingYetText());  // the reason moves on with the table
+    }
   });
   folderCheck_.start();
   ShowNothing(QStringLiteral("No ionograms yet"));
@@ -173,9 +177,7 @@ void TIonogramWin::FillList() {
   const sdr::IonogramSeries* s = Selected();
   if (s == nullptr) {
     selected_.reset();
-    ShowNothing(watched_.empty() ? QStringLiteral("No ionograms yet: no folder ") +
-                                       QString::fromStdString(folder_())
-                                 : QStringLiteral("No ionograms yet"));
+    ShowNothing(NothingYetText());
     return;
   }
   const bool sameSounder = selected_ && SameSounder(*s, *selected_);
@@ -251,6 +253,15 @@ void TIonogramWin::ShowNothing(const QString& why) {
   EarlierButton->setEnabled(false);
   LaterButton->setEnabled(false);
   LatestButton->setEnabled(false);
+}
+
+QString TIonogramWin::NothingYetText() const {
+  QStringList why;
+  if (awaited_) why << awaited_();
+  if (watched_.empty()) why << QStringLiteral("no folder ") + QString::fromStdString(folder_());
+  why.removeAll(QString());
+  if (why.isEmpty()) return QStringLiteral("No ionograms yet");
+  return QStringLiteral("No ionograms yet: ") + why.join(QStringLiteral("; "));
 }
 
 void TIonogramWin::Earlier() {

@@ -28,8 +28,9 @@ class TIonogramWin : public QWidget {
   Q_OBJECT
 
  public:
-  // `folder` says where the ionograms are now (the port's entry may change it).
-  explicit TIonogramWin(std::function<std::string()> folder);
+  // `folder` says where the ionograms are now (the port's entry may change it); `awaited`, while
+  // the folder holds none, why none has come yet (asked again every few seconds).
+  explicit TIonogramWin(std::function<std::string()> folder, std::function<QString()> awaited = {});
 
   // The folder listed again now (a watch does this by itself a moment after it changes).
   void Rescan();
@@ -61,6 +62,8 @@ class TIonogramWin : public QWidget {
   // `step` (-1 earlier, +1 later); a file that does not read is named in the status line.
   void ShowFrom(int at, int step);
   void ShowNothing(const QString& why);
+  // "No ionograms yet" and why, the folder not being there yet among it.
+  QString NothingYetText() const;
   void FitPicture();
   // Left/PageUp earlier, Right/PageDown later, Home the earliest, End the latest.
   bool StepKey(int key);
@@ -68,6 +71,7 @@ class TIonogramWin : public QWidget {
   std::string PathOf(const std::string& name) const;
 
   std::function<std::string()> folder_;
+  std::function<QString()> awaited_;
   std::string watched_;
   QFileSystemWatcher watcher_;
   QTimer rescanSoon_;   // a burst of changes listed once

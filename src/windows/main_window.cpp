@@ -88,9 +88,9 @@ TForm1::TForm1(SerialPorts& ports, QtMessagePump& pump, MessageBoxes& boxes, Dia
            [this](const std::string& text) { ShowDeviceNotice(text); }}),
       help_(paths.dataDir + kHelpFileName, this) {
   receiver_.state().ProgramDir = paths.dataDir;
+  FormCreate();
   BuildControls();
   BuildMenu();
-  FormCreate();
 }
 
 TForm1::~TForm1() {
@@ -98,7 +98,8 @@ TForm1::~TForm1() {
 }
 
 void TForm1::BuildControls() {
-  setWindowTitle(QStringLiteral("Chirp Beacons"));
+  const ReceiverState& s = receiver_.state();
+  setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
   resize(689, 485);
   QFont systemFont = font();
   systemFont.setPixelSize(13);
@@ -116,7 +117,9 @@ void TForm1::BuildControls() {
   bold.setBold(true);
   TimeEdit->setFont(bold);
   FreqLabel = MakeLabel(client, "USB Frequency kHz", 90, 0, 137, 16);
-  FreqEdit = new QLineEdit(client);
+  // Made with its text, so that it is laid out once.
+  FreqEdit = new QLineEdit(
+      s.UsbFrequency > 0 ? QString::fromStdString(FrequencyText(s)) : QString(), client);
   FreqEdit->setGeometry(118, 16, 73, 24);
   FreqEdit->setToolTip(QStringLiteral("ENTER updates Freq"));
   FreqEdit->setFocusPolicy(Qt::StrongFocus);
@@ -165,7 +168,7 @@ void TForm1::BuildMenu() {
   Window1->addSeparator();
   StayOnTop1 = Window1->addAction(QStringLiteral("Stay on &Top"));
   StayOnTop1->setCheckable(true);
-  StayOnTop1->setChecked(true);
+  StayOnTop1->setChecked(receiver_.state().StayOnTop);
   connect(StayOnTop1, &QAction::triggered, this, &TForm1::StayOnTop1Click);
   Help1 = menuBar()->addAction(QStringLiteral("&Help"));
   connect(Help1, &QAction::triggered, this, &TForm1::Help1Click);
@@ -174,12 +177,8 @@ void TForm1::BuildMenu() {
 }
 
 void TForm1::FormCreate() {
-  ReceiverState& s = receiver_.state();
   RemoveStaleSettingsWrite(settingsFile_);
   StartReceiver(receiver_, settingsFile_, ComputerClockText());
-  StayOnTop1->setChecked(s.StayOnTop);
-  if (s.UsbFrequency > 0) FreqEdit->setText(QString::fromStdString(FrequencyText(s)));
-  setWindowTitle(QString::fromStdString("Chirp Beacons " + s.StationName));
 }
 
 void TForm1::FinishStart() {

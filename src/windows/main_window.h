@@ -140,9 +140,11 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The settings read and the models started, before the controls and menus are made with
+  // what they show.
+  void FormCreate();
   void BuildControls();
   void BuildMenu();
-  void FormCreate();
   // The shipped catalogue and the user's beside the settings file, read and watched.
   void LoadCatalogue();
   // What is wrong with the catalogue's files, on standard error and in one box; each fault
@@ -166,8 +168,9 @@ class TForm1 : public QMainWindow, public ReceiverView, public CommNotifySink {
   std::string LoadFileName() const;
   // The ionograms: where they are (the port's out= folder, else the state folder's), the SDR
   // told every few seconds which sounders of the table to follow, and their window, made the
-  // first time it is wanted.
+  // first time it is wanted; while it has none to show, why none has come.
   std::string IonogramFolder() const;
+  QString IonogramsAwaited() const;
   void StartIonogramOrders();
   void SendIonogramOrders();
   TIonogramWin* IonogramWindow();

@@ -1,8 +1,10 @@
 // The main window's part in the ionograms: the SDR told which sounders to follow and where to
 // write, and the Ionograms window, made the first time it is wanted.
+#include "options/entry_items.h"
 #include "sdr/ionogram_orders.h"
 #include "windows/followed_sounders.h"
 #include "windows/ionogram_window.h"
+#include "windows/ionograms_awaited.h"
 #include "windows/main_window.h"
 
 namespace zelvoran {
@@ -16,6 +18,12 @@ constexpr int kOrdersMs = 3000;
 std::string TForm1::IonogramFolder() const {
   const std::string entryFolder = sdr::EntryIonogramFolder(DeviceOf(receiver_.state().ComPortName));
   return entryFolder.empty() ? ionogramFolder_ : entryFolder;
+}
+
+QString TForm1::IonogramsAwaited() const {
+  const bool sdrPort = options::EntryItems(DeviceOf(receiver_.state().ComPortName), "sdr").OfKind();
+  return IonogramsAwaitedText(sdrPort,
+                              FollowedSounders(receiver_.stats(), receiver_.naming()).size());
 }
 
 void TForm1::StartIonogramOrders() {
@@ -35,7 +43,8 @@ void TForm1::SendIonogramOrders() {
 
 TIonogramWin* TForm1::IonogramWindow() {
   if (!ionogramWin_) {
-    ionogramWin_ = std::make_unique<TIonogramWin>([this] { return IonogramFolder(); });
+    ionogramWin_ = std::make_unique<TIonogramWin>([this] { return IonogramFolder(); },
+                                                  [this] { return IonogramsAwaited(); });
     ionogramWin_->setWindowFlag(Qt::WindowStaysOnTopHint, StayOnTop1->isChecked());
   }
   return ionogramWin_.get();

@@ -45,40 +45,45 @@ class ReadoutBoxTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // Frame, base and the text's place are the line edit's, for each text and font (set after
-  // the text, so the box lays its text out again).
+  // Frame, base and the text's place are the line edit's, for each text and font: the font
+  // set after the text (the box lays its text out again), or between texts of digits (the
+  // digits' glyphs are those of the font set, not of the one shown before).
   void looksAsAReadOnlyLineEdit() {
     QFont plain = QApplication::font();
     plain.setPixelSize(13);
     QFont bold = plain;
     bold.setBold(true);
-    for (const QFont& font : {plain, bold}) {
-      // Too long for the box, "NO NMEA" in bold shows its end, as the line edit did.
-      for (const char* text : {"23:59:59", " NO EVM", "00.00", "NO NMEA"}) {
-        QLineEdit edit(QString::fromUtf8(text));
-        edit.setReadOnly(true);
-        edit.setFont(font);
-        edit.resize(73, 24);
-        ReadoutBox box(QString::fromUtf8(text));
-        box.setFont(font);
-        box.resize(73, 24);
-        const QImage expected = Shot(edit);
-        const QImage got = Shot(box);
-        const QRect inkExpected = InkOf(expected);
-        const QRect inkGot = InkOf(got);
-        QVERIFY2(!inkGot.isEmpty(), text);
-        // The same glyphs, placed by the same rules; anti-aliasing may differ by a pixel.
-        QVERIFY2(std::abs(inkGot.left() - inkExpected.left()) <= 1, text);
-        QVERIFY2(std::abs(inkGot.right() - inkExpected.right()) <= 1, text);
-        QVERIFY2(std::abs(inkGot.top() - inkExpected.top()) <= 1, text);
-        QVERIFY2(std::abs(inkGot.bottom() - inkExpected.bottom()) <= 1, text);
-        // Outside the text, every pixel is the line edit's: the frame, its corners, the base.
-        const QRect textArea = inkExpected.united(inkGot).adjusted(-2, -2, 2, 2);
-        for (int y = 0; y < expected.height(); ++y) {
-          for (int x = 0; x < expected.width(); ++x) {
-            if (textArea.contains(x, y)) continue;
-            QVERIFY2(expected.pixel(x, y) == got.pixel(x, y),
-                     qPrintable(QStringLiteral("%1 at %2,%3").arg(text).arg(x).arg(y)));
+    for (const bool textLast : {false, true}) {
+      for (const QFont& font : {plain, bold}) {
+        // Too long for the box, "NO NMEA" in bold shows its end, as the line edit did.
+        for (const char* text : {"23:59:59", " NO EVM", "00.00", "NO NMEA"}) {
+          QLineEdit edit(QString::fromUtf8(text));
+          edit.setReadOnly(true);
+          edit.setFont(font);
+          edit.resize(73, 24);
+          ReadoutBox box(textLast ? QStringLiteral("0") : QString::fromUtf8(text));
+          if (textLast) box.setText(QStringLiteral("1"));  // digits, in the application's font
+          box.setFont(font);
+          if (textLast) box.setText(QString::fromUtf8(text));
+          box.resize(73, 24);
+          const QImage expected = Shot(edit);
+          const QImage got = Shot(box);
+          const QRect inkExpected = InkOf(expected);
+          const QRect inkGot = InkOf(got);
+          QVERIFY2(!inkGot.isEmpty(), text);
+          // The same glyphs, placed by the same rules; anti-aliasing may differ by a pixel.
+          QVERIFY2(std::abs(inkGot.left() - inkExpected.left()) <= 1, text);
+          QVERIFY2(std::abs(inkGot.right() - inkExpected.right()) <= 1, text);
+          QVERIFY2(std::abs(inkGot.top() - inkExpected.top()) <= 1, text);
+          QVERIFY2(std::abs(inkGot.bottom() - inkExpected.bottom()) <= 1, text);
+          // Outside the text, every pixel is the line edit's: the frame, its corners, the base.
+          const QRect textArea = inkExpected.united(inkGot).adjusted(-2, -2, 2, 2);
+          for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) {
+              if (textArea.contains(x, y)) continue;
+              QVERIFY2(expected.pixel(x, y) == got.pixel(x, y),
+                       qPrintable(QStringLiteral("%1 at %2,%3").arg(text).arg(x).arg(y)));
+            }
           }
         }
       }

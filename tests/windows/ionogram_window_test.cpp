@@ -146,6 +146,33 @@ class IonogramWindowTest : public QObject {
     QCOMPARE(Cell(w, 0, 3), QStringLiteral("2026-03-20 14:10:00"));
     QCOMPARE(Cell(w, 1, 0), QStringLiteral("Other"));
   }
+
+  // Until the first ionogram the window says why none has come, as the reason changes.
+  void saysWhyNoIonogramHasComeYet() {
+    testing::TempDir dir;
+    const std::string folder = dir.File("ionograms");
+    QString reason = QStringLiteral("waiting");
+    TIonogramWin w([&folder] { return folder; }, [&reason] { return reason; });
+    w.show();
+    QCOMPARE(w.Status->text(), QStringLiteral("No ionograms yet: waiting; no folder ") +
+                                   QString::fromStdString(folder));
+    QCOMPARE(w.Picture->text(), w.Status->text());
+
+    reason = QStringLiteral("followed");
+    std::filesystem::create_directory(folder);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Status->text(), QStringLiteral("No ionograms yet: followed"),
+                              10000);
+    reason = QStringLiteral("still followed");
+    QTRY_COMPARE_WITH_TIMEOUT(w.Status->text(), QStringLiteral("No ionograms yet: still followed"),
+                              10000);
+
+    Write(folder, kStart, 300, 12.5, "Inskip");
+    QTRY_COMPARE_WITH_TIMEOUT(w.Status->text(), QStringLiteral("1 of 1, 2026-03-20 14:00:00 UTC"),
+                              10000);
+    reason = QStringLiteral("not shown over a picture");
+    QTest::qWait(2500);
+    QCOMPARE(w.Status->text(), QStringLiteral("1 of 1, 2026-03-20 14:00:00 UTC"));
+  }
 };
 
 QTEST_MAIN(IonogramWindowTest)

@@ -32,6 +32,7 @@
 #include "support/temp_dir.h"
 #include "widgets/qt_dialogs.h"
 #include "windows/calibration_dialog.h"
+#include "windows/ionogram_window.h"
 #include "windows/log_window.h"
 #include "windows/port_devices.h"
 #include "windows/setup_dialog.h"
@@ -367,6 +368,39 @@ class MainWindowTest : public QObject {
     // Where it stood, held on the screen (it is wider than the offscreen screen leaves).
     QCOMPARE(window->y(), 40);
     QVERIFY(window->x() <= 30);
+  }
+
+  // Until the first ionogram, the Ionograms window says why none has come: the port is not an
+  // SDR, no sounder is in the table yet, or the table's are followed until their next sweeps.
+  void theIonogramsWindowSaysWhyItHasNoneYet() {
+    auto status = [](Window& w) {
+      w.form->Ionograms1->trigger();
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<TIonogramWin*>(top)) return window->Status->text();
+      }
+      return QString();
+    };
+    Window board("[zelvoran]\ncomport=COM1\n[ports]\nCOM1=sim\n");
+    QVERIFY(status(board).startsWith(QStringLiteral("No ionograms yet: only an SDR port")));
+    board.form.reset();
+
+    // The SDR's recording is not there: the port does not open, but it is still the SDR's.
+    Window sdr("[zelvoran]\ncomport=COM1\n[ports]\nCOM1=sdr,input=/nonexistent/band\n");
+    QVERIFY2(status(sdr).startsWith(QStringLiteral(
+                 "No ionograms yet: no sounder in the statistics table (a row needs two of its "
+                 "chirps a whole number of periods and at least 60 s apart)")),
+             qPrintable(status(sdr)));
+    sdr.form->receiver().stats().AddStat("14:00", "14:05", 300, 12.5L);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        status(sdr).startsWith(QStringLiteral(
+            "No ionograms yet: 1 sounder of the statistics table followed, written from its "
+            "next sweep across the band")),
+        10000);
+    sdr.form->receiver().stats().AddStat("14:00", "14:09", 450, 100.25L);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        status(sdr).startsWith(QStringLiteral("No ionograms yet: 2 sounders of the statistics "
+                                              "table followed, each written from its next sweep")),
+        10000);
   }
 
   // Whether the log, statistics and waterfall windows stay above the main window is the
