@@ -29,8 +29,9 @@ namespace zelvoran::dsp {
 
 class EngineDevice final : public CommDevice {
  public:
-  // Longer than the receiver takes to start and to boot the board, short enough that a
-  // listener that opens the port and never sets its line soon gets the stream all the same.
+  // The receiver sets the line within about 0.2 s of opening the port, booting the board
+  // included, and its loader gives up within 1.7 s; a listener that opens the port and never
+  // sets its line still gets the stream soon.
   static constexpr std::chrono::steady_clock::duration kMostHeld = std::chrono::seconds(3);
   // A recording is paced to `speed` times real time, held for at most `mostHeld` at a time
   // while the receiver is not listening; live input is paced by its device.
