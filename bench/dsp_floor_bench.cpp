@@ -1,14 +1,15 @@
 // zelvoran-dsp against its floor, in one run: for a 48 kHz WAV, a 192 kHz WAV and a 48 kHz
 // FLAC (an hour each of the benchmark band, PPS on the right), the processor time of
-// libsndfile's read of the file alone, of the matched filter's transforms alone (its lengths
-// and plans, as many as the file needs), of a baseline build of zelvoran-dsp (--baseline, e.g.
-// the one before a change) and of this build's, each as a ratio to the floor (read + transforms).
-// Medians of --repeats runs taken in turn, so that a loaded machine weighs on all alike; the
-// streams of the two builds are compared byte for byte. Exits 1 when this build is over
-// 1.2 x its floor.
+// libsndfile's read of the file alone (as floats; as 16-bit samples beside it), of the matched
+// filter's transforms alone (its lengths and plans, as many as the file needs), of a baseline build
+// of zelvoran-dsp (--baseline, e.g. the one before a change) and of this build's, each as a ratio
+// to the floor (read + transforms). Medians of --repeats runs taken in turn, so that a loaded
+// machine weighs on all alike; the streams of the two builds are compared byte for byte. Exits 1
+// when this build is over 1.2 x its floor.
 //   dsp_floor_bench [--minutes N] [--repeats N] [--baseline PROGRAM] [--program PROGRAM]
 //     [--keep DIR]   (recordings already in DIR are used again)
 #include <fftw3.h>
+#include <sndfile.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,7 +27,6 @@
 #include <vector>
 
 #include "dsp/chirp_correlator.h"
-#include "dsp/recording_source.h"
 #include "dsp/synthetic_recording.h"
 #include "thirty_sounders.h"
 
@@ -47,20 +47,27 @@ struct Recording {
   int rate;
 };
 
-// The file as the board reads it: sf_readf_float in the board's blocks of 4096 frames.
-double DecodeSeconds(const Recording& r, int64_t& frames) {
-  std::string error;
+// libsndfile's read of the file in the board's blocks of 4096 frames: as floats (the floor),
+// or as 16-bit samples, its cheapest read (a copy), shown beside it for what the board's own
+// scaling of 16-bit recordings leaves over that.
+double ReadSeconds(const Recording& r, bool asShorts, int64_t& frames) {
   const double begin = ThreadSeconds();
-  auto source = RecordingSource::Open(r.path, error);
-  if (!source) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  SF_INFO info{};
+  SNDFILE* file = sf_open(r.path.c_str(), SFM_READ, &info);
+  if (file == nullptr) {
+    std::fprintf(stderr, "cannot read %s: %s\n", r.path.c_str(), sf_strerror(nullptr));
     std::exit(2);
   }
-  std::vector<float> block(4096 * static_cast<size_t>(source->Channels()));
-  double host = 0;
+  std::vector<float> floats(4096 * static_cast<size_t>(info.channels));
+  std::vector<short> shorts(floats.size());
   frames = 0;
-  while (const size_t n = source->Read(block.data(), 4096, host)) frames += static_cast<int64_t>(n);
-  source.reset();
+  for (;;) {
+    const sf_count_t n = asShorts ? sf_readf_short(file, shorts.data(), 4096)
+                                  : sf_readf_float(file, floats.data(), 4096);
+    if (n <= 0) break;
+    frames += n;
+  }
+  sf_close(file);
   return ThreadSeconds() - begin;
 }
 
@@ -176,16 +183,18 @@ int main(int argc, char** argv) {
       "processor seconds for %.0f min, medians of %d (floor: libsndfile's read + the filter's "
       "transforms):\n",
       minutes, repeats);
-  std::printf("  %-12s %8s %8s %8s  %9s %7s  %9s %7s  %-9s %s\n", "recording", "read", "FFTs",
-              "floor", "baseline", "x floor", "this", "x floor", "streams", "goal");
+  std::printf("  %-12s %8s %8s %8s  %9s %7s  %9s %7s  %10s %7s  %-9s %s\n", "recording", "read",
+              "FFTs", "floor", "baseline", "x floor", "this", "x floor", "i16 read", "x floor",
+              "streams", "goal");
   bool met = true;
   for (const Recording& r : recordings) {
-    std::vector<double> read, transforms, before, after;
+    std::vector<double> read, shorts, transforms, before, after;
     const std::string ours = dir + "/stream-this.bin";
     const std::string theirs = dir + "/stream-baseline.bin";
     for (int k = 0; k < repeats; ++k) {
       int64_t frames = 0;
-      read.push_back(DecodeSeconds(r, frames));
+      read.push_back(ReadSeconds(r, false, frames));
+      shorts.push_back(ReadSeconds(r, true, frames));
       transforms.push_back(TransformSeconds(r.rate, frames));
       if (!baseline.empty()) before.push_back(ProgramSeconds(baseline, r, theirs));
       after.push_back(ProgramSeconds(program, r, ours));
@@ -201,9 +210,11 @@ int main(int argc, char** argv) {
       std::snprintf(was, sizeof was, "%.3f", Median(before));
       std::snprintf(wasRatio, sizeof wasRatio, "%.2f", Median(before) / floor);
     }
-    std::printf("  %-12s %8.3f %8.3f %8.3f  %9s %7s  %9.3f %7.2f  %-9s %s\n", r.label.c_str(),
-                Median(read), Median(transforms), floor, was, wasRatio, Median(after), now,
-                streams.c_str(), ok ? "met" : "MISSED");
+    const double shortFloor = Median(shorts) + Median(transforms);
+    std::printf("  %-12s %8.3f %8.3f %8.3f  %9s %7s  %9.3f %7.2f  %10.3f %7.2f  %-9s %s\n",
+                r.label.c_str(), Median(read), Median(transforms), floor, was, wasRatio,
+                Median(after), now, Median(shorts), Median(after) / shortFloor, streams.c_str(),
+                ok ? "met" : "MISSED");
     std::fflush(stdout);
   }
   if (keep.empty()) std::filesystem::remove_all(dir);

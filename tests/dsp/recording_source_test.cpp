@@ -88,5 +88,64 @@ TEST(RecordingSourceTest, RefusesWhatIsNotARegularFileAndLeaksNothing) {
   EXPECT_EQ(openFiles(), before);
 }
 
+// Whichever way a format is read, the board gets the floats libsndfile's own float read gives,
+// bit for bit: the extremes, both channels, and blocks of any length.
+TEST(RecordingSourceTest, GivesLibsndfilesFloatsForEveryFormat) {
+  const struct {
+    const char* name;
+    int format;
+    int channels;
+  } formats[] = {
+      {"a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2},
+      {"b.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1},
+      {"c.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2},  // big-endian samples
+      {"d.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 2},
+      {"e.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2},
+      {"f.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2},
+      {"g.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2},
+  };
+  testing::TempDir dir;
+  std::vector<int> samples = {-32768, 32767, 0, 1, -1, 256, -255, 12345, -23456};
+  for (int64_t i = 0; i < 20000; ++i) {
+    samples.push_back(static_cast<int>((i * 7919 + i * i * 31) % 65536) - 32768);
+  }
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.name);
+    const std::string path = dir.File(f.name);
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = f.channels;
+    info.format = f.format;
+    SNDFILE* out = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+    std::vector<int> wide;
+    for (const int s : samples) wide.push_back(s * 65536);
+    sf_write_int(out, wide.data(), static_cast<sf_count_t>(wide.size() / 2 * 2));
+    sf_close(out);
+
+    SF_INFO expectedInfo{};
+    SNDFILE* in = sf_open(path.c_str(), SFM_READ, &expectedInfo);
+    std::vector<float> expected(samples.size());
+    const auto frames = static_cast<sf_count_t>(expected.size()) / f.channels;
+    expected.resize(static_cast<size_t>(sf_readf_float(in, expected.data(), frames) * f.channels));
+    sf_close(in);
+
+    std::string error;
+    const auto source = RecordingSource::Open(path, error);
+    ASSERT_TRUE(source) << error;
+    std::vector<float> got;
+    std::vector<float> block(4096 * 2);
+    double host = 0;
+    for (const size_t frames : {size_t{1}, size_t{1000}, size_t{4096}, size_t{4096}, size_t{4096},
+                                size_t{4096}, size_t{4096}}) {
+      const size_t n = source->Read(block.data(), frames, host);
+      got.insert(got.end(), block.begin(),
+                 block.begin() + static_cast<std::ptrdiff_t>(n * static_cast<size_t>(f.channels)));
+    }
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(float)), 0);
+  }
+}
+
 }  // namespace
 }  // namespace zelvoran::dsp
