@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Start to first window of the receiver, from a release build, against its floor in the same
-# run: a bare Qt main window (bench/bare_window.cpp), and the same window with one line of
-# text, which loads the fonts as any window with words does. bench/first_window.cpp, preloaded into
-# both, takes the time from the launch to the first window painted and ends the program there.
+# Start to first window of the receiver, from a release build, against its floors in the same
+# run: a bare Qt main window (bench/bare_window.cpp), the same window with one line of text,
+# which loads the fonts as any window with words does, and the same window dressed as the
+# receiver's first window looks (size, font, menus, labels, the bold time box, the frequency
+# box) with no receiver behind it. bench/first_window.cpp, preloaded into each, takes the time
+# from the launch to the first window painted and ends the program there.
 # Each case is the median of RUNS launches, the cases taken in turn so that a busy machine
 # weighs on all alike:
 #  - warm (the files in the page cache) and cold (the program's files, its libraries, Qt's
@@ -13,6 +15,7 @@
 #  - offscreen, and on Xvfb with openbox where they are installed.
 #   bench/start_cost.sh [RUNS]   (21 by default)
 # With ZELVORAN_BEFORE_BIN naming the bin/ folder of another build, its receiver runs too.
+# On a shared machine, `taskset -c CPUS bench/start_cost.sh` keeps every launch on those CPUs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-21}
@@ -93,7 +96,8 @@ launch() {
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 # The cases: NAME PROGRAM FOLDER [ARGUMENT].
-cases=("bare-window $after/bare_window $tmp" "bare-window-text $after/bare_window $tmp --text")
+cases=("bare-window $after/bare_window $tmp" "bare-window-text $after/bare_window $tmp --text"
+  "bare-window-look $after/bare_window $tmp --look")
 n=0
 for bin in "${builds[@]}"; do
   n=$((n + 1))
@@ -115,15 +119,18 @@ measure_platform() {
       got[$name-cold]+="$(QT_QPA_PLATFORM=$platform launch "$program" "$folder" $argument) "
     done
   done
-  echo "$platform, median of $runs launches, ms to the first window (ratio to the bare window):"
+  echo "$platform, median of $runs launches, ms to the first window" \
+    "(ratio to the bare window, to the one with text, to the dressed one):"
   for c in "${cases[@]}"; do
     read -r name _ _ <<<"$c"
     for cache in warm cold; do
-      local m bare
+      local m bare text look
       m=$(tr ' ' '\n' <<<"${got[$name-$cache]}" | grep . | median)
       bare=$(tr ' ' '\n' <<<"${got[bare-window-$cache]}" | grep . | median)
-      awk -v n="$name" -v c="$cache" -v m="$m" -v b="$bare" \
-        'BEGIN {printf "  %-18s %-4s %7.1f  (%.2f x)\n", n, c, m, m / b}'
+      text=$(tr ' ' '\n' <<<"${got[bare-window-text-$cache]}" | grep . | median)
+      look=$(tr ' ' '\n' <<<"${got[bare-window-look-$cache]}" | grep . | median)
+      awk -v n="$name" -v c="$cache" -v m="$m" -v b="$bare" -v t="$text" -v l="$look" \
+        'BEGIN {printf "  %-18s %-4s %7.1f  (%.2f x, %.2f x, %.2f x)\n", n, c, m, m / b, m / t, m / l}'
     done
   done
 }
