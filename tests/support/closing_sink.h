@@ -18,10 +18,15 @@ class ClosingSink : public CommNotifySink {
  public:
   ClosingSink(SerialPorts& ports, bool reopen) : ports_(ports), reopen_(reopen) {}
 
-  // Opens COM1 and listens to it; false when it does not open.
+  // Opens COM1, sets the stream's 19200 baud as the receiver does (a recording waits for it)
+  // and listens to it; false when it does not open.
   bool Open() {
     id_ = ports_.OpenComm("COM1", 8192, 256);
-    return id_ >= 0 && ports_.EnableCommNotification(id_, this, 16, 16);
+    if (id_ < 0) return false;
+    Dcb line;
+    SerialPorts::BuildCommDCB("COM1 19200,n,8,1", line);
+    line.Id = static_cast<uint8_t>(id_);
+    return ports_.SetCommState(line) == 0 && ports_.EnableCommNotification(id_, this, 16, 16);
   }
 
   void WMCommNotify(uint16_t) override {
