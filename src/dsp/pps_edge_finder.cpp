@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 
+#include "dsp/pps_parts.h"
 #include "dsp/wide_vectors.h"
 
 namespace zelvoran::dsp {
@@ -39,134 +39,22 @@ int64_t Frames(double seconds, int rate) {
   return std::max<int64_t>(1, std::llround(seconds * rate));
 }
 
-// A sample that is not a number counts as 0: no number, no pulse either.
-template <size_t kStride>
-void CleanRun(const float* in, size_t stride, size_t count, float* out) {
-  const size_t step = kStride != 0 ? kStride : stride;
-  for (size_t k = 0; k < count; ++k) {
-    const float x = in[k * step];
-    out[k] = x - x == 0.f ? x : 0.f;
-  }
-}
+struct Places {
+  size_t under;  // values under `out`
+  size_t below;  // values under `in`
+};
 
+// Counted over the whole window in one loop that the compiler vectorises, rather than searched
+// for with branches that go either way at random.
 ZELVORAN_WIDE_VECTORS
-void Clean(const float* in, size_t stride, size_t count, float* out) {
-  if (stride == 1) {
-    CleanRun<1>(in, stride, count, out);
-  } else if (stride == 2) {
-    CleanRun<2>(in, stride, count, out);
-  } else {
-    CleanRun<0>(in, stride, count, out);
+Places Count(const double* values, size_t count, double out, double in) {
+  size_t under = 0;
+  size_t below = 0;
+  for (size_t i = 0; i < count; ++i) {
+    under += values[i] < out ? 1 : 0;
+    below += values[i] < in ? 1 : 0;
   }
-}
-
-// In independent sums, so that the adds need not wait on each other.
-inline double Sum(const float* x, size_t count) {
-  constexpr size_t kLanes = 4;
-  std::array<double, kLanes> lanes{};
-  size_t k = 0;
-  for (; k + kLanes <= count; k += kLanes) {
-    for (size_t j = 0; j < kLanes; ++j) lanes[j] += static_cast<double>(x[k + j]);
-  }
-  double sum = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
-  for (; k < count; ++k) sum += static_cast<double>(x[k]);
-  return sum;
-}
-
-using Floats4 = float __attribute__((vector_size(16)));
-using Doubles4 = double __attribute__((vector_size(32)));
-
-// The lanes of a part's sum so far, four frames at a time from `x`.
-template <size_t kLanes>
-[[gnu::always_inline]] inline void AddLanes(const float* x, Doubles4& lanes) {
-  for (size_t k = 0; k < kLanes; k += 4) {
-    Floats4 v;
-    std::memcpy(&v, x + k, sizeof v);
-    lanes += __builtin_convertvector(v, Doubles4);
-  }
-}
-
-// The whole parts of `count` frames from `x` on, `kPart` frames each (0: `part`), with the same
-// adds as Sum in the compiler's vectors: four parts at a time, so that their lanes are brought
-// together as one vector, then one at a time. The part's length is known to the compiler where
-// the rate is a common one.
-template <size_t kPart>
-[[gnu::always_inline]] inline size_t WholeParts(const float* x, size_t part, size_t count,
-                                                double* sums) {
-  const size_t length = kPart != 0 ? kPart : part;
-  const size_t lanes = length / 4 * 4;
-  size_t parts = 0;
-  size_t i = 0;
-  if constexpr (kPart != 0) {
-    for (; i + 4 * kPart <= count; i += 4 * kPart, parts += 4) {
-      Doubles4 a{}, b{}, c{}, d{};
-      AddLanes<kPart / 4 * 4>(x + i, a);
-      AddLanes<kPart / 4 * 4>(x + i + kPart, b);
-      AddLanes<kPart / 4 * 4>(x + i + 2 * kPart, c);
-      AddLanes<kPart / 4 * 4>(x + i + 3 * kPart, d);
-      // (l0 + l1) + (l2 + l3) of each part, lane by lane.
-      const Doubles4 ab =
-          __builtin_shufflevector(a, b, 0, 4, 2, 6) + __builtin_shufflevector(a, b, 1, 5, 3, 7);
-      const Doubles4 cd =
-          __builtin_shufflevector(c, d, 0, 4, 2, 6) + __builtin_shufflevector(c, d, 1, 5, 3, 7);
-      Doubles4 total =
-          __builtin_shufflevector(ab, cd, 0, 1, 4, 5) + __builtin_shufflevector(ab, cd, 2, 3, 6, 7);
-      for (size_t k = i + lanes; k < i + kPart; ++k) {
-        const Floats4 v{x[k], x[k + kPart], x[k + 2 * kPart], x[k + 3 * kPart]};
-        total += __builtin_convertvector(v, Doubles4);
-      }
-      std::memcpy(sums + parts, &total, sizeof total);
-    }
-  }
-  for (; i + length <= count; i += length) {
-    Doubles4 sum{};
-    for (size_t k = 0; k < lanes; k += 4) {
-      Floats4 v;
-      std::memcpy(&v, x + i + k, sizeof v);
-      sum += __builtin_convertvector(v, Doubles4);
-    }
-    double total = (sum[0] + sum[1]) + (sum[2] + sum[3]);
-    for (size_t k = lanes; k < length; ++k) total += static_cast<double>(x[i + k]);
-    sums[parts++] = total;
-  }
-  return parts;
-}
-
-// The sums of the parts that end within the run, the one being filled (partSum_ of it so far,
-// partLeft_ frames to come) first; what is left of the run begins the next.
-ZELVORAN_WIDE_VECTORS
-size_t PartSums(const float* run, size_t length, int64_t part, double& partSum, int64_t& partLeft,
-                double* sums) {
-  const size_t first = std::min(static_cast<size_t>(partLeft), length);
-  partSum += Sum(run, first);
-  partLeft -= static_cast<int64_t>(first);
-  if (partLeft > 0) return 0;  // the run ends within the part
-  sums[0] = partSum;
-  const auto whole = static_cast<size_t>(part);
-  const float* rest = run + first;
-  const size_t left = length - first;
-  size_t parts = 1;
-  switch (whole) {  // the parts at 44.1, 48, 96 and 192 kHz
-    case 11:
-      parts += WholeParts<11>(rest, whole, left, sums + parts);
-      break;
-    case 12:
-      parts += WholeParts<12>(rest, whole, left, sums + parts);
-      break;
-    case 24:
-      parts += WholeParts<24>(rest, whole, left, sums + parts);
-      break;
-    case 48:
-      parts += WholeParts<48>(rest, whole, left, sums + parts);
-      break;
-    default:
-      parts += WholeParts<0>(rest, whole, left, sums + parts);
-      break;
-  }
-  const size_t begun = (parts - 1) * whole;
-  partSum = Sum(rest + begun, left - begun);
-  partLeft = part - static_cast<int64_t>(left - begun);
-  return parts;
+  return {under, below};
 }
 
 size_t RingSize(int64_t frames) {
@@ -184,7 +72,7 @@ PpsEdgeFinder::PpsEdgeFinder(int rate)
       reach_(Frames(kReachSeconds, rate)),
       minGuard_(Frames(kMinGuardSeconds, rate)),
       minSpan_(Frames(kMinSpanSeconds, rate)),
-      partLeft_(part_),
+      open_{0, part_},
       blockLength_(std::max<int64_t>(
           1, std::llround(kNoiseBlockSeconds * rate / static_cast<double>(part_)))) {
   const int64_t longest = Frames(kLongestRiseSeconds, rate);
@@ -204,16 +92,30 @@ void PpsEdgeFinder::EndNoiseBlock(double power) {
   double& slot = blockPower_[blocksDone_ % kNoiseBlocks];
   const size_t n = std::min(blocksDone_ + 1, kNoiseBlocks);
   double* sorted = sortedPower_.data();
-  // The newest block takes the oldest one's place in the sorted window (until the window is
-  // full, the place after the last), and those between move by one to keep it in order.
-  size_t at =
-      blocksDone_ < kNoiseBlocks ? n - 1 : std::lower_bound(sorted, sorted + n, slot) - sorted;
-  for (; at + 1 < n && sorted[at + 1] < power; ++at) sorted[at] = sorted[at + 1];
-  for (; at > 0 && sorted[at - 1] > power; --at) sorted[at] = sorted[at - 1];
-  sorted[at] = power;
+  if (blocksDone_ < kNoiseBlocks) {
+    size_t at = n - 1;  // the window fills: the new block goes in from its end
+    for (; at > 0 && sorted[at - 1] > power; --at) sorted[at] = sorted[at - 1];
+    sorted[at] = power;
+  } else {
+    // The newest block takes the oldest one's place in the sorted window, and only those
+    // between move by one to keep it in order.
+    const Places places = Count(sorted, n, slot, power);
+    const size_t from = places.under;                         // the first equal to the oldest
+    const size_t to = places.below - (slot < power ? 1 : 0);  // once the oldest is gone
+    if (to > from) {
+      std::copy(sorted + from + 1, sorted + to + 1, sorted + from);
+    } else if (to < from) {
+      std::copy_backward(sorted + to, sorted + from, sorted + from + 1);
+    }
+    sorted[to] = power;
+  }
   slot = power;
   ++blocksDone_;
-  noise_ = std::sqrt(sorted[n / 2] / static_cast<double>(blockLength_)) / static_cast<double>(box_);
+  // Where the median has not moved, neither has the noise.
+  if (sorted[n / 2] != median_) {
+    median_ = sorted[n / 2];
+    noise_ = std::sqrt(median_ / static_cast<double>(blockLength_)) / static_cast<double>(box_);
+  }
   UpdateLimit();
 }
 
@@ -232,30 +134,31 @@ void PpsEdgeFinder::UpdateLimit() {
 size_t PpsEdgeFinder::Scan(const float* samples, size_t stride, size_t count, PpsStep* steps,
                            size_t room) {
   size_t found = 0;
-  // A run at a time into the ring, up to its end at most so that the run is all of a piece,
-  // then its parts summed from there.
+  // A run at a time into the ring, up to its end at most so that the run is all of a piece.
   for (size_t run = 0; run < count;) {
     const size_t first = static_cast<size_t>(frame_) & mask_;
     const size_t length = std::min({kRunFrames, count - run, ring_.size() - first});
-    Clean(samples + run * stride, stride, length, ring_.data() + first);
-    found += ScanRun(ring_.data() + first, length, steps + found, room - found);
+    found += ScanRun(samples + run * stride, stride, length, steps + found, room - found);
     run += length;
   }
   return found;
 }
 
-// The parts of the run just kept, `length` frames from frame_ on at `run`. Their sums are taken
-// first, all of a piece, after the last kParts parts, so that they need not wait on the boxes
-// and each box's leaving part is a fixed distance back; the part begun in an earlier run is
-// finished first. The boxes then move on by a part: the later box holds the last kPartsPerBox
-// parts, the earlier one those before. Their sums and the noise block's are carried from part to
-// part in locals (a member would make each add wait on a store); frame_ is brought up to date
-// for what reads it.
-size_t PpsEdgeFinder::ScanRun(const float* run, size_t length, PpsStep* steps, size_t room) {
+// The run of `length` frames from frame_ on, kept in the ring at frame_ as its parts are summed.
+// The sums are taken first, all of a piece, after the last kParts parts, so that they need not wait
+// on the boxes and each box's leaving part is a fixed distance back; the part begun in an earlier
+// run is finished first. The boxes then move on by a part: the later box holds the last
+// kPartsPerBox parts, the earlier one those before. Their sums and the noise block's are carried
+// from part to part in locals (a member would make each add wait on a store); frame_ is brought up
+// to date for what reads it.
+size_t PpsEdgeFinder::ScanRun(const float* samples, size_t stride, size_t length, PpsStep* steps,
+                              size_t room) {
   std::array<double, kParts + kRunFrames> window;  // a part is a frame at least
   std::copy(parts_.begin(), parts_.end(), window.begin());
-  const int64_t firstEnd = frame_ + partLeft_;  // where the part being filled ends
-  const size_t parts = PartSums(run, length, part_, partSum_, partLeft_, window.data() + kParts);
+  const int64_t firstEnd = frame_ + open_.left;  // where the part being filled ends
+  float* kept = ring_.data() + (static_cast<size_t>(frame_) & mask_);
+  const size_t parts =
+      KeepParts(samples, stride, length, part_, open_, kept, window.data() + kParts);
   const int64_t runEnd = frame_ + static_cast<int64_t>(length);
   size_t found = 0;
   double later = sumLater_;

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "dsp/pps_parts.h"
+
 namespace zelvoran::dsp {
 
 struct PpsStep {
@@ -35,7 +37,7 @@ class PpsEdgeFinder {
   static constexpr int64_t kPartsPerBox = 8;
   static constexpr size_t kParts = 2 * kPartsPerBox;
   static constexpr size_t kRunFrames = 1024;  // copied into the ring at a time
-  size_t ScanRun(const float* run, size_t length, PpsStep* steps, size_t room);
+  size_t ScanRun(const float* samples, size_t stride, size_t length, PpsStep* steps, size_t room);
   bool Follow(double difference, PpsStep& step);
   double At(int64_t frame) const { return ring_[static_cast<size_t>(frame) & mask_]; }
   void EndNoiseBlock(double power);
@@ -58,8 +60,7 @@ class PpsEdgeFinder {
   int64_t frame_ = 0;  // next frame
   // Sums of the last kParts parts, oldest first, and of the part being filled.
   std::array<double, kParts> parts_{};
-  double partSum_ = 0;
-  int64_t partLeft_;
+  OpenPart open_;
   double sumLater_ = 0;    // the box just scanned
   double sumEarlier_ = 0;  // the box before it
 
@@ -72,6 +73,7 @@ class PpsEdgeFinder {
   double blockSum_ = 0;
   int64_t blockParts_ = 0;
   const int64_t blockLength_;  // parts
+  double median_ = -1;         // of the blocks' power, when noise_ was taken from it
   double noise_ = 0;
   double limit_ = 0;  // box_ times the threshold
 
