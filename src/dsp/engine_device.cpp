@@ -3,6 +3,8 @@
 
 #include <chrono>
 
+#include "dsp/play_clock.h"
+
 namespace zelvoran::dsp {
 namespace {
 
@@ -58,7 +60,7 @@ size_t EngineDevice::Send(const uint8_t* data, size_t count) {
     return taken;
   }
   const board::BootCode::Answer answer = boot_.Receive(data, count, line_.baud);
-  talking_ = boot_.mode() == board::BootCode::Mode::kProgram;
+  Listened();
   if (events_ != nullptr && answer.lineBreak) events_->DeviceBreak();
   if (events_ != nullptr && answer.acknowledge) {
     const uint8_t ack = boot_.Hears(line_.baud) ? 0x06 : board::Garbled(0x06);
@@ -70,7 +72,12 @@ size_t EngineDevice::Send(const uint8_t* data, size_t count) {
 void EngineDevice::SetLine(const LineState& line) {
   line_ = line;
   boot_.LineChanged(line);
+  Listened();
+}
+
+void EngineDevice::Listened() {
   talking_ = boot_.mode() == board::BootCode::Mode::kProgram;
+  heard_ = talking_ && boot_.Hears(line_.baud);
 }
 
 std::string EngineDevice::Ended() const {
@@ -108,16 +115,14 @@ void EngineDevice::Run() {
   bytes.reserve(kLineBytes);
   std::vector<uint8_t> commands;
   commands.reserve(kCommandBytes);
-  const auto start = std::chrono::steady_clock::now();
+  PlayClock clock(pacing_.speed, pacing_.mostHeld, PlayClock::Clock::now());
   while (!stop_) {
     TakeSettings();
     TakeCommands(commands);
     if (!commands.empty()) engine_->Receive(commands.data(), commands.size());
     if (pacing_.recording) {
-      const double due =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() *
-          pacing_.speed;
-      if (engine_->InputSeconds() >= due) {
+      const double due = clock.Due(heard_, PlayClock::Clock::now());
+      if (clock.Held() || engine_->InputSeconds() >= due) {
         std::this_thread::sleep_for(kWait);
         continue;
       }

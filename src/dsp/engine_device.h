@@ -2,12 +2,15 @@
 // runs on a thread of its own and hands its bytes over a ring, as a UART would, to the GUI
 // thread, which passes them to the port's receive queue. Commands go the other way through a
 // locked queue the engine empties between blocks. Like the board it answers its boot code,
-// and the line's baud rate must be the stream's 19200. What the board has to tell the
-// listener reaches the port as the device's notices.
+// and the line's baud rate must be the stream's 19200. A recording waits for that (and for the
+// boot code to be done) before it plays, a few seconds at most, so its first seconds are not
+// lost while the receiver starts; live input runs on as a board's stream would. What the board
+// has to tell the listener reaches the port as the device's notices.
 #pragma once
 
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,10 +29,16 @@ namespace zelvoran::dsp {
 
 class EngineDevice final : public CommDevice {
  public:
-  // A recording is paced to `speed` times real time; live input by its device.
+  // The receiver sets the line within about 0.2 s of opening the port, booting the board
+  // included, and its loader gives up within 1.7 s; a listener that opens the port and never
+  // sets its line still gets the stream soon.
+  static constexpr std::chrono::steady_clock::duration kMostHeld = std::chrono::seconds(3);
+  // A recording is paced to `speed` times real time, held for at most `mostHeld` at a time
+  // while the receiver is not listening; live input is paced by its device.
   struct Pacing {
     bool recording = false;
     double speed = 1.0;
+    std::chrono::steady_clock::duration mostHeld = kMostHeld;
   };
 
   // `notices` is the queue the engine's sources already post to; `report` is told every
@@ -55,6 +64,7 @@ class EngineDevice final : public CommDevice {
   bool PushOut(const std::vector<uint8_t>& bytes);
   void Deliver();
   void DeliverBytes();
+  void Listened();
 
   const std::unique_ptr<NoticeQueue> notices_;  // outlives the engine's sources, which post to it
   const std::unique_ptr<DeviceEngine> engine_;
@@ -71,6 +81,7 @@ class EngineDevice final : public CommDevice {
 
   ByteRing out_;
   std::atomic<bool> talking_{true};  // false while the boot code runs: the stream is not sent
+  std::atomic<bool> heard_{false};   // talking, and the line at the stream's rate
   std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;
   ByteQueue commands_;        // under mutex_

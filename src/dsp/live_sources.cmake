@@ -23,7 +23,7 @@ target_link_libraries(zelvoran_dsp PUBLIC zelvoran_dsp_live)
 
 # A board's engine on a thread of its own behind the serial layer, for every kind of software
 # board.
-add_library(zelvoran_engine_device STATIC engine_device.cpp)
+add_library(zelvoran_engine_device STATIC engine_device.cpp play_clock.cpp)
 target_link_libraries(zelvoran_engine_device PUBLIC zelvoran_board zelvoran_platform Qt6::Core
   Threads::Threads)
 

@@ -77,11 +77,8 @@ template <size_t kStride>
 }
 
 // (l0 + l1) + (l2 + l3) of four parts' lanes, as one vector.
-[[gnu::always_inline]] inline void Totals(const Doubles4 (&lanes)[4], Doubles4& total) {
-  const Doubles4& a = lanes[0];
-  const Doubles4& b = lanes[1];
-  const Doubles4& c = lanes[2];
-  const Doubles4& d = lanes[3];
+[[gnu::always_inline]] inline void Totals(const Doubles4& a, const Doubles4& b, const Doubles4& c,
+                                          const Doubles4& d, Doubles4& total) {
   const Doubles4 ab =
       __builtin_shufflevector(a, b, 0, 4, 2, 6) + __builtin_shufflevector(a, b, 1, 5, 3, 7);
   const Doubles4 cd =
@@ -89,32 +86,44 @@ template <size_t kStride>
   total = __builtin_shufflevector(ab, cd, 0, 1, 4, 5) + __builtin_shufflevector(ab, cd, 2, 3, 6, 7);
 }
 
-// Four parts of kPart frames kept and summed, as one vector. Where kPart is a multiple of four,
-// the four parts are gone through eight frames at a time, whichever part each half falls in;
-// else each part's lanes, then the frames over them across the four parts at once.
+// Four parts of kPart frames kept and summed, as one vector, each part's lanes in a variable of
+// its own (in an array indexed by a loop they would go through memory). The lanes are taken
+// eight frames at a time: where a part's lanes end half way through eight (12 frames), those
+// eight end one part and begin the next; the frames over the lanes (11 frames) are taken across
+// the four parts at once.
 template <size_t kPart, size_t kStride>
 [[gnu::always_inline]] inline void KeepFourParts(const float* in, float* kept, Doubles4& total) {
-  Doubles4 lanes[4] = {};
-  if constexpr (kPart % 4 == 0) {
-    for (size_t k = 0; k < 4 * kPart; k += 8) {
-      Keep8<kStride>(in + k * kStride, kStride, kept + k, lanes[k / kPart], lanes[(k + 4) / kPart]);
+  constexpr size_t kLanes = kPart / 4 * 4;
+  const auto at = [&](size_t k, Doubles4& first, Doubles4& second) {
+    Keep8<kStride>(in + k * kStride, kStride, kept + k, first, second);
+  };
+  Doubles4 a{}, b{}, c{}, d{};
+  if constexpr (kLanes % 8 == 0) {
+    for (size_t k = 0; k < kLanes; k += 8) {
+      at(k, a, a);
+      at(k + kPart, b, b);
+      at(k + 2 * kPart, c, c);
+      at(k + 3 * kPart, d, d);
     }
-    Totals(lanes, total);
   } else {
-    constexpr size_t kLanes = kPart / 4 * 4;
-    static_assert(kLanes % 8 == 0);
-    for (size_t j = 0; j < 4; ++j) {
-      for (size_t k = j * kPart; k < j * kPart + kLanes; k += 8) {
-        Keep8<kStride>(in + k * kStride, kStride, kept + k, lanes[j], lanes[j]);
-      }
+    static_assert(kLanes == kPart);
+    for (size_t k = 0; k + 8 <= kPart; k += 8) {
+      at(k, a, a);
+      at(k + 2 * kPart, c, c);
     }
-    Totals(lanes, total);
-    for (size_t k = kLanes; k < kPart; ++k) {
-      const Floats4 v{in[k * kStride], in[(k + kPart) * kStride], in[(k + 2 * kPart) * kStride],
-                      in[(k + 3 * kPart) * kStride]};
-      for (size_t j = 0; j < 4; ++j) kept[k + j * kPart] = v[j];
-      total += __builtin_convertvector(v, Doubles4);
+    at(kPart - 4, a, b);
+    at(3 * kPart - 4, c, d);
+    for (size_t k = kPart + 4; k < 2 * kPart; k += 8) {
+      at(k, b, b);
+      at(k + 2 * kPart, d, d);
     }
+  }
+  Totals(a, b, c, d, total);
+  for (size_t k = kLanes; k < kPart; ++k) {
+    const Floats4 v{in[k * kStride], in[(k + kPart) * kStride], in[(k + 2 * kPart) * kStride],
+                    in[(k + 3 * kPart) * kStride]};
+    for (size_t j = 0; j < 4; ++j) kept[k + j * kPart] = v[j];
+    total += __builtin_convertvector(v, Doubles4);
   }
 }
 

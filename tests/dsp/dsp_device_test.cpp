@@ -177,6 +177,51 @@ TEST(DspDeviceTest, ARecordingReachesTheReceiverThroughThePortAndCommandsReachTh
   }
 }
 
+// The receiver opens the port and starts the stream a while later, as it does when it boots
+// the board: the recording waits for it, and its first sweep, PPS edge and second are heard.
+TEST(DspDeviceTest, ARecordingsFirstSecondsReachAReceiverThatStartsLate) {
+  zelvoran::testing::TempDir dir;
+  std::string error;
+  const std::string recording = testing::WriteTwoSounders(dir, error);
+  ASSERT_FALSE(recording.empty()) << error;
+  const auto options =
+      ParseDspDevice("dsp,input=" + recording + ",start=12:01:00,speed=200", error);
+  ASSERT_TRUE(options.has_value()) << error;
+  const EngineDevice* device = nullptr;
+  SerialPorts ports([&](std::string_view) {
+    auto d = OpenDspDevice(*options, error);
+    device = d.get();
+    return d;
+  });
+  zelvoran::testing::StillPump pump;
+  zelvoran::testing::RecordingView view;
+  Receiver receiver(ports, pump, view);
+  ReadSettings(receiver.state(), "");
+  receiver.ResetDecoder();
+  receiver.state().ComPortName = "COM1";
+  receiver.state().UsbFrequency = 71500;
+  ASSERT_TRUE(receiver.OpenPort()) << error;
+  QElapsedTimer wall;
+  wall.start();
+  while (wall.elapsed() < 800) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  Notified sink(receiver);
+  receiver.StartStream(&sink);
+  receiver.SendSettings();
+  wall.restart();
+  while (device->Ended().empty() && wall.elapsed() < 60000) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  }
+  for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(device->Ended(), "recording ended");
+  const auto lines = view.All("ChpLog");
+  ASSERT_EQ(static_cast<int>(lines.size()), testing::kTwoSoundersLines);
+  EXPECT_EQ(lines[0].substr(0, 8), "12:01:12");
+  const auto times = view.All("TimeEdit");
+  ASSERT_FALSE(times.empty());
+  EXPECT_EQ(times.front().substr(0, 8), "12:01:01");
+  receiver.ClosePort();
+}
+
 // The engine's bytes are told within the device's delivery turn; the receiver may close the
 // port there (stopping the engine's thread) and open it again on a new engine.
 TEST(DspDeviceTest, TheReceiverMayCloseOrReopenThePortFromTheDeliverysNotification) {

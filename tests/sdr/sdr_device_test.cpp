@@ -63,33 +63,53 @@ class Collect final : public DeviceEvents {
   std::vector<std::string> notices;
 };
 
-TEST(SdrDevice, PlaysARecordingAsABoardsStream) {
-  testing::TempDir dir;
+// Four seconds of the built-in band at 240 ksps, written as a recording.
+std::string WriteBand(const testing::TempDir& dir) {
   BandScenario b = DefaultBandScenario();
   b.sampleRate = 240e3;
   b.seconds = 4;
-  {
-    std::string error;
-    auto writer =
-        SigmfWriter::Open(dir.File("band"), {SampleFormat::Ci16Le, b.sampleRate, "", ""}, error);
-    ASSERT_TRUE(writer) << error;
-    BandSynth synth(b);
-    IqBlock block;
-    while (synth.Read(block, 1 << 15)) writer->Write(block, block.captureUtc);
-  }
   std::string error;
-  const auto options =
-      ParseSdrDevice("sdr,input=" + dir.File("band") + ",dial=7150,pps,speed=100", error);
-  ASSERT_TRUE(options) << error;
-  auto device = OpenSdrDevice(*options, error);
-  ASSERT_TRUE(device) << error;
+  auto writer =
+      SigmfWriter::Open(dir.File("band"), {SampleFormat::Ci16Le, b.sampleRate, "", ""}, error);
+  EXPECT_TRUE(writer) << error;
+  BandSynth synth(b);
+  IqBlock block;
+  while (writer && synth.Read(block, 1 << 15)) writer->Write(block, block.captureUtc);
+  return dir.File("band");
+}
+
+constexpr int kNeverSet = -1;
+
+// The recording played to its end at a hundred times real time, the line set to the stream's
+// rate `lineAfterMs` after the device started (or never).
+Collect Play(const std::string& band, int lineAfterMs) {
+  std::string error;
+  const auto options = ParseSdrDevice("sdr,input=" + band + ",dial=7150,pps,speed=100", error);
+  EXPECT_TRUE(options) << error;
+  auto device = options ? OpenSdrDevice(*options, error) : nullptr;
+  EXPECT_TRUE(device) << error;
   Collect events;
-  device->SetLine({19200, false, false});  // the stream's rate, as the receiver sets it
+  if (!device) return events;
+  const auto listen = [&] { device->SetLine({19200, false, false}); };  // as the receiver does
+  if (lineAfterMs == 0) listen();
   device->Attach(&events);
   QElapsedTimer timer;
   timer.start();
-  while (events.notices.empty() && timer.elapsed() < 20000) QCoreApplication::processEvents();
+  bool set = lineAfterMs == 0;
+  while (events.notices.empty() && timer.elapsed() < 30000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!set && lineAfterMs != kNeverSet && timer.elapsed() >= lineAfterMs) {
+      listen();
+      set = true;
+    }
+  }
   device->Attach(nullptr);
+  return events;
+}
+
+TEST(SdrDevice, PlaysARecordingAsABoardsStream) {
+  testing::TempDir dir;
+  const Collect events = Play(WriteBand(dir), 0);
   ASSERT_EQ(events.notices, std::vector<std::string>{"recording ended"});
   // Every second a level message (C0 00 ...) and a PPS message (C0 02 ...); a millisecond's raw
   // byte between.
@@ -102,6 +122,22 @@ TEST(SdrDevice, PlaysARecordingAsABoardsStream) {
   EXPECT_GE(pps, 3u);
   EXPECT_GE(levels, 3u);
   EXPECT_GE(events.bytes.size(), 3500u);
+}
+
+// The receiver sets the line while it starts: the recording waits for it, so the late
+// listener hears every message the prompt one does. One that never sets it gets the stream,
+// garbled, once the wait is over.
+TEST(SdrDevice, ARecordingWaitsAWhileForTheReceiverToSetTheLine) {
+  testing::TempDir dir;
+  const std::string band = WriteBand(dir);
+  const Collect prompt = Play(band, 0);
+  const Collect late = Play(band, 800);
+  const Collect never = Play(band, kNeverSet);
+  ASSERT_EQ(late.notices, std::vector<std::string>{"recording ended"});
+  EXPECT_EQ(late.bytes, prompt.bytes);
+  ASSERT_EQ(never.notices, std::vector<std::string>{"recording ended"});
+  EXPECT_EQ(never.bytes.size(), prompt.bytes.size());
+  EXPECT_NE(never.bytes, prompt.bytes);
 }
 
 TEST(SdrDevice, SaysWhyARecordingDoesNotOpen) {
