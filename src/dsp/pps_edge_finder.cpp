@@ -13,7 +13,7 @@
 #include <cmath>
 
 #include "dsp/pps_parts.h"
-#include "dsp/wide_vectors.h"
+#include "dsp/sorted_replace.h"
 
 namespace zelvoran::dsp {
 namespace {
@@ -37,24 +37,6 @@ constexpr int kBisections = 40;
 
 int64_t Frames(double seconds, int rate) {
   return std::max<int64_t>(1, std::llround(seconds * rate));
-}
-
-struct Places {
-  size_t under;  // values under `out`
-  size_t below;  // values under `in`
-};
-
-// Counted over the whole window in one loop that the compiler vectorises, rather than searched
-// for with branches that go either way at random.
-ZELVORAN_WIDE_VECTORS
-Places Count(const double* values, size_t count, double out, double in) {
-  size_t under = 0;
-  size_t below = 0;
-  for (size_t i = 0; i < count; ++i) {
-    under += values[i] < out ? 1 : 0;
-    below += values[i] < in ? 1 : 0;
-  }
-  return {under, below};
 }
 
 size_t RingSize(int64_t frames) {
@@ -99,15 +81,7 @@ void PpsEdgeFinder::EndNoiseBlock(double power) {
   } else {
     // The newest block takes the oldest one's place in the sorted window, and only those
     // between move by one to keep it in order.
-    const Places places = Count(sorted, n, slot, power);
-    const size_t from = places.under;                         // the first equal to the oldest
-    const size_t to = places.below - (slot < power ? 1 : 0);  // once the oldest is gone
-    if (to > from) {
-      std::copy(sorted + from + 1, sorted + to + 1, sorted + from);
-    } else if (to < from) {
-      std::copy_backward(sorted + to, sorted + from, sorted + from + 1);
-    }
-    sorted[to] = power;
+    ReplaceSorted(sorted, n, slot, power);
   }
   slot = power;
   ++blocksDone_;

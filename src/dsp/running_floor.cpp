@@ -8,28 +8,12 @@
 
 #include <algorithm>
 
-#include "dsp/wide_vectors.h"
+#include "dsp/sorted_replace.h"
 
 namespace zelvoran::dsp {
 namespace {
 
 constexpr double kMedianToMean = 1.02;
-
-struct Places {
-  size_t under;  // values under `out`
-  size_t below;  // values under `in`
-};
-
-ZELVORAN_WIDE_VECTORS
-Places Count(const double* values, size_t count, double out, double in) {
-  size_t under = 0;
-  size_t below = 0;
-  for (size_t i = 0; i < count; ++i) {
-    under += values[i] < out ? 1 : 0;
-    below += values[i] < in ? 1 : 0;
-  }
-  return {under, below};
-}
 
 }  // namespace
 
@@ -66,18 +50,8 @@ void RunningFloor::Remove(double power) {
   --count_;
 }
 
-// Where the two go is counted over the whole window in one loop that the compiler vectorises,
-// rather than searched for with branches that go either way at random.
 void RunningFloor::Replace(double out, double in) {
-  const Places places = Count(window_.data(), count_, out, in);
-  const size_t from = places.under;                     // the first equal to `out`
-  const size_t to = places.below - (out < in ? 1 : 0);  // once `out` is gone
-  if (to > from) {
-    std::copy(window_.begin() + from + 1, window_.begin() + to + 1, window_.begin() + from);
-  } else if (to < from) {
-    std::copy_backward(window_.begin() + to, window_.begin() + from, window_.begin() + from + 1);
-  }
-  window_[to] = in;
+  ReplaceSorted(window_.data(), count_, out, in);
 }
 
 }  // namespace zelvoran::dsp
