@@ -45,9 +45,10 @@ struct Places {
 };
 
 // Counted over the whole window in one loop that the compiler vectorises, rather than searched
-// for with branches that go either way at random.
+// for with branches that go either way at random. Named apart from the running floor's count:
+// clang's chooser of a cloned function is not local to its file, even in an unnamed namespace.
 ZELVORAN_WIDE_VECTORS
-Places Count(const double* values, size_t count, double out, double in) {
+Places PlacesInWindow(const double* values, size_t count, double out, double in) {
   size_t under = 0;
   size_t below = 0;
   for (size_t i = 0; i < count; ++i) {
@@ -99,7 +100,7 @@ void PpsEdgeFinder::EndNoiseBlock(double power) {
   } else {
     // The newest block takes the oldest one's place in the sorted window, and only those
     // between move by one to keep it in order.
-    const Places places = Count(sorted, n, slot, power);
+    const Places places = PlacesInWindow(sorted, n, slot, power);
     const size_t from = places.under;                         // the first equal to the oldest
     const size_t to = places.below - (slot < power ? 1 : 0);  // once the oldest is gone
     if (to > from) {
