@@ -105,6 +105,29 @@ struct Notified : CommNotifySink {
   Receiver& receiver;
 };
 
+// A receiver whose COM1 is the software board on `options`, set up as the program sets it up;
+// `report` hears the device's words on the thread that made them.
+struct ReceiverOnDsp {
+  ReceiverOnDsp(const DspDeviceOptions& options, std::string& error, NoticeSink report = {})
+      : ports([&options, &error, report, this](std::string_view) {
+          auto d = OpenDspDevice(options, error, report);
+          device = d.get();
+          return d;
+        }),
+        receiver(ports, pump, view) {
+    ReadSettings(receiver.state(), "");
+    receiver.ResetDecoder();
+    receiver.state().ComPortName = "COM1";
+    receiver.state().UsbFrequency = 71500;
+  }
+
+  const EngineDevice* device = nullptr;
+  SerialPorts ports;
+  zelvoran::testing::StillPump pump;
+  zelvoran::testing::RecordingView view;
+  Receiver receiver;
+};
+
 // The receiver's own threshold command decides what is reported: it crosses to the engine's
 // thread and takes effect there.
 TEST(DspDeviceTest, ARecordingReachesTheReceiverThroughThePortAndCommandsReachTheEngine) {
@@ -117,24 +140,14 @@ TEST(DspDeviceTest, ARecordingReachesTheReceiverThroughThePortAndCommandsReachTh
     const auto options =
         ParseDspDevice("dsp,input=" + recording + ",start=12:01:00,speed=200", error);
     ASSERT_TRUE(options.has_value()) << error;
-    const EngineDevice* device = nullptr;
     std::mutex reportsMutex;  // the end is told on the engine's thread
     std::vector<std::string> reports;
-    SerialPorts ports([&](std::string_view) {
-      auto d = OpenDspDevice(*options, error, [&](const std::string& why) {
-        const std::scoped_lock lock(reportsMutex);
-        reports.push_back(why);
-      });
-      device = d.get();
-      return d;
+    ReceiverOnDsp on(*options, error, [&](const std::string& why) {
+      const std::scoped_lock lock(reportsMutex);
+      reports.push_back(why);
     });
-    zelvoran::testing::StillPump pump;
-    zelvoran::testing::RecordingView view;
-    Receiver receiver(ports, pump, view);
-    ReadSettings(receiver.state(), "");
-    receiver.ResetDecoder();
-    receiver.state().ComPortName = "COM1";
-    receiver.state().UsbFrequency = 71500;
+    const EngineDevice*& device = on.device;
+    Receiver& receiver = on.receiver;
     receiver.state().Threshold = thresholdDb;
     ASSERT_TRUE(receiver.OpenPort()) << error;
     Notified sink(receiver);
@@ -156,14 +169,14 @@ TEST(DspDeviceTest, ARecordingReachesTheReceiverThroughThePortAndCommandsReachTh
     wall.restart();
     while (notices.empty() && wall.elapsed() < 10000) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-      notices = ports.TakeNotices(receiver.state().CommId);
+      notices = on.ports.TakeNotices(receiver.state().CommId);
     }
     for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].text, "recording ended");
     EXPECT_TRUE(notices[0].ended);
 
-    const auto lines = view.All("ChpLog");
+    const auto lines = on.view.All("ChpLog");
     if (thresholdDb == 15) {
       ASSERT_EQ(static_cast<int>(lines.size()), testing::kTwoSoundersLines);
       EXPECT_EQ(lines[0].substr(0, 8), "12:01:12");
@@ -187,19 +200,9 @@ TEST(DspDeviceTest, ARecordingsFirstSecondsReachAReceiverThatStartsLate) {
   const auto options =
       ParseDspDevice("dsp,input=" + recording + ",start=12:01:00,speed=200", error);
   ASSERT_TRUE(options.has_value()) << error;
-  const EngineDevice* device = nullptr;
-  SerialPorts ports([&](std::string_view) {
-    auto d = OpenDspDevice(*options, error);
-    device = d.get();
-    return d;
-  });
-  zelvoran::testing::StillPump pump;
-  zelvoran::testing::RecordingView view;
-  Receiver receiver(ports, pump, view);
-  ReadSettings(receiver.state(), "");
-  receiver.ResetDecoder();
-  receiver.state().ComPortName = "COM1";
-  receiver.state().UsbFrequency = 71500;
+  ReceiverOnDsp on(*options, error);
+  const EngineDevice*& device = on.device;
+  Receiver& receiver = on.receiver;
   ASSERT_TRUE(receiver.OpenPort()) << error;
   QElapsedTimer wall;
   wall.start();
@@ -213,10 +216,10 @@ TEST(DspDeviceTest, ARecordingsFirstSecondsReachAReceiverThatStartsLate) {
   }
   for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_EQ(device->Ended(), "recording ended");
-  const auto lines = view.All("ChpLog");
+  const auto lines = on.view.All("ChpLog");
   ASSERT_EQ(static_cast<int>(lines.size()), testing::kTwoSoundersLines);
   EXPECT_EQ(lines[0].substr(0, 8), "12:01:12");
-  const auto times = view.All("TimeEdit");
+  const auto times = on.view.All("TimeEdit");
   ASSERT_FALSE(times.empty());
   EXPECT_EQ(times.front().substr(0, 8), "12:01:01");
   receiver.ClosePort();
